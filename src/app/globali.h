@@ -1,0 +1,44 @@
+#pragma once
+// Process-wide state of the program.
+#include <QString>
+#include <cstdint>
+
+namespace ztr {
+
+inline const QString Versione = QStringLiteral("1.03");
+
+// Settings values, read at start-up and kept up to date by the windows that change them.
+extern int16_t PortaCom;          // "COM"
+extern int16_t Lingua;            // "LINGUA"
+extern int16_t NumEventiOdierni;  // "NUMEVOD"
+extern int16_t MinutiControllo;   // "CHECK"
+extern int16_t IndiceStampante;   // "PRN"
+extern int16_t Protocollo;        // "PRTC"
+
+// 0 on line, 1 not on line, 2 configured port not available.
+extern int16_t StatoInterfaccia;
+
+// Last received code, for the code-capture windows.
+extern bool NuovoEvento;
+extern QString UltimoCodice;
+extern QString UltimoTipo;
+
+extern bool DiagnosticaAperta;
+extern bool MessaggioAperto;
+extern bool ChiusuraDaProgramma;
+
+// Passwords as the operator types them; empty when not set.
+extern QString PasswordPrincipale;
+extern QString PasswordUtenti;
+extern QString PasswordDiagnostica;
+
+// Archive password of the installation.
+extern QString PasswordArchivi;
+
+// Folder of the program (of the executable unless --home says otherwise).
+QString CartellaProgramma();
+void ImpostaCartellaProgramma(const QString &cartella);
+// Absolute path of a file given relative to the program folder ("Archivi/Fascie.orv").
+QString Percorso(const QString &relativo);
+
+} // namespace ztr

@@ -1,0 +1,102 @@
+#include "app/impostazioni.h"
+#include "app/globali.h"
+#include "archive/file.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ztr {
+
+namespace {
+
+int (*indiceStampante)() = nullptr;
+
+QStringList Righe(bool *esiste = nullptr)
+{
+    QFile f(PercorsoImpostazioni());
+    if (esiste)
+        *esiste = f.exists();
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList righe = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!righe.isEmpty() && righe.last().isEmpty())
+        righe.removeLast();
+    for (QString &r : righe)
+        if (r.endsWith(QLatin1Char('\r')))
+            r.chop(1);
+    return righe;
+}
+
+// A line belongs to key k when it contains k "=". Device lines "COMn=" are
+// never taken for one of the other keys.
+bool Corrisponde(const QString &riga, const QString &chiave)
+{
+    static const QRegularExpression dispositivo(QStringLiteral("^\\s*COM[0-9]+="));
+    if (!riga.contains(chiave + QLatin1Char('=')))
+        return false;
+    const bool chiaveDispositivo = dispositivo.match(chiave + QLatin1Char('=')).hasMatch();
+    return chiaveDispositivo || !dispositivo.match(riga).hasMatch();
+}
+
+bool Scrivi(const QStringList &righe)
+{
+    QByteArray testo;
+    for (const QString &r : righe)
+        testo += r.toUtf8() + "\r\n";
+    return ScriviFileAtomico(PercorsoImpostazioni(), testo);
+}
+
+} // namespace
+
+QString PercorsoImpostazioni()
+{
+    return Percorso(QStringLiteral("Impost.stp"));
+}
+
+QString LeggiImpostazione(const QString &chiave)
+{
+    for (const QString &r : Righe())
+        if (Corrisponde(r, chiave))
+            return r.mid(r.indexOf(QLatin1Char('=')) + 1).trimmed();
+    return {};
+}
+
+bool ScriviImpostazione(const QString &chiave, const QString &riga)
+{
+    QStringList righe = Righe();
+    bool trovata = false;
+    for (QString &r : righe)
+        if (Corrisponde(r, chiave)) {
+            r = riga;
+            trovata = true;
+        }
+    if (!trovata)
+        righe << riga;
+    return Scrivi(righe);
+}
+
+bool ScriviImpostazioniPredefinite(int16_t lingua)
+{
+    return Scrivi({QStringLiteral("COM=0"), QStringLiteral("LINGUA=") + QString::number(lingua),
+                   QStringLiteral("NUMEVOD=25"), QStringLiteral("CHECK=60"),
+                   QStringLiteral("PRN=") + QString::number(IndiceStampanteCorrente())});
+}
+
+int IndiceStampanteCorrente()
+{
+    return indiceStampante ? indiceStampante() : -1;
+}
+
+void ImpostaIndiceStampanteCorrente(int (*f)())
+{
+    indiceStampante = f;
+}
+
+QString DispositivoCom(int n)
+{
+    const QString d = LeggiImpostazione(QStringLiteral("COM") + QString::number(n));
+    return d.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(n - 1) : d;
+}
+
+} // namespace ztr

@@ -1,0 +1,626 @@
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "archive/modelli_sql.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace ztr {
+
+namespace {
+
+constexpr int IterazioniKdf = 64000;   // this SQLCipher's PBKDF2-HMAC-SHA1 rounds
+constexpr int LunghezzaChiave = 32;
+constexpr int LunghezzaSale = 16;
+
+QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int iterazioni, int lunghezza)
+{
+    QByteArray risultato;
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
+    for (quint32 blocco = 1; risultato.size() < lunghezza; ++blocco) {
+        QByteArray indice(4, '\0');
+        indice[0] = char(blocco >> 24);
+        indice[1] = char(blocco >> 16);
+        indice[2] = char(blocco >> 8);
+        indice[3] = char(blocco);
+        mac.reset();
+        mac.addData(sale + indice);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterazioni; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int k = 0; k < t.size(); ++k)
+                t[k] = char(t[k] ^ u[k]);
+        }
+        risultato += t;
+    }
+    return risultato.left(lunghezza);
+}
+
+// Raw SQLCipher key for a password and a file salt, derived once per process.
+QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
+{
+    static std::mutex m;
+    static QHash<QByteArray, QByteArray> cache;
+    const QByteArray pw = password.toUtf8();
+    const QByteArray id = pw + '\0' + sale;
+    std::lock_guard<std::mutex> lock(m);
+    auto it = cache.constFind(id);
+    if (it != cache.constEnd())
+        return *it;
+    const QByteArray chiave = "x'" + Pbkdf2Sha1(pw, sale, IterazioniKdf, LunghezzaChiave).toHex()
+        + sale.toHex() + "'";
+    cache.insert(id, chiave);
+    return chiave;
+}
+
+QString ErroreSqlite(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+}
+
+struct Istruzione {
+    sqlite3_stmt *st = nullptr;
+    ~Istruzione() { sqlite3_finalize(st); }
+};
+
+bool Prepara(sqlite3 *db, const QString &sql, Istruzione &i)
+{
+    const QByteArray testo = sql.toUtf8();
+    return sqlite3_prepare_v2(db, testo.constData(), int(testo.size()), &i.st, nullptr) == SQLITE_OK;
+}
+
+void Lega(sqlite3_stmt *st, int indice, const QString &valore)
+{
+    const QByteArray t = valore.toUtf8();
+    sqlite3_bind_text(st, indice, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+QString Colonna(sqlite3_stmt *st, int i)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, i)) : QString();
+}
+
+QString Citato(const QString &nome)
+{
+    QString n = nome;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Archivio
+
+Archivio::~Archivio()
+{
+    Chiudi();
+}
+
+bool Archivio::Chiave(const QString &password, bool nuovo)
+{
+    QByteArray chiave;
+    if (nuovo) {
+        chiave = password.toUtf8();
+    } else {
+        QFile f(percorso_);
+        if (!f.open(QIODevice::ReadOnly)) {
+            errore_ = f.errorString();
+            return false;
+        }
+        const QByteArray sale = f.read(LunghezzaSale);
+        if (sale.size() != LunghezzaSale) {
+            errore_ = QStringLiteral("file is encrypted or is not a database");
+            return false;
+        }
+        chiave = ChiaveGrezza(password, sale);
+    }
+    if (sqlite3_key(db_, chiave.constData(), int(chiave.size())) != SQLITE_OK) {
+        errore_ = ErroreSqlite(db_);
+        return false;
+    }
+    return true;
+}
+
+bool Archivio::Apri(const QString &percorso, const QString &password)
+{
+    Chiudi();
+    errore_.clear();
+    percorso_ = percorso;
+    if (!EsisteFile(percorso)) {
+        errore_ = QStringLiteral("file not found: ") + percorso;
+        return false;
+    }
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        errore_ = ErroreSqlite(db_);
+        Chiudi();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    if (!Chiave(password, false) || !Esegui(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString e = errore_;
+        Chiudi();
+        errore_ = e;
+        return false;
+    }
+    return true;
+}
+
+bool Archivio::Crea(const QString &percorso, const QString &password)
+{
+    Chiudi();
+    errore_.clear();
+    percorso_ = percorso;
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        errore_ = ErroreSqlite(db_);
+        Chiudi();
+        return false;
+    }
+    if (!Chiave(password, true)) {
+        Chiudi();
+        return false;
+    }
+    return true;
+}
+
+void Archivio::Chiudi()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool Archivio::Esegui(const QString &sql)
+{
+    if (!db_) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    char *msg = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        errore_ = msg ? QString::fromUtf8(msg) : ErroreSqlite(db_);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+// --------------------------------------------------------------- Recordset
+
+bool Recordset::Apri(Archivio &db, const QString &sql, Tipo tipo, const QStringList &parametri)
+{
+    Chiudi();
+    errore_.clear();
+    if (!db.Aperto()) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    static const QRegularExpression da(QStringLiteral("\\bFROM\\s+(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = da.match(sql);
+    const auto s = select.match(sql);
+    if (!m.hasMatch() || !s.hasMatch()) {
+        errore_ = QStringLiteral("unsupported statement: ") + sql;
+        return false;
+    }
+    db_ = &db;
+    sql_ = sql;
+    tabella_ = m.captured(1);
+    sqlLettura_ = QStringLiteral("SELECT rowid, ") + sql.mid(s.capturedEnd());
+    parametri_ = parametri;
+    tipo_ = tipo;
+    if (!Carica()) {
+        const QString e = errore_;
+        Chiudi();
+        errore_ = e;
+        return false;
+    }
+    return true;
+}
+
+void Recordset::Chiudi()
+{
+    db_ = nullptr;
+    campi_.clear();
+    righe_.clear();
+    pos_ = -1;
+    modifica_ = Nessuna;
+    valoriModifica_.clear();
+    ultimoModificato_ = -1;
+    dopoEliminazione_ = false;
+    nessuna_ = false;
+}
+
+bool Recordset::Carica()
+{
+    Istruzione i;
+    if (!Prepara(db_->Connessione(), sqlLettura_, i)) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    for (int k = 0; k < parametri_.size(); ++k)
+        Lega(i.st, k + 1, parametri_[k]);
+    const int n = sqlite3_column_count(i.st);
+    campi_.clear();
+    for (int c = 1; c < n; ++c)
+        campi_ << QString::fromUtf8(sqlite3_column_name(i.st, c));
+    righe_.clear();
+    int rc;
+    while ((rc = sqlite3_step(i.st)) == SQLITE_ROW) {
+        Riga r;
+        r.rowid = sqlite3_column_int64(i.st, 0);
+        r.valori.reserve(n - 1);
+        for (int c = 1; c < n; ++c)
+            r.valori << Colonna(i.st, c);
+        righe_.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    pos_ = 0;
+    dopoEliminazione_ = false;
+    ultimoModificato_ = -1;
+    modifica_ = Nessuna;
+    return true;
+}
+
+bool Recordset::Riesegui()
+{
+    if (!db_)
+        return false;
+    return Carica();
+}
+
+void Recordset::VaiAlPrimo()
+{
+    dopoEliminazione_ = false;
+    pos_ = 0;
+}
+
+void Recordset::VaiAlSuccessivo()
+{
+    if (dopoEliminazione_)
+        dopoEliminazione_ = false;
+    else if (pos_ < righe_.size())
+        ++pos_;
+    if (pos_ > righe_.size())
+        pos_ = int(righe_.size());
+}
+
+void Recordset::VaiAlPrecedente()
+{
+    dopoEliminazione_ = false;
+    if (pos_ >= 0)
+        --pos_;
+}
+
+void Recordset::VaiAllUltimo()
+{
+    dopoEliminazione_ = false;
+    pos_ = righe_.isEmpty() ? 0 : int(righe_.size()) - 1;
+}
+
+bool Recordset::FineSet() const
+{
+    return righe_.isEmpty() || pos_ >= righe_.size();
+}
+
+bool Recordset::InizioSet() const
+{
+    return righe_.isEmpty() || pos_ < 0;
+}
+
+int Recordset::NumeroRecord() const
+{
+    return int(righe_.size());
+}
+
+int Recordset::Posizione() const
+{
+    return Corrente() ? pos_ : -1;
+}
+
+bool Recordset::ImpostaPosizione(int pos)
+{
+    if (pos < 0 || pos >= righe_.size())
+        return false;
+    dopoEliminazione_ = false;
+    pos_ = pos;
+    return true;
+}
+
+const Recordset::Riga *Recordset::Corrente() const
+{
+    if (pos_ < 0 || pos_ >= righe_.size() || dopoEliminazione_)
+        return nullptr;
+    return &righe_[pos_];
+}
+
+int Recordset::IndiceCampo(const QString &nome) const
+{
+    for (int i = 0; i < campi_.size(); ++i)
+        if (campi_[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString Recordset::Campo(const QString &nome) const
+{
+    return Campo(IndiceCampo(nome));
+}
+
+QString Recordset::Campo(int posizione) const
+{
+    const Riga *r = Corrente();
+    if (!r || posizione < 0 || posizione >= r->valori.size())
+        return {};
+    return r->valori[posizione];
+}
+
+bool Recordset::TrovaPrimo(const Criterio &criterio)
+{
+    QVector<int> indici;
+    for (const auto &[campo, valore] : criterio) {
+        const int i = IndiceCampo(campo);
+        if (i < 0) {
+            nessuna_ = true;
+            return false;
+        }
+        indici << i;
+    }
+    for (int r = 0; r < righe_.size(); ++r) {
+        bool ok = true;
+        for (int k = 0; k < indici.size() && ok; ++k)
+            ok = righe_[r].valori[indici[k]] == criterio[k].second;
+        if (ok) {
+            pos_ = r;
+            dopoEliminazione_ = false;
+            nessuna_ = false;
+            return true;
+        }
+    }
+    nessuna_ = true;
+    return false;
+}
+
+bool Recordset::Aggiungi()
+{
+    if (!db_ || tipo_ != Dynaset) {
+        errore_ = QStringLiteral("the result set cannot be updated");
+        return false;
+    }
+    modifica_ = Nuova;
+    valoriModifica_.clear();
+    return true;
+}
+
+bool Recordset::Modifica()
+{
+    if (!db_ || tipo_ != Dynaset || !Corrente()) {
+        errore_ = QStringLiteral("no current record to edit");
+        return false;
+    }
+    modifica_ = InModifica;
+    valoriModifica_.clear();
+    return true;
+}
+
+bool Recordset::Imposta(const QString &campo, const QString &valore)
+{
+    if (modifica_ == Nessuna || IndiceCampo(campo) < 0) {
+        errore_ = QStringLiteral("unknown field: ") + campo;
+        return false;
+    }
+    for (auto &p : valoriModifica_)
+        if (p.first.compare(campo, Qt::CaseInsensitive) == 0) {
+            p.second = valore;
+            return true;
+        }
+    valoriModifica_.push_back({campi_[IndiceCampo(campo)], valore});
+    return true;
+}
+
+void Recordset::Annulla()
+{
+    modifica_ = Nessuna;
+    valoriModifica_.clear();
+}
+
+bool Recordset::RileggiRiga(qint64 rowid, Riga &riga)
+{
+    QStringList colonne;
+    for (const QString &c : campi_)
+        colonne << Citato(c);
+    Istruzione i;
+    if (!Prepara(db_->Connessione(),
+                 QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid=?")
+                     .arg(colonne.join(QStringLiteral(", ")), Citato(tabella_)), i)) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    sqlite3_bind_int64(i.st, 1, rowid);
+    if (sqlite3_step(i.st) != SQLITE_ROW) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    riga.rowid = rowid;
+    riga.valori.clear();
+    for (int c = 1; c <= campi_.size(); ++c)
+        riga.valori << Colonna(i.st, c);
+    return true;
+}
+
+bool Recordset::Aggiorna()
+{
+    if (!db_ || modifica_ == Nessuna) {
+        errore_ = QStringLiteral("no change to store");
+        return false;
+    }
+    sqlite3 *c = db_->Connessione();
+    QString sql;
+    QStringList nomi, segni;
+    for (const auto &p : valoriModifica_) {
+        nomi << Citato(p.first);
+        segni << QStringLiteral("?");
+    }
+    if (modifica_ == Nuova) {
+        sql = nomi.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Citato(tabella_))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(Citato(tabella_), nomi.join(QStringLiteral(", ")), segni.join(QStringLiteral(", ")));
+    } else {
+        if (valoriModifica_.isEmpty()) {
+            modifica_ = Nessuna;
+            return true;
+        }
+        QStringList assegna;
+        for (const QString &n : nomi)
+            assegna << n + QStringLiteral("=?");
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                  .arg(Citato(tabella_), assegna.join(QStringLiteral(", ")));
+    }
+    Istruzione i;
+    if (!Prepara(c, sql, i)) {
+        errore_ = ErroreSqlite(c);
+        return false;
+    }
+    int k = 1;
+    for (const auto &p : valoriModifica_)
+        Lega(i.st, k++, p.second);
+    if (modifica_ == InModifica)
+        sqlite3_bind_int64(i.st, k, righe_[pos_].rowid);
+    if (sqlite3_step(i.st) != SQLITE_DONE) {
+        errore_ = ErroreSqlite(c);
+        return false;
+    }
+    if (modifica_ == Nuova) {
+        Riga r;
+        if (!RileggiRiga(sqlite3_last_insert_rowid(c), r))
+            return false;
+        righe_.push_back(std::move(r));
+        ultimoModificato_ = int(righe_.size()) - 1;
+    } else {
+        RileggiRiga(righe_[pos_].rowid, righe_[pos_]);
+        ultimoModificato_ = pos_;
+    }
+    modifica_ = Nessuna;
+    valoriModifica_.clear();
+    return true;
+}
+
+bool Recordset::Elimina()
+{
+    if (!db_ || tipo_ != Dynaset || !Corrente()) {
+        errore_ = QStringLiteral("no current record to delete");
+        return false;
+    }
+    Istruzione i;
+    if (!Prepara(db_->Connessione(),
+                 QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Citato(tabella_)), i)) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    sqlite3_bind_int64(i.st, 1, righe_[pos_].rowid);
+    if (sqlite3_step(i.st) != SQLITE_DONE) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    righe_.removeAt(pos_);
+    dopoEliminazione_ = true;
+    ultimoModificato_ = -1;
+    return true;
+}
+
+void Recordset::VaiAllUltimoModificato()
+{
+    if (ultimoModificato_ >= 0 && ultimoModificato_ < righe_.size()) {
+        pos_ = ultimoModificato_;
+        dopoEliminazione_ = false;
+    }
+}
+
+// ------------------------------------------------- password and templates
+
+QString LeggiPasswordArchivi(const QString &cartellaArchivi)
+{
+    QFile f(cartellaArchivi + QStringLiteral("/Chiave.stp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+QString CreaPasswordArchivi(const QString &cartellaArchivi)
+{
+    static const char alfabeto[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString pw;
+    for (int i = 0; i < 12; ++i)
+        pw += QLatin1Char(alfabeto[QRandomGenerator::system()->bounded(int(sizeof alfabeto) - 1)]);
+    const QString percorso = cartellaArchivi + QStringLiteral("/Chiave.stp");
+    if (!ScriviFileAtomico(percorso, pw.toUtf8() + "\r\n"))
+        return {};
+    QFile::setPermissions(percorso, QFile::ReadOwner | QFile::WriteOwner);
+    return pw;
+}
+
+QStringList NomiModelli()
+{
+    return {QStringLiteral("Anagraficoorg.orv"), QStringLiteral("Fascieorg.orv"),
+            QStringLiteral("Ferieorg.orv"), QStringLiteral("Eventiorg.orv"),
+            QStringLiteral("Eventitmp.orv")};
+}
+
+bool CreaModelli(const QString &cartellaArchivi, const QString &password, QString *errore)
+{
+    // Split the schema at its "-- file: NAME" lines.
+    QHash<QString, QString> schemi;
+    QString nome;
+    for (const QString &riga : QString::fromUtf8(ModelliSql).split(QLatin1Char('\n'))) {
+        if (riga.startsWith(QLatin1String("-- file:"))) {
+            nome = riga.mid(8).trimmed();
+            continue;
+        }
+        if (!nome.isEmpty() && !riga.startsWith(QLatin1String("--")))
+            schemi[nome] += riga + QLatin1Char('\n');
+    }
+    CreaCartella(cartellaArchivi);
+    for (const QString &n : NomiModelli()) {
+        const QString percorso = cartellaArchivi + QLatin1Char('/') + n;
+        if (EsisteFile(percorso))
+            continue;
+        const QString nuovo = cartellaArchivi + QStringLiteral("/.") + n + QStringLiteral(".crea");
+        QFile::remove(nuovo);
+        Archivio db;
+        bool ok = db.Crea(nuovo, password) && db.Esegui(schemi.value(n));
+        const QString e = db.UltimoErrore();
+        db.Chiudi();
+        if (ok)
+            ok = ::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(percorso).constData()) == 0;
+        if (!ok) {
+            QFile::remove(nuovo);
+            if (errore)
+                *errore = n + QStringLiteral(": ") + e;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace ztr

@@ -1,0 +1,26 @@
+#pragma once
+// File operations on archives and settings. Every replacement of a file is
+// atomic: the new content is written beside the target, flushed to disk and
+// renamed over it, so a crash leaves either the old file or the new one.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace ztr {
+
+bool EsisteFile(const QString &percorso);
+bool EsisteCartella(const QString &percorso);
+bool CreaCartella(const QString &percorso);
+bool EliminaFile(const QString &percorso);
+// Copies sorgente over destinazione (replacing it atomically).
+bool CopiaFile(const QString &sorgente, const QString &destinazione);
+// Replaces destinazione with the given bytes, atomically.
+bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto);
+
+namespace test {
+// Called after the new content is on disk and before the rename; returning
+// false abandons the replacement as a crash at that moment would.
+void ImpostaPrimaDelRinomina(std::function<bool(const QString &temporaneo)> f);
+} // namespace test
+
+} // namespace ztr

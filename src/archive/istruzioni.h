@@ -1,0 +1,34 @@
+#pragma once
+// Every SQL statement the program sends to its archives.
+
+namespace ztr::sql {
+
+// Reception copy of the registry, and the user list.
+inline constexpr char UtentiPerCodice[] = "SELECT * FROM Utenti ORDER BY Codice";
+inline constexpr char UtentiPerCognome[] = "SELECT * FROM Utenti WHERE Cognome<>'' ORDER BY Cognome";
+inline constexpr char UtentiPerNome[] = "SELECT * FROM Utenti WHERE Nome<>'' ORDER BY Nome";
+inline constexpr char UtentiTroncati[] = "SELECT * FROM Utenti WHERE CodTronc<>'' ORDER BY CodTronc, Codice";
+inline constexpr char TabellaPassword[] = "SELECT * FROM Password";
+
+// Private registry copies of the event windows.
+inline constexpr char CodiciUtenti[] = "SELECT Codice FROM Utenti ORDER BY Codice";
+inline constexpr char CodiceCognomeTipo[] = "SELECT Codice, Cognome, Tipo FROM Utenti ORDER BY Cognome";
+inline constexpr char CodiceNomeTipo[] = "SELECT Codice, Nome, Tipo FROM Utenti ORDER BY Nome";
+inline constexpr char CodiceTipoCognome[] = "SELECT Codice, Tipo, Cognome FROM Utenti WHERE Cognome<>'' ORDER BY Cognome";
+inline constexpr char CodiceTipoNome[] = "SELECT Codice, Tipo, Nome FROM Utenti WHERE Nome<>'' ORDER BY Nome";
+inline constexpr char CodiceTipoCognomeNome[] = "SELECT Codice, Tipo, Cognome, Nome FROM Utenti ORDER BY Codice";
+inline constexpr char CodiceCognomeNome[] = "SELECT Codice, Cognome, Nome FROM Utenti ORDER BY Codice";
+
+// Weekly bands and holidays.
+inline constexpr char FasciePerInizio[] = "SELECT * FROM Fascie ORDER BY Da";
+inline constexpr char GiorniPerInizioOrd[] = "SELECT * FROM Giorni ORDER BY DalGiornoOrd";
+inline constexpr char GiorniPerInizio[] = "SELECT * FROM Giorni ORDER BY DalGiorno";
+
+// Day archives and search results.
+inline constexpr char EventiPerDataOra[] = "SELECT * FROM Eventi ORDER BY Data, Ora";
+inline constexpr char EventiPerDataOraProg[] = "SELECT * FROM Eventi ORDER BY Data, Ora, ProgEv";
+// Followed by a search condition whose values are bound parameters ("?").
+inline constexpr char EventiDove[] = "SELECT * FROM Eventi WHERE ";
+inline constexpr char RisultatiPerDataOrdOra[] = "SELECT * FROM Eventi ORDER BY DataOrd, Ora";
+
+} // namespace ztr::sql

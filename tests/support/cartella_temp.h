@@ -1,0 +1,24 @@
+#pragma once
+// A temporary program folder with the "Archivi" folder, the archive password
+// and the templates, made the program folder for the duration of a test.
+#include <QString>
+#include <QTemporaryDir>
+
+namespace ztr::test {
+
+class CartellaTemp {
+public:
+    explicit CartellaTemp(bool conModelli = true);
+    ~CartellaTemp();
+    QString percorso(const QString &relativo = {}) const;
+    QString password() const { return password_; }
+    // Writes the settings file with the given lines (CR LF ended).
+    void impostazioni(const QStringList &righe) const;
+    QString leggi(const QString &relativo) const;
+
+private:
+    QTemporaryDir dir_;
+    QString password_;
+};
+
+} // namespace ztr::test

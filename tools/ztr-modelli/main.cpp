@@ -1,0 +1,38 @@
+// Installation step: makes sure the Archivi folder holds the archive
+// password and every template. A new password is drawn only when the file
+// "Chiave.stp" is missing; the templates are then created with it.
+#include "archive/archivio.h"
+#include "archive/file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ztr-modelli ARCHIVI_FOLDER\n");
+        return 2;
+    }
+    const QString cartella = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    ztr::CreaCartella(cartella);
+    QString password = ztr::LeggiPasswordArchivi(cartella);
+    if (password.isEmpty()) {
+        // Templates made with an older password would no longer open.
+        for (const QString &n : ztr::NomiModelli())
+            QFile::remove(cartella + QLatin1Char('/') + n);
+        password = ztr::CreaPasswordArchivi(cartella);
+        if (password.isEmpty()) {
+            std::fprintf(stderr, "ztr-modelli: cannot write %s/Chiave.stp\n", qPrintable(cartella));
+            return 1;
+        }
+    }
+    QString errore;
+    if (!ztr::CreaModelli(cartella, password, &errore)) {
+        std::fprintf(stderr, "ztr-modelli: %s\n", qPrintable(errore));
+        return 1;
+    }
+    return 0;
+}
