@@ -1,6 +1,12 @@
 #include "lang/messaggi.h"
+#include "lang/messaggi_tabella.h"
+
+#include <QLocale>
+#include <QStringView>
 
 namespace ztr {
+
+// The 210 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -212,9 +218,94 @@ QString msgAlreadyExistsOverwrite;
 QString msgExporting;
 QString msgRecord;
 
-// Placeholder until the table of texts is written.
-void CaricaMessaggi(int) {}
-int16_t LinguaDaCodice(const QString &) { return LinguaInglese; }
-int16_t LinguaDiSistema() { return LinguaInglese; }
+
+namespace {
+
+bool LinguaValida(int lingua) { return lingua >= LinguaItaliano && lingua <= LinguaTedesco; }
+
+QString Testo(const RigaMessaggio &riga, int lingua)
+{
+    return QString::fromUtf16(riga.testi[lingua - 1]);
+}
+
+} // namespace
+
+void CaricaMessaggi(int n)
+{
+    if (!LinguaValida(n))
+        return;
+    for (int i = 0; i < NumeroRigheMessaggi; ++i)
+        *TabellaMessaggi[i].chiave = Testo(TabellaMessaggi[i], n);
+}
+
+int NumeroMessaggi() { return NumeroRigheMessaggi; }
+
+QString *ChiaveMessaggio(int indice)
+{
+    if (indice < 0 || indice >= NumeroRigheMessaggi)
+        return nullptr;
+    return TabellaMessaggi[indice].chiave;
+}
+
+QString NomeMessaggio(int indice)
+{
+    if (indice < 0 || indice >= NumeroRigheMessaggi)
+        return QString();
+    return QString::fromLatin1(TabellaMessaggi[indice].nome);
+}
+
+QString TestoMessaggio(int indice, int lingua)
+{
+    if (indice < 0 || indice >= NumeroRigheMessaggi || !LinguaValida(lingua))
+        return QString();
+    return Testo(TabellaMessaggi[indice], lingua);
+}
+
+QString TestoMessaggio(const QString *chiave, int lingua)
+{
+    for (int i = 0; i < NumeroRigheMessaggi; ++i) {
+        if (TabellaMessaggi[i].chiave == chiave)
+            return TestoMessaggio(i, lingua);
+    }
+    return QString();
+}
+
+// The language part of a locale code is what comes before the first "_", "-",
+// ".", "@" or ":" ("de_AT.UTF-8", "fr-CA", "it_CH@euro", "de:en"); two-letter
+// ISO 639-1 and three-letter ISO 639-2 codes are recognised, in any case.
+int16_t LinguaDaCodice(const QString &codice)
+{
+    QStringView c = QStringView(codice).trimmed();
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const QChar ch = c[i];
+        if (ch == u'_' || ch == u'-' || ch == u'.' || ch == u'@' || ch == u':') {
+            c = c.left(i);
+            break;
+        }
+    }
+    const QString lingua = c.toString().toLower();
+    if (lingua == u"de" || lingua == u"deu" || lingua == u"ger")
+        return LinguaTedesco;
+    if (lingua == u"fr" || lingua == u"fra" || lingua == u"fre")
+        return LinguaFrancese;
+    if (lingua == u"it" || lingua == u"ita")
+        return LinguaItaliano;
+    return LinguaInglese;
+}
+
+// On Unix-like systems other than macOS the language of messages is, as for
+// QLocale and the C library, the first non-empty of LC_ALL, LC_MESSAGES and
+// LANG. Elsewhere, and when none is set, the system locale of QLocale.
+int16_t LinguaDiSistema()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    for (const char *variabile : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString valore = qEnvironmentVariable(variabile);
+        if (!valore.isEmpty())
+            return LinguaDaCodice(valore);
+    }
+#endif
+    return LinguaDaCodice(QLocale::system().name());
+}
 
 } // namespace ztr

@@ -18,6 +18,19 @@ int16_t LinguaDiSistema();
 // The same mapping from a language code ("de", "fr", "it_CH", ...).
 int16_t LinguaDaCodice(const QString &codice);
 
+// Read access to the table itself, independent of the current language.
+// Number of message keys (210).
+int NumeroMessaggi();
+// The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
+QString *ChiaveMessaggio(int indice);
+// The name of the key of row indice ("msgOk"), or an empty text outside.
+QString NomeMessaggio(int indice);
+// The text of row indice in language lingua (1 to 4); empty outside.
+QString TestoMessaggio(int indice, int lingua);
+// The text of the key chiave (e.g. &msgOk) in language lingua; empty when
+// chiave is not a message key or lingua is outside 1 to 4.
+QString TestoMessaggio(const QString *chiave, int lingua);
+
 extern QString msgMultiprotocolInterface;
 extern QString msgEventSearch;
 extern QString msgSearching;
