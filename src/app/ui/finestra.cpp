@@ -1,0 +1,102 @@
+#include "app/ui/finestra.h"
+#include "app/ui/mdiform1.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+namespace ztr {
+
+namespace {
+double Scala()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInch() / 96.0 : 1.0;
+}
+} // namespace
+
+int Px(int twips)
+{
+    return qRound(twips / 15.0 * Scala());
+}
+
+int Twips(int px)
+{
+    return qRound(px * 15.0 / Scala());
+}
+
+QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
+                                      QMessageBox::StandardButtons pulsanti, QWidget *genitore)
+{
+    if (!genitore)
+        genitore = MDIForm1::Istanza();
+    QMessageBox box(icona, QStringLiteral("Ztr"), testo, pulsanti, genitore);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+FinestraFiglia::FinestraFiglia(QWidget *genitore)
+    : QWidget(genitore)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
+{
+    MDIForm1 *m = MDIForm1::Istanza();
+    QMdiSubWindow *sub = Sotto();
+    if (!sub) {
+        Qt::WindowFlags f = Qt::SubWindow;
+        if (stile == Fissa)
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        else if (stile == SenzaBordo)
+            f |= Qt::FramelessWindowHint;
+        else
+            f |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                | Qt::WindowCloseButtonHint;
+        sub = m->Area()->addSubWindow(this, f);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(m->windowIcon());
+        if (stile != Ridimensionabile) {
+            adjustSize();
+            sub->adjustSize();
+            sub->setFixedSize(sub->sizeHint());
+        }
+    }
+    sub->move(std::max(0, sinistra), std::max(0, alto));
+    sub->show();
+    sub->raise();
+    m->Area()->setActiveSubWindow(sub);
+    return sub;
+}
+
+QMdiSubWindow *FinestraFiglia::Sotto() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+void FinestraFiglia::Attiva()
+{
+    if (QMdiSubWindow *s = Sotto()) {
+        s->showNormal();
+        s->raise();
+        MDIForm1::Istanza()->Area()->setActiveSubWindow(s);
+    }
+    activateWindow();
+    setFocus();
+}
+
+bool FinestraFiglia::ChiudiFinestra()
+{
+    chiusuraDaCodice_ = true;
+    const bool ok = Sotto() ? Sotto()->close() : close();
+    chiusuraDaCodice_ = false;
+    return ok;
+}
+
+QSize FinestraFiglia::Esterno() const
+{
+    return Sotto() ? Sotto()->frameGeometry().size() : frameGeometry().size();
+}
+
+} // namespace ztr

@@ -1,0 +1,43 @@
+#pragma once
+// Common ground of the child windows: placement in twips inside the main
+// window, fixed size, message boxes titled with the program's title.
+#include <QMessageBox>
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace ztr {
+
+// Twips to pixels: 15 twips a pixel at 96 dpi, scaled with the screen.
+int Px(int twips);
+int Twips(int px);
+
+// Message box in the current language, titled "Ztr".
+QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
+                                      QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
+                                      QWidget *genitore = nullptr);
+
+class FinestraFiglia : public QWidget {
+    Q_OBJECT
+public:
+    enum Stile { Fissa, Ridimensionabile, SenzaBordo };
+    explicit FinestraFiglia(QWidget *genitore = nullptr);
+
+    // Shows the window as a child of the main window at left/top in pixels of
+    // its work area (negative values are clamped to 0).
+    QMdiSubWindow *Mostra(int sinistra, int alto, Stile stile = Fissa);
+    QMdiSubWindow *Sotto() const;
+    // Brings an already shown window to the front.
+    void Attiva();
+    // Closes the window from the program (chiusuraDaCodice_ is set meanwhile).
+    bool ChiudiFinestra();
+    // Outer size (frame included) once shown, in pixels.
+    QSize Esterno() const;
+
+protected:
+    // True while the window is being closed by the program rather than by the
+    // operator's close box.
+    bool chiusuraDaCodice_ = false;
+};
+
+} // namespace ztr

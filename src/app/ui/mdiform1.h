@@ -1,0 +1,149 @@
+#pragma once
+// The program's only top-level window: a multiple-document frame with the
+// menus, the status bar, the timers and the serial port of the interface.
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QMdiArea;
+class QMenu;
+class QAction;
+
+namespace ztr {
+
+class PortaSeriale;
+class Ricezione;
+class FinestraFiglia;
+class Splash;
+
+class MDIForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MDIForm1(QWidget *genitore = nullptr);
+    ~MDIForm1() override;
+    static MDIForm1 *Istanza();
+
+    // Load of the window (start-up steps 8 to 18); false when it cannot go on.
+    bool Carica();
+    QMdiArea *Area() const { return area_; }
+
+    // ---- menus
+    QMenu *mnuFile = nullptr, *mnuAnagrafica = nullptr, *mnuConsult = nullptr,
+          *mnuStrumenti = nullptr, *mnuHelp = nullptr;
+    QAction *mnuImpPrn = nullptr, *mnuLinea = nullptr, *mnuExit = nullptr;
+    QAction *mnuUtenti = nullptr, *mnuFascieOr = nullptr, *mnuProgFerie = nullptr;
+    QAction *mnuEventi = nullptr, *mnuEventiOdierni = nullptr, *mnuPrnLastEv = nullptr,
+            *mnuLineaCons = nullptr, *mnuNumEvOdVis = nullptr;
+    QAction *mnuImpCom = nullptr, *mnuLetConfInt = nullptr, *mnuUtility = nullptr,
+            *mnuImpContZtr = nullptr, *mnuLinea4 = nullptr, *mnuLingua = nullptr,
+            *mnuLinea3 = nullptr, *mnuAttPass = nullptr, *mnuAttPassUte = nullptr,
+            *mnuAttPassUty = nullptr;
+    QAction *mnuIstrZTR = nullptr, *mnuIstr720 = nullptr, *mnuIstrSwZTR = nullptr,
+            *mnuLineaH = nullptr, *mnuAbout = nullptr;
+    // Enables or disables mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp.
+    void AbilitaMenuPrincipali(bool abilita);
+    bool MenuPrincipaliAbilitati() const;
+
+    // Title, menu texts, long date and state text in the current language.
+    void ImpostaTestiPrincipale();
+
+    // ---- status bar
+    QLabel *Pannello(int n) const { return pannelli_[n - 1]; }
+    void ImpostaImmagine(int pannello, const QString &relativo);
+    QString Immagine(int pannello) const { return immagini_[pannello - 1]; }
+    // Panel 5: the state text for StatoInterfaccia (upper case), or empty.
+    void ImpostaStato(const QString &testo);
+    QString StatoMostrato() const;
+    void AggiornaDataOra();
+    // Schedule update: picture of panel 3 and the RTS line.
+    void AggiornaFascia();
+
+    // ---- timers and port
+    QTimer tmrShow, tmrRefresh, tmrCheck, tmrFlash;
+    PortaSeriale &ConOrv() { return *conOrv_; }
+    Ricezione &Ric() { return *ricezione_; }
+
+    // ---- one-instance flags
+    bool ListaUtentiAperta = false, SerialeAperta = false, ControlloAperto = false,
+         Istruzioni710Aperta = false, Istruzioni720Aperta = false, IstruzioniSwAperta = false,
+         SettimanaAperta = false, FerieAperta = false;
+    int16_t MinutiAlControllo = 0;
+
+    // ---- references to the child windows created anew each time
+    QPointer<FinestraFiglia> objLstUtenti, objImpCom, objTempochk, objPassProg, objMessage,
+        objIstr710, objIstr720, objIstrSW, objSettimana, objFerie;
+
+    // ---- interface link
+    void ApriPorta();
+    // Opens the main port with PortaCom; on failure the "not available" state.
+    void AperturaPortaPrincipale();
+    void LetturaConf();
+    void RiconfiguraInterfaccia();
+    // Updates Protocollo and "PRTC" from a protocol number.
+    void AggiornaProtocollo(int16_t numero);
+
+    // ---- child windows of one instance
+    // Shows the window of that type if it exists (brought forward) or a new one.
+    template <class W> W *Unica();
+
+    // Closing from the program, bypassing the refusal rules of the operator's close.
+    void ChiudiDaProgramma();
+
+    // Pending window events are processed (after loops and at start-up).
+    static void Elabora();
+
+signals:
+    void Caricata();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void CreaMenu();
+    void CreaBarraStato();
+    void Connetti();
+    void tmrShow_Timer();
+    void tmrRefresh_Timer();
+    void tmrCheck_Timer();
+    void tmrFlash_Timer();
+    void ConOrv_Carattere(char c);
+    void Scarica();   // unload: every step attempted, failures ignored
+
+    // menu handlers
+    void mnuUtenti_Click();
+    void mnuUtility_Click();
+    void mnuFascieOr_Click();
+    void mnuProgFerie_Click();
+    void mnuImpCom_Click();
+    void mnuImpContZtr_Click();
+    void mnuLetConfInt_Click();
+    void mnuLingua_Click();
+    void mnuIstruzioni_Click(int numero);
+    void mnuAbout_Click();
+    void mnuAttPass_Click(int tipo);
+    void objMessage_Chiudi();
+    void objIstr_Chiudi(int numero);
+
+    QMdiArea *area_ = nullptr;
+    QLabel *pannelli_[6] = {};
+    QString immagini_[6];
+    std::unique_ptr<PortaSeriale> conOrv_;
+    std::unique_ptr<Ricezione> ricezione_;
+    QPointer<Splash> splash_;
+    bool chiusuraForzata_ = false;
+    bool lampeggio_ = false;
+    QString titolo_;
+};
+
+template <class W> W *MDIForm1::Unica()
+{
+    W *w = findChild<W *>(QString(), Qt::FindChildrenRecursively);
+    if (!w)
+        w = new W();
+    return w;
+}
+
+} // namespace ztr

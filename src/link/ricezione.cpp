@@ -1,0 +1,153 @@
+#include "link/ricezione.h"
+#include "app/globali.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+#include "util/aiuti.h"
+#include "util/orologio.h"
+
+namespace ztr {
+
+QString PercorsoGiorno(const QString &giorno)
+{
+    return Percorso(QStringLiteral("Archivi/Eventi_") + giorno + QStringLiteral(".orv"));
+}
+
+bool DecodificaRiga(const QString &r, EventoDecodificato &e)
+{
+    if (r.size() != 17 || r[1] != QLatin1Char('/') || r[3] != QLatin1Char('-')
+        || r[16] != QChar(13) || (r[13] != QLatin1Char('.') && r[13] != QLatin1Char('X')))
+        return false;
+    e.tipo = r[0] == QLatin1Char('R') ? QStringLiteral("TX") : QStringLiteral("DKS");
+    e.canale = r.mid(2, 1);
+    e.codice = TogliZeriIniziali(r.mid(4, 9));
+    e.canaleAbilitato = r[13] == QLatin1Char('X');
+    e.interfacciaDisabilitata = r[14] == QLatin1Char('D');
+    return true;
+}
+
+Ricezione::Esito Ricezione::Carattere(unsigned char c)
+{
+    if (c == 10) {
+        const QString riga = buffer_;
+        const bool scarta = troppoLunga_;
+        buffer_.clear();
+        troppoLunga_ = false;
+        if (!scarta)
+            RegistraEvento(riga);
+        return RigaCompleta;
+    }
+    if (c == 128 || c == 0)
+        return Identifica;
+    if (buffer_.size() >= LimiteBuffer)
+        troppoLunga_ = true;
+    else
+        buffer_ += QChar(c);   // Latin-1
+    return Accodato;
+}
+
+bool Ricezione::ApriAnagrafica()
+{
+    ChiudiAnagrafica();
+    const QString copia = Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
+    if (EsisteFile(copia))
+        EliminaFile(copia);
+    if (!CopiaFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)
+        || !dbAnagrafica.Apri(copia, PasswordArchivi)
+        || !rsUtenti.Apri(dbAnagrafica, sql::UtentiPerCodice, Recordset::Snapshot)) {
+        UltimoErrore = dbAnagrafica.UltimoErrore();
+        return false;
+    }
+    return true;
+}
+
+void Ricezione::ChiudiAnagrafica()
+{
+    rsUtenti.Chiudi();
+    dbAnagrafica.Chiudi();
+}
+
+bool Ricezione::ApriGiorno(const QString &giorno)
+{
+    const QString file = PercorsoGiorno(giorno);
+    if (!EsisteFile(file) && !CopiaFile(Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file)) {
+        UltimoErrore = QStringLiteral("cannot create ") + file;
+        return false;
+    }
+    ChiudiArchivioGiorno();
+    GiornoCorrente = giorno;
+    if (!dbEventi.Apri(file, PasswordArchivi)
+        || !rsEventi.Apri(dbEventi, sql::EventiPerDataOra, Recordset::Dynaset)) {
+        UltimoErrore = dbEventi.UltimoErrore();
+        return false;
+    }
+    return true;
+}
+
+bool Ricezione::ApriArchivioGiorno()
+{
+    return ApriGiorno(ScambiaGiornoMese(DataDiSistema()));
+}
+
+void Ricezione::ChiudiArchivioGiorno()
+{
+    rsEventi.Chiudi();
+    dbEventi.Chiudi();
+}
+
+bool Ricezione::CambioGiorno()
+{
+    const QString oggi = ScambiaGiornoMese(DataDiSistema());
+    if (oggi == GiornoCorrente && dbEventi.Aperto())
+        return false;
+    return ApriGiorno(oggi);
+}
+
+bool Ricezione::UtenteRegistrato(const QString &codice)
+{
+    if (!rsUtenti.Aperto())
+        return false;
+    return rsUtenti.TrovaPrimo({{QStringLiteral("Codice"), codice}});
+}
+
+bool Ricezione::RegistraEvento(const QString &riga)
+{
+    EventoDecodificato e;
+    if (!DecodificaRiga(riga, e))
+        return false;
+    NuovoEvento = true;
+    UltimoCodice = e.codice;
+    UltimoTipo = e.tipo;
+
+    // One reading of the clock for the date, the time and the archive.
+    const QDateTime adesso = Adesso();
+    const QString data = adesso.date().toString(QStringLiteral("dd-MM-yyyy"));
+    const QString ora = adesso.time().toString(QStringLiteral("HH:mm:ss"));
+    const QString dataOrd = DataOrdinabile(data);
+
+    if (DiagnosticaAperta && Diagnostica)
+        Diagnostica(e);
+    if (!UtenteRegistrato(e.codice))
+        return false;
+
+    // An event belongs to the archive of its own date, also in the seconds
+    // after midnight before the periodic refresh notices the new day.
+    if ((data != GiornoCorrente || !dbEventi.Aperto()) && !ApriGiorno(data))
+        return false;
+    if (!rsEventi.Aggiungi())
+        return false;
+    rsEventi.Imposta(QStringLiteral("Codice"), e.codice);
+    rsEventi.Imposta(QStringLiteral("Data"), data);
+    rsEventi.Imposta(QStringLiteral("Ora"), ora);
+    rsEventi.Imposta(QStringLiteral("Tipo"), e.tipo);
+    rsEventi.Imposta(QStringLiteral("Canale"), e.canale);
+    rsEventi.Imposta(QStringLiteral("AbCh"), e.canaleAbilitato ? QString() : QStringLiteral("X"));
+    rsEventi.Imposta(QStringLiteral("ZtrDis"), e.interfacciaDisabilitata ? QStringLiteral("X") : QString());
+    rsEventi.Imposta(QStringLiteral("DataOrd"), dataOrd);
+    if (!rsEventi.Aggiorna()) {
+        UltimoErrore = rsEventi.UltimoErrore();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ztr

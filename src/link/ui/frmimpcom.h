@@ -1,0 +1,26 @@
+#pragma once
+// Port-selection window: COM1 to COM8, connection test.
+#include "app/ui/finestra.h"
+#include <cstdint>
+
+namespace ztr {
+
+class frmImpCom : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit frmImpCom(QWidget *genitore = nullptr);
+    ~frmImpCom() override;
+    bool Prima = false;   // first run: cannot be cancelled
+    // Load and show, placed in the main window.
+    void Apri();
+signals:
+    // mode 1 = confirmed with port 1 to 8; mode 2 = cancelled, port 0.
+    void Chiudi(int16_t porta, int16_t modo);
+protected:
+    void closeEvent(QCloseEvent *e) override;
+private:
+    struct Dati;
+    Dati *d_;
+};
+
+} // namespace ztr

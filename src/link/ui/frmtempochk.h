@@ -1,0 +1,24 @@
+#pragma once
+// Check-settings window: minutes between the automatic interface checks.
+#include "app/ui/finestra.h"
+#include <cstdint>
+
+namespace ztr {
+
+class frmTempochk : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit frmTempochk(QWidget *genitore = nullptr);
+    ~frmTempochk() override;
+    void Apri();
+signals:
+    // The new interval; 0 = check switched off; -1 = cancelled.
+    void ModificaMin(int16_t minuti);
+protected:
+    void closeEvent(QCloseEvent *e) override;
+private:
+    struct Dati;
+    Dati *d_;
+};
+
+} // namespace ztr
