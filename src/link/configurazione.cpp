@@ -12,7 +12,7 @@ constexpr int kLimiteRisposta = 1000; // ms from "&IC"
 constexpr int kTentativi = 3;
 constexpr int kCR = 13;
 
-// The head cut before `parola`, and before the blank that precedes it.
+// The text before pos, without the blank that precedes pos when there is one.
 QString TagliaPrima(const QString &testa, qsizetype pos)
 {
     QString t = testa.left(pos);

@@ -34,8 +34,9 @@ public:
     void ImpostaSoglia(int soglia);
 
     // One received byte (0..255), or -1 when none arrives before the deadline
-    // or the port is closed. Characters already queued are returned even
-    // when the deadline has passed; the port is then polled once.
+    // or the port is closed (a negative limit waits without end). Characters
+    // already queued are returned even when the deadline has passed; the
+    // port is then polled once.
     int LeggiCarattere(const QDeadlineTimer &scadenza);
     int LeggiCarattere(int msLimite);
     // Discards everything received and not yet taken.

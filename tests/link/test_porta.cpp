@@ -116,6 +116,7 @@ TEST(PortaSeriale, RtsSuPseudoTerminale)
     QCoreApplication::processEvents();
     EXPECT_TRUE(porta.RTS());
     EXPECT_TRUE(porta.Aperta());
+    EXPECT_TRUE(porta.UltimoErrore().isEmpty()) << porta.UltimoErrore().toStdString();
     EXPECT_EQ(perduta.count(), 0);
 
     // The port still works after the refused ioctl.
