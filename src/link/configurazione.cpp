@@ -81,7 +81,10 @@ RisultatoConfig AnalizzaRisposta(const QString &rigaConfig, const QString &testo
     r.J1 = riga.endsWith(QLatin1String("J1")) ? QStringLiteral("0N") : QStringLiteral("OFF");
     r.Stato = riga.contains(QLatin1String("ENABLE")) ? QStringLiteral("ENABLE")
                                                        : QStringLiteral("DISABLE");
-    r.Versione = testoVersione.isEmpty() ? QStringLiteral("--") : testoVersione.mid(9, 3);
+    // The version text starts with the line feed of the configuration line;
+    // with nothing after it no version line came.
+    const bool senzaVersione = testoVersione.isEmpty() || testoVersione == QLatin1String("\n");
+    r.Versione = senzaVersione ? QStringLiteral("--") : testoVersione.mid(9, 3);
     return r;
 }
 

@@ -46,9 +46,9 @@ TEST(AnalizzaRisposta, Casi)
          {"ISO2", 0, "ENABLE", "ABCD", "OFF", 0, 1, 1, "103"}},
         // Empty configuration line: "-1" and nothing else, version included.
         {"", kVer, {"-1", 0, "", "", "", 0, 0, 0, ""}},
-        // Version text: the line feed alone has no characters 10 to 12;
-        // only a text with nothing at all gives "--".
-        {"VELMOR CH:A ENABLE", "\n", {"VELMOR", 0, "ENABLE", "A", "OFF", 0, 1, 1, ""}},
+        // Version text: nothing after the line feed of the configuration line
+        // means no version line came: "--".
+        {"VELMOR CH:A ENABLE", "\n", {"VELMOR", 0, "ENABLE", "A", "OFF", 0, 1, 1, "--"}},
         {"VELMOR CH:A ENABLE", "", {"VELMOR", 0, "ENABLE", "A", "OFF", 0, 1, 1, "--"}},
         {"VELMOR CH:A ENABLE", "\nVERSION:1", {"VELMOR", 0, "ENABLE", "A", "OFF", 0, 1, 1, "1"}},
         // No "CH:": the whole line is the head, no channels.

@@ -64,7 +64,7 @@ TEST_F(Scambio, Scenari)
         {"banner wrong in one character three times", {kBannerErrato}, "", "", 3},
         {"no answer", {}, "", "", 3},
         {"empty configuration line", {kBanner + "\r\n" + kVersione}, "-1", "", 1},
-        {"no version line", {kBanner + kConfig}, "WIEGAND 26 BIT", "", 1},
+        {"no version line", {kBanner + kConfig}, "WIEGAND 26 BIT", "--", 1},
         {"configuration line without line feed", {kBanner + kConfig.chopped(1)},
          "WIEGAND 26 BIT", "--", 1},
         {"banner only", {kBanner}, "-1", "", 1},

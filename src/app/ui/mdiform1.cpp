@@ -73,7 +73,7 @@ MDIForm1::MDIForm1(QWidget *genitore)
 
     ricezione_->Diagnostica = [this](const EventoDecodificato &e) {
         if (auto *d = findChild<frmUtility *>())
-            d->Mostra(e.codice,
+            d->MostraEvento(e.codice,
                       e.canale + QStringLiteral(" - ")
                           + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper(),
                       e.tipo);

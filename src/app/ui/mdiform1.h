@@ -156,10 +156,11 @@ private:
 
 template <class W> W *MDIForm1::Unica()
 {
-    W *w = findChild<W *>(QString(), Qt::FindChildrenRecursively);
-    if (!w)
-        w = new W();
-    return w;
+    // A window being closed is hidden and no longer counts.
+    for (W *w : findChildren<W *>(QString(), Qt::FindChildrenRecursively))
+        if (!w->isHidden())
+            return w;
+    return new W();
 }
 
 } // namespace ztr
