@@ -8,7 +8,9 @@
 #include "archive/istruzioni.h"
 #include "lang/messaggi.h"
 #include "lang/ui/frmlingua.h"
+#include "link/portaseriale.h"
 #include "link/ricezione.h"
+#include "util/orologio.h"
 #include "link/ui/frmutility.h"
 #include "support/cartella_temp.h"
 #include "support/messaggi.h"
@@ -212,4 +214,46 @@ TEST_F(FinestraPrincipale, StatoVuotoRestaVuotoEChiusuraRifiutataConMenuDisabili
     EXPECT_TRUE(w->isVisible());
     w->AbilitaMenuPrincipali(true);
     EXPECT_TRUE(w->close());
+}
+
+TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliEditor)
+{
+    Avvia();
+    auto aggiungi = [&](const char *archivio, const char *sqlTesto, QVector<std::pair<QString, QString>> campi) {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(dir.percorso(archivio), dir.password()));
+        Recordset rs;
+        ASSERT_TRUE(rs.Apri(db, sqlTesto, Recordset::Dynaset));
+        rs.Aggiungi();
+        for (auto &[c, v] : campi)
+            rs.Imposta(c, v);
+        ASSERT_TRUE(rs.Aggiorna());
+    };
+    aggiungi("Archivi/Fascie.orv", sql::FasciePerInizio, {{"Lunedi", "X"}, {"Da", "08:00"}, {"A", "18:00"}});
+    QDateTime adesso(QDate(2004, 12, 20), QTime(7, 59, 0));   // a Monday
+    ImpostaOrologio([&] { return adesso; });
+    Carica();
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_Dis.bmp");
+    EXPECT_TRUE(w->ConOrv().RTS());
+    adesso = QDateTime(QDate(2004, 12, 20), QTime(8, 0, 0));
+    w->tmrRefresh_Timer();
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
+    EXPECT_FALSE(w->ConOrv().RTS());
+
+    // While an editor is open the refresh leaves the schedule alone.
+    w->FerieAperta = true;
+    w->SettimanaAperta = true;
+    w->rsGiorni.Chiudi();
+    w->dbFerie.Chiudi();
+    aggiungi("Archivi/Ferie.orv", sql::GiorniPerInizio,
+             {{"DalGiorno", "20/12/2004"}, {"AlGiorno", "20/12/2004"},
+              {"DalGiornoOrd", "20041220"}, {"AlGiornoOrd", "20041220"}});
+    w->tmrRefresh_Timer();
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
+    w->objFerie_Chiudi();          // the band editor is still open
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
+    w->objSettimana_Chiudi();      // now the holiday applies
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_Dis.bmp");
+    EXPECT_TRUE(w->ConOrv().RTS());
+    ImpostaOrologio({});
 }
