@@ -210,6 +210,14 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     ASSERT_TRUE(attendiCodice(""));
     EXPECT_EQ(eventi.NumeroRecord(), 2);
 
+    // A stream without line feeds is bounded and the next line still counts.
+    sim.comando("raw " + QString(20000, 'R'));
+    sim.comando(R"(raw \r\n)");
+    NuovoEvento = false;
+    sim.comando("R A 555 X .");
+    ASSERT_TRUE(attendiCodice("555"));
+    EXPECT_LE(w.Ric().BufferRicezione().size(), Ricezione::LimiteBuffer);
+
     // A 128 between lines asks for an identification; reception goes on.
     sim.comando("char 128");
     ASSERT_TRUE(sim.attendi("IC"));
