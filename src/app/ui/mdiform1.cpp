@@ -301,6 +301,11 @@ bool MDIForm1::Carica()
     // 8. The whole desktop work area.
     if (const QScreen *s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
+    // Panel 5 takes what the others leave, less 1000 twips, computed once.
+    int altri = 1000;
+    for (int t : LarghezzaPannelli)
+        altri += t;
+    Pannello(5)->setFixedWidth(std::max(Px(1500), width() - Px(altri)));
     // 9. Process and window state.
     MessaggioAperto = false;
     ChiusuraDaProgramma = false;
