@@ -2,6 +2,8 @@
 // How the main window uses the passwords.
 #include <cstdint>
 
+class QMenu;
+
 namespace ztr {
 
 class MDIForm1;
@@ -15,5 +17,10 @@ void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva);
 void mnuAttPass_Click(MDIForm1 &m, int16_t tipo);
 // The three password entries get their enable or disable captions.
 void ImpostaTestiPassword(MDIForm1 &m);
+
+// Outcome of objPassProg (Modo 1 to 4, TipoPass 1 to 3).
+void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass);
+// Enables or disables a top menu of the main window (null: nothing).
+void AbilitaMenu(QMenu *menu, bool abilita);
 
 } // namespace ztr
