@@ -649,6 +649,30 @@ void MDIForm1::mnuUtility_Click()
     MostraDiagnostica();
 }
 
+void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
+{
+    // A saved list counts for reception from now on.
+    if (modo == 1)
+        ricezione_->ApriAnagrafica();
+    ListaUtentiAperta = false;
+}
+
+void MDIForm1::objSettimana_Chiudi()
+{
+    SettimanaAperta = false;
+    ApriFascie();
+    if (!FerieAperta)
+        AggiornaFascia();
+}
+
+void MDIForm1::objFerie_Chiudi()
+{
+    FerieAperta = false;
+    ApriFerie();
+    if (!SettimanaAperta)
+        AggiornaFascia();
+}
+
 void MDIForm1::mnuFascieOr_Click()
 {
     // The weekly band editor comes with a later version; the entry is disabled.
