@@ -13,6 +13,7 @@
 #include "security/ui/frmpassprog.h"
 #include "security/ui/password_ui.h"
 #include "support/cartella_temp.h"
+#include "support/messaggi.h"
 #include "support/simulatore.h"
 
 #include <QAction>
@@ -22,11 +23,9 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,25 +45,6 @@ bool AttendiFinche(const std::function<bool()> &condizione, int ms = 5000)
     }
     return true;
 }
-
-// Answers every message box with its default button and keeps its text.
-class Messaggi {
-public:
-    Messaggi()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *b = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                testi << b->text();
-                b->done(QMessageBox::Ok);
-            }
-        });
-        timer_.start(10);
-    }
-    QStringList testi;
-
-private:
-    QTimer timer_;
-};
 
 // The visible window of a kind, or null.
 template <class W> W *Aperta(MDIForm1 &m)
@@ -146,7 +126,7 @@ protected:
     }
     test::CartellaTemp cartella;
     MDIForm1 m;
-    Messaggi messaggi;
+    test::RispostaMessaggi messaggi;
 };
 
 TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
@@ -375,7 +355,7 @@ protected:
     }
     test::CartellaTemp cartella;
     test::Simulatore sim;
-    Messaggi messaggi;
+    test::RispostaMessaggi messaggi;
 };
 
 TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
