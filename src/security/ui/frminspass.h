@@ -11,10 +11,14 @@ public:
     explicit frmInsPass(QWidget *genitore = nullptr);
     ~frmInsPass() override;
     int16_t TipoPass = 1;
+    // Shows the window (or brings it forward) with the texts of TipoPass.
     void Apri();
+    // True once the window has been closed (it is deleted soon after).
+    bool Chiusa() const;
 protected:
     void closeEvent(QCloseEvent *e) override;
 private:
+    void cmdOk_Click();
     struct Dati;
     Dati *d_;
 };

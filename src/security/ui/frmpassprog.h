@@ -19,7 +19,12 @@ signals:
     void Chiudi(int16_t Modo, int16_t TipoPass);
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Keeps the window where it was placed: no dragging by the title bar.
+    bool eventFilter(QObject *o, QEvent *e) override;
 private:
+    void cmdOk_Click();
+    void cmdAnnulla_Click();
+    void Esci(int16_t modo);
     struct Dati;
     Dati *d_;
 };

@@ -2,12 +2,15 @@
 // How the main window uses the passwords.
 #include <cstdint>
 
+class QMenu;
+
 namespace ztr {
 
 class MDIForm1;
 
 // Start-up: reads the Password table of the user archive into the
-// process-wide passwords. False when the table has no record or cannot be read.
+// process-wide password verifiers. False when the table has no record or
+// cannot be read.
 bool LeggiPasswordAvvio();
 // Shows a new frmPassProg as objPassProg and handles its outcome.
 void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva);
@@ -15,5 +18,10 @@ void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva);
 void mnuAttPass_Click(MDIForm1 &m, int16_t tipo);
 // The three password entries get their enable or disable captions.
 void ImpostaTestiPassword(MDIForm1 &m);
+
+// Outcome of objPassProg (Modo 1 to 4, TipoPass 1 to 3).
+void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass);
+// Enables or disables a top menu of the main window (null: nothing).
+void AbilitaMenu(QMenu *menu, bool abilita);
 
 } // namespace ztr

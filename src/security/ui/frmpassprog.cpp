@@ -1,0 +1,172 @@
+#include "security/ui/frmpassprog.h"
+
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "security/passwords.h"
+#include "security/ui/password_ui.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace ztr {
+
+struct frmPassProg::Dati {
+    QLabel *lblPass = nullptr;
+    QLineEdit *txtPass = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+    QString atteso;            // verifier of the expected password
+    bool esito = false;        // Chiudi has been raised
+    bool scaricata = false;
+    QPointer<QMdiSubWindow> cornice;
+};
+
+frmPassProg::frmPassProg(QWidget *genitore)
+    : FinestraFiglia(genitore), d_(new Dati)
+{
+    setObjectName(QStringLiteral("frmPassProg"));
+    d_->lblPass = new QLabel(this);
+    d_->lblPass->setObjectName(QStringLiteral("lblPass"));
+    d_->txtPass = new QLineEdit(this);
+    d_->txtPass->setObjectName(QStringLiteral("txtPass"));
+    d_->txtPass->setEchoMode(QLineEdit::Password);
+    d_->txtPass->setMaxLength(LunghezzaPassword);
+    d_->txtPass->setFixedWidth(Px(1800));
+    d_->cmdOk = new QPushButton(this);
+    d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    d_->cmdAnnulla = new QPushButton(this);
+    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    for (QPushButton *b : {d_->cmdOk, d_->cmdAnnulla})
+        b->setFixedWidth(Px(1200));
+
+    auto *griglia = new QGridLayout(this);
+    griglia->addWidget(d_->lblPass, 0, 0);
+    griglia->addWidget(d_->txtPass, 0, 1);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(d_->cmdOk);
+    pulsanti->addWidget(d_->cmdAnnulla);
+    pulsanti->addStretch();
+    griglia->addLayout(pulsanti, 1, 0, 1, 2);
+
+    connect(d_->cmdOk, &QPushButton::clicked, this, &frmPassProg::cmdOk_Click);
+    connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmPassProg::cmdAnnulla_Click);
+    // Enter is the OK button's, unless another button has the focus.
+    for (int tasto : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *s = new QShortcut(QKeySequence(tasto), this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, [this] {
+            auto *b = qobject_cast<QPushButton *>(focusWidget());
+            (b ? b : d_->cmdOk)->click();
+        });
+    }
+}
+
+frmPassProg::~frmPassProg()
+{
+    delete d_;
+}
+
+void frmPassProg::Apri()
+{
+    switch (TipoPass) {
+    case PassUtenti: setWindowTitle(msgUserPassword); break;
+    case PassDiagnostica: setWindowTitle(msgDiagnosticsPassword); break;
+    default: setWindowTitle(msgMainPassword); break;
+    }
+    d_->lblPass->setText(msgPassword3);
+    d_->cmdOk->setText(msgOk);
+    d_->cmdAnnulla->setText(msgCancel);
+    d_->atteso = VerificatoreInMemoria(TipoPass);
+    MDIForm1 *m = MDIForm1::Istanza();
+    AbilitaMenu(m ? m->mnuAnagrafica : nullptr, false);
+
+    QMdiSubWindow *sub = Mostra(0, 0, Fissa);
+    if (m && sub) {
+        const QSize area = m->Area()->viewport()->size();
+        const QSize fuori = sub->frameGeometry().size();
+        sub->move(std::max(0, (area.width() - fuori.width()) / 2),
+                  std::max(0, (area.height() - fuori.height()) / 3));
+    }
+    if (sub && sub != d_->cornice) {
+        d_->cornice = sub;
+        sub->installEventFilter(this);
+        sub->setSystemMenu(nullptr);   // no Move or Size from the keyboard either
+    }
+    d_->txtPass->setFocus();
+}
+
+bool frmPassProg::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == d_->cornice) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            // The frame's own area (title bar, borders) takes no mouse.
+            if (!geometry().contains(static_cast<QMouseEvent *>(e)->position().toPoint()))
+                return true;
+            break;
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            break;
+        }
+    }
+    return FinestraFiglia::eventFilter(o, e);
+}
+
+void frmPassProg::cmdOk_Click()
+{
+    if (d_->esito)
+        return;
+    if (!VerificaPassword(d_->txtPass->text(), d_->atteso)) {
+        Messaggio(msgWrongPassword, QMessageBox::Critical);
+        d_->txtPass->setFocus();
+        d_->txtPass->selectAll();
+        return;
+    }
+    Esci(DisattivaPW ? 3 : 1);
+}
+
+void frmPassProg::cmdAnnulla_Click()
+{
+    if (!d_->esito)
+        Esci(DisattivaPW ? 4 : 2);
+}
+
+void frmPassProg::Esci(int16_t modo)
+{
+    d_->esito = true;
+    d_->txtPass->clear();
+    QPointer<frmPassProg> io(this);
+    emit Chiudi(modo, TipoPass);
+    // The outcome may have closed the main window and this one with it.
+    if (io && !d_->scaricata)
+        ChiudiFinestra();
+}
+
+void frmPassProg::closeEvent(QCloseEvent *e)
+{
+    // The operator's close box is refused; only the buttons leave.
+    if (!chiusuraDaCodice_ && !ChiusuraDaProgramma) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    d_->scaricata = true;
+    d_->txtPass->clear();
+    MDIForm1 *m = MDIForm1::Istanza();
+    AbilitaMenu(m ? m->mnuAnagrafica : nullptr, true);
+}
+
+} // namespace ztr

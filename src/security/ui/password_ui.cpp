@@ -1,0 +1,137 @@
+#include "security/ui/password_ui.h"
+
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "security/passwords.h"
+#include "security/ui/frminspass.h"
+#include "security/ui/frmpassprog.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace ztr {
+
+namespace {
+QAction *Voce(MDIForm1 &m, int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return m.mnuAttPassUte;
+    case PassDiagnostica: return m.mnuAttPassUty;
+    default: return m.mnuAttPass;
+    }
+}
+
+const QString &TestoAbilita(int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return msgEnableUserPassword;
+    case PassDiagnostica: return msgEnableUtilityDiagnosticsPassword;
+    default: return msgEnableMainPassword;
+    }
+}
+
+const QString &TestoDisabilita(int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return msgDisableUserPassword;
+    case PassDiagnostica: return msgDisableUtilityDiagnosticsPassword;
+    default: return msgDisableMainPassword;
+    }
+}
+
+void Rimuovi(MDIForm1 &m, int16_t tipo)
+{
+    QString errore;
+    if (!RimuoviPassword(tipo, &errore)) {
+        Messaggio(errore, QMessageBox::Critical);
+        return;
+    }
+    if (QAction *v = Voce(m, tipo))
+        v->setText(TestoAbilita(tipo));
+}
+} // namespace
+
+void AbilitaMenu(QMenu *menu, bool abilita)
+{
+    if (menu)
+        menu->menuAction()->setEnabled(abilita);
+}
+
+bool LeggiPasswordAvvio()
+{
+    return LeggiPasswordArchivio();
+}
+
+void ImpostaTestiPassword(MDIForm1 &m)
+{
+    for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
+        if (QAction *v = Voce(m, t))
+            v->setText(PasswordImpostata(t) ? TestoDisabilita(t) : TestoAbilita(t));
+}
+
+void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva)
+{
+    auto *f = new frmPassProg;
+    f->TipoPass = tipo;
+    f->DisattivaPW = disattiva;
+    m.objPassProg = f;
+    QObject::connect(f, &frmPassProg::Chiudi, &m,
+                     [&m](int16_t modo, int16_t t) { objPassProg_Chiudi(m, modo, t); });
+    f->Apri();
+}
+
+void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass)
+{
+    if (Modo == 3) {
+        Rimuovi(m, TipoPass);
+        return;
+    }
+    if (Modo == 4)
+        return;
+    const bool accesso = Modo == 1;
+    switch (TipoPass) {
+    case PassPrincipale:
+        if (accesso) {
+            m.AbilitaMenuPrincipali(true);
+            m.ApriPorta();
+        } else {
+            m.ChiudiDaProgramma();
+        }
+        break;
+    case PassUtenti:
+        AbilitaMenu(m.mnuAnagrafica, true);
+        if (accesso) {
+            // TODO(user list): m.ListaUtentiAperta = true; show a new user
+            // list window as m.objLstUtenti. Until that window exists the
+            // flag stays clear, so the entry keeps working.
+        }
+        break;
+    case PassDiagnostica:
+        if (m.mnuUtility)
+            m.mnuUtility->setEnabled(true);
+        if (accesso)
+            m.MostraDiagnostica();
+        break;
+    }
+}
+
+void mnuAttPass_Click(MDIForm1 &m, int16_t tipo)
+{
+    QAction *v = Voce(m, tipo);
+    if (!v)
+        return;
+    if (v->text() != TestoAbilita(tipo)) {
+        ApriPassProg(m, tipo, true);
+        return;
+    }
+    frmInsPass *f = nullptr;
+    for (frmInsPass *w : m.findChildren<frmInsPass *>())
+        if (!w->Chiusa())
+            f = w;
+    if (!f)
+        f = new frmInsPass;
+    f->TipoPass = tipo;
+    f->Apri();
+}
+
+} // namespace ztr
