@@ -27,7 +27,7 @@ extern bool DiagnosticaAperta;
 extern bool MessaggioAperto;
 extern bool ChiusuraDaProgramma;
 
-// Passwords as the operator types them; empty when not set.
+// Verifiers of the three passwords; empty when a password is not set.
 extern QString PasswordPrincipale;
 extern QString PasswordUtenti;
 extern QString PasswordDiagnostica;

@@ -4,10 +4,8 @@
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
-#include "security/ui/password_ui.h"
 #include "app/globali.h"
 #include "app/ui/mdiform1.h"
-#include "archive/istruzioni.h"
 
 #include <QCloseEvent>
 
@@ -39,19 +37,4 @@ frmInfo::frmInfo(QWidget *g) : FinestraFiglia(g), d_(nullptr) {}
 frmInfo::~frmInfo() = default;
 void frmInfo::Apri() { Mostra(0, 0); }
 
-bool LeggiPasswordAvvio()
-{
-    Archivio db;
-    Recordset rs;
-    if (!db.Apri(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), PasswordArchivi)
-        || !rs.Apri(db, sql::TabellaPassword, Recordset::Dynaset) || rs.FineSet())
-        return false;
-    PasswordPrincipale = rs.Campo(QStringLiteral("PassProg")).trimmed();
-    PasswordUtenti = rs.Campo(QStringLiteral("PassUte")).trimmed();
-    PasswordDiagnostica = rs.Campo(QStringLiteral("PassUtility")).trimmed();
-    return true;
-}
-void ApriPassProg(MDIForm1 &, int16_t, bool) {}
-void mnuAttPass_Click(MDIForm1 &, int16_t) {}
-void ImpostaTestiPassword(MDIForm1 &) {}
 } // namespace ztr
