@@ -22,6 +22,7 @@ QString PasswordPrincipale;
 QString PasswordUtenti;
 QString PasswordDiagnostica;
 QString PasswordArchivi;
+QString StampanteCorrente;
 
 namespace {
 QString &cartella()

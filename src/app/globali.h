@@ -32,6 +32,10 @@ extern QString PasswordPrincipale;
 extern QString PasswordUtenti;
 extern QString PasswordDiagnostica;
 
+// Name of the printer the listings go to; empty = the system default.
+extern QString StampanteCorrente;
+inline void ImpostaStampanteCorrente(const QString &nome) { StampanteCorrente = nome; }
+
 // Archive password of the installation.
 extern QString PasswordArchivi;
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "archive/archivio.h"
+
 #include <memory>
 
 class QMdiArea;
@@ -85,6 +87,12 @@ public:
     // Updates Protocollo and "PRTC" from a protocol number.
     void AggiornaProtocollo(int16_t numero);
 
+    // ---- archives of the schedule, closed while their editors are open
+    Archivio dbFascie, dbFerie;
+    Recordset rsFascie, rsGiorni;
+    bool ApriFascie();
+    bool ApriFerie();
+
     // ---- child windows of one instance
     // Shows the window of that type if it exists (brought forward) or a new one.
     template <class W> W *Unica();
@@ -95,24 +103,18 @@ public:
     // Pending window events are processed (after loops and at start-up).
     static void Elabora();
 
-signals:
-    void Caricata();
+    // Shows the diagnostic window frmUtility (or brings it forward).
+    void MostraDiagnostica();
 
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
-private:
-    void CreaMenu();
-    void CreaBarraStato();
-    void Connetti();
+    // ---- event handlers (public so that tests can drive them)
     void tmrShow_Timer();
     void tmrRefresh_Timer();
     void tmrCheck_Timer();
     void tmrFlash_Timer();
     void ConOrv_Carattere(char c);
-    void Scarica();   // unload: every step attempted, failures ignored
-
-    // menu handlers
+    void ConOrv_Perduta();
+    void objImpCom_Chiudi(int16_t porta, int16_t modo);
+    void objTempochk_ModificaMin(int16_t minuti);
     void mnuUtenti_Click();
     void mnuUtility_Click();
     void mnuFascieOr_Click();
@@ -127,6 +129,20 @@ private:
     void objMessage_Chiudi();
     void objIstr_Chiudi(int numero);
 
+signals:
+    // The load has ended (start-up step 18).
+    void Caricata();
+    // Start-up is complete: the port has been opened, or a prompt is pending.
+    void Avviata();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void CreaMenu();
+    void CreaBarraStato();
+    void Scarica();   // unload: every step attempted, failures ignored
+
     QMdiArea *area_ = nullptr;
     QLabel *pannelli_[6] = {};
     QString immagini_[6];
@@ -140,10 +156,11 @@ private:
 
 template <class W> W *MDIForm1::Unica()
 {
-    W *w = findChild<W *>(QString(), Qt::FindChildrenRecursively);
-    if (!w)
-        w = new W();
-    return w;
+    // A window being closed is hidden and no longer counts.
+    for (W *w : findChildren<W *>(QString(), Qt::FindChildrenRecursively))
+        if (!w->isHidden())
+            return w;
+    return new W();
 }
 
 } // namespace ztr

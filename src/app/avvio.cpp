@@ -1,0 +1,93 @@
+#include "app/avvio.h"
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "lang/messaggi.h"
+#include "util/aiuti.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace ztr {
+
+namespace {
+
+int16_t Corto(int v)
+{
+    return static_cast<int16_t>(std::clamp<int>(v, std::numeric_limits<int16_t>::min(),
+                                                std::numeric_limits<int16_t>::max()));
+}
+
+bool Intero(const QString &t, int16_t &valore)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]{1,5}$"));
+    if (!numero.match(t).hasMatch())
+        return false;
+    valore = Corto(t.toInt());
+    return true;
+}
+
+QString Errore(const QString &dettaglio)
+{
+    return msgMissingDamagedFileReinstall + QStringLiteral("\r\n\r\n") + dettaglio;
+}
+
+} // namespace
+
+QString PreparaAvvio()
+{
+    // Until the settings are read, messages speak the system's language.
+    CaricaMessaggi(LinguaDiSistema());
+    const QString archivi = Percorso(QStringLiteral("Archivi"));
+    if (!EsisteCartella(archivi))
+        return Errore(archivi);
+    const QStringList modelli = {QStringLiteral("Anagraficoorg.orv"), QStringLiteral("Fascieorg.orv"),
+                                 QStringLiteral("Ferieorg.orv"), QStringLiteral("Eventiorg.orv"),
+                                 QStringLiteral("Eventitmp.orv")};
+    for (const QString &m : modelli)
+        if (!EsisteFile(archivi + QLatin1Char('/') + m))
+            return Errore(archivi + QLatin1Char('/') + m);
+    PasswordArchivi = LeggiPasswordArchivi(archivi);
+    if (PasswordArchivi.isEmpty())
+        return Errore(archivi + QStringLiteral("/Chiave.stp"));
+
+    // 1.
+    const QString backup = Percorso(QStringLiteral("Archivi/Backup"));
+    if (!EsisteCartella(backup))
+        CreaCartella(backup);
+    // 2.
+    if (!EsisteFile(PercorsoImpostazioni())) {
+        Lingua = LinguaDiSistema();
+        if (!ScriviImpostazioniPredefinite(Lingua))
+            return Errore(PercorsoImpostazioni());
+    }
+    // 3.
+    const QString com = LeggiImpostazione(QStringLiteral("COM"));
+    if (!Intero(com, PortaCom))
+        return Errore(PercorsoImpostazioni() + QStringLiteral(": COM=") + com);
+    const QString lingua = LeggiImpostazione(QStringLiteral("LINGUA"));
+    if (!Intero(lingua, Lingua))
+        return Errore(PercorsoImpostazioni() + QStringLiteral(": LINGUA=") + lingua);
+    NumEventiOdierni = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("NUMEVOD"))));
+    MinutiControllo = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("CHECK"))));
+    IndiceStampante = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("PRN"))));
+    Protocollo = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("PRTC"))));
+    // 4. The printer is chosen by the caller, which knows the printers.
+    // 5.
+    const struct { const char *lavoro, *modello; } copie[] = {
+        {"Archivi/Anagrafico.orv", "Archivi/Anagraficoorg.orv"},
+        {"Archivi/Fascie.orv", "Archivi/Fascieorg.orv"},
+        {"Archivi/Ferie.orv", "Archivi/Ferieorg.orv"},
+    };
+    for (const auto &c : copie) {
+        const QString lavoro = Percorso(QString::fromLatin1(c.lavoro));
+        if (!EsisteFile(lavoro) && !CopiaFile(Percorso(QString::fromLatin1(c.modello)), lavoro))
+            return Errore(lavoro);
+    }
+    // 6. A language the program does not know reads as the system's.
+    CaricaMessaggi(Lingua >= 1 && Lingua <= 4 ? Lingua : LinguaDiSistema());
+    return {};
+}
+
+} // namespace ztr

@@ -1,0 +1,703 @@
+#include "app/ui/mdiform1.h"
+
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "app/ui/finestra.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+#include "help/ui/frminfo.h"
+#include "help/ui/frmistruzioni.h"
+#include "help/ui/frmmessage.h"
+#include "help/ui/splash.h"
+#include "lang/messaggi.h"
+#include "lang/ui/frmlingua.h"
+#include "link/configurazione.h"
+#include "link/orario.h"
+#include "link/portaseriale.h"
+#include "link/ricezione.h"
+#include "link/ui/frmconfint.h"
+#include "link/ui/frmimpcom.h"
+#include "link/ui/frmtempochk.h"
+#include "link/ui/frmutility.h"
+#include "security/ui/password_ui.h"
+#include "util/aiuti.h"
+#include "util/orologio.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace ztr {
+
+namespace {
+MDIForm1 *istanza = nullptr;
+
+// Panel widths in twips; panel 5 takes what is left.
+constexpr int LarghezzaPannelli[6] = {2500, 700, 640, 1500, 0, 400};
+} // namespace
+
+MDIForm1 *MDIForm1::Istanza()
+{
+    return istanza;
+}
+
+MDIForm1::MDIForm1(QWidget *genitore)
+    : QMainWindow(genitore)
+    , conOrv_(std::make_unique<PortaSeriale>())
+    , ricezione_(std::make_unique<Ricezione>())
+{
+    istanza = this;
+    setObjectName(QStringLiteral("MDIForm1"));
+    area_ = new QMdiArea(this);
+    area_->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(area_);
+    setWindowIcon(QIcon(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
+    CreaMenu();
+    CreaBarraStato();
+
+    tmrShow.setSingleShot(true);
+    tmrShow.setInterval(1000);
+    tmrRefresh.setInterval(10000);
+    tmrCheck.setInterval(60000);
+    tmrFlash.setInterval(300);
+    connect(&tmrShow, &QTimer::timeout, this, &MDIForm1::tmrShow_Timer);
+    connect(&tmrRefresh, &QTimer::timeout, this, &MDIForm1::tmrRefresh_Timer);
+    connect(&tmrCheck, &QTimer::timeout, this, &MDIForm1::tmrCheck_Timer);
+    connect(&tmrFlash, &QTimer::timeout, this, &MDIForm1::tmrFlash_Timer);
+    connect(conOrv_.get(), &PortaSeriale::Carattere, this, &MDIForm1::ConOrv_Carattere);
+    connect(conOrv_.get(), &PortaSeriale::Perduta, this, &MDIForm1::ConOrv_Perduta);
+
+    ricezione_->Diagnostica = [this](const EventoDecodificato &e) {
+        if (auto *d = findChild<frmUtility *>())
+            d->MostraEvento(e.codice,
+                      e.canale + QStringLiteral(" - ")
+                          + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper(),
+                      e.tipo);
+    };
+}
+
+MDIForm1::~MDIForm1()
+{
+    if (istanza == this)
+        istanza = nullptr;
+}
+
+void MDIForm1::Elabora()
+{
+    QApplication::processEvents();
+}
+
+// ------------------------------------------------------------------ menus
+
+void MDIForm1::CreaMenu()
+{
+    QMenuBar *mb = menuBar();
+    auto voce = [this](QMenu *menu, const char *nome, void (MDIForm1::*f)()) {
+        QAction *a = menu->addAction(QString());
+        a->setObjectName(QString::fromLatin1(nome));
+        if (f)
+            connect(a, &QAction::triggered, this, f);
+        return a;
+    };
+    auto separatore = [](QMenu *menu, const char *nome) {
+        QAction *a = menu->addSeparator();
+        a->setObjectName(QString::fromLatin1(nome));
+        return a;
+    };
+    mnuFile = mb->addMenu(QString());
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuImpPrn = voce(mnuFile, "mnuImpPrn", nullptr);
+    mnuLinea = separatore(mnuFile, "mnuLinea");
+    mnuExit = voce(mnuFile, "mnuExit", nullptr);
+    connect(mnuExit, &QAction::triggered, this, [this] { close(); });
+
+    mnuAnagrafica = mb->addMenu(QString());
+    mnuAnagrafica->setObjectName(QStringLiteral("mnuAnagrafica"));
+    mnuUtenti = voce(mnuAnagrafica, "mnuUtenti", &MDIForm1::mnuUtenti_Click);
+    mnuFascieOr = voce(mnuAnagrafica, "mnuFascieOr", &MDIForm1::mnuFascieOr_Click);
+    mnuProgFerie = voce(mnuAnagrafica, "mnuProgFerie", &MDIForm1::mnuProgFerie_Click);
+
+    mnuConsult = mb->addMenu(QString());
+    mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
+    mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
+    mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
+    mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
+    mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
+    mnuNumEvOdVis = voce(mnuConsult, "mnuNumEvOdVis", nullptr);
+
+    mnuStrumenti = mb->addMenu(QString());
+    mnuStrumenti->setObjectName(QStringLiteral("mnuStrumenti"));
+    mnuImpCom = voce(mnuStrumenti, "mnuImpCom", &MDIForm1::mnuImpCom_Click);
+    mnuLetConfInt = voce(mnuStrumenti, "mnuLetConfInt", &MDIForm1::mnuLetConfInt_Click);
+    mnuUtility = voce(mnuStrumenti, "mnuUtility", &MDIForm1::mnuUtility_Click);
+    mnuImpContZtr = voce(mnuStrumenti, "mnuImpContZtr", &MDIForm1::mnuImpContZtr_Click);
+    mnuLinea4 = separatore(mnuStrumenti, "mnuLinea4");
+    mnuLingua = voce(mnuStrumenti, "mnuLingua", &MDIForm1::mnuLingua_Click);
+    mnuLinea3 = separatore(mnuStrumenti, "mnuLinea3");
+    mnuAttPass = voce(mnuStrumenti, "mnuAttPass", nullptr);
+    mnuAttPassUte = voce(mnuStrumenti, "mnuAttPassUte", nullptr);
+    mnuAttPassUty = voce(mnuStrumenti, "mnuAttPassUty", nullptr);
+    connect(mnuAttPass, &QAction::triggered, this, [this] { mnuAttPass_Click(1); });
+    connect(mnuAttPassUte, &QAction::triggered, this, [this] { mnuAttPass_Click(2); });
+    connect(mnuAttPassUty, &QAction::triggered, this, [this] { mnuAttPass_Click(3); });
+
+    mnuHelp = mb->addMenu(QString());
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuIstrZTR = voce(mnuHelp, "mnuIstrZTR", nullptr);
+    mnuIstr720 = voce(mnuHelp, "mnuIstr720", nullptr);
+    mnuIstrSwZTR = voce(mnuHelp, "mnuIstrSwZTR", nullptr);
+    connect(mnuIstrZTR, &QAction::triggered, this, [this] { mnuIstruzioni_Click(1); });
+    connect(mnuIstrSwZTR, &QAction::triggered, this, [this] { mnuIstruzioni_Click(2); });
+    connect(mnuIstr720, &QAction::triggered, this, [this] { mnuIstruzioni_Click(3); });
+    mnuLineaH = separatore(mnuHelp, "mnuLineaH");
+    mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
+
+    // Entries whose windows come with later versions stay disabled.
+    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
+                       mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
+        a->setEnabled(false);
+}
+
+void MDIForm1::AbilitaMenuPrincipali(bool abilita)
+{
+    for (QMenu *m : {mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp})
+        m->menuAction()->setEnabled(abilita);
+}
+
+bool MDIForm1::MenuPrincipaliAbilitati() const
+{
+    return mnuFile->menuAction()->isEnabled();
+}
+
+void MDIForm1::ImpostaTestiPrincipale()
+{
+    titolo_ = msgMultiprotocolInterface + QStringLiteral(" - V") + Versione;
+    setWindowTitle(titolo_);
+    mnuFile->setTitle(msgFile);
+    mnuImpPrn->setText(msgSetPrinter2);
+    mnuExit->setText(msgQuit);
+    mnuAnagrafica->setTitle(msgData);
+    mnuUtenti->setText(msgUserList);
+    mnuFascieOr->setText(msgWeeklyProgramming);
+    mnuProgFerie->setText(msgHolidayProgramming);
+    mnuConsult->setTitle(msgBrowse);
+    mnuEventi->setText(msgSearchEvents);
+    mnuEventiOdierni->setText(msgLastEvents2);
+    mnuPrnLastEv->setText(msgPrintLastEvents);
+    mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
+                           + QString::number(NumEventiOdierni) + QLatin1Char(')'));
+    mnuStrumenti->setTitle(msgTools);
+    mnuImpCom->setText(msgSerialPortSettings2);
+    mnuLetConfInt->setText(msgReadingInterfaceSettings);
+    mnuUtility->setText(msgDiagnostics2);
+    mnuImpContZtr->setText(msgZtrControlSettings2);
+    mnuLingua->setText(msgLanguage2);
+    ImpostaTestiPassword(*this);
+    mnuHelp->setTitle(msgHelpMenu);
+    mnuIstrZTR->setText(msgZtr710HardwareInstructions);
+    mnuIstr720->setText(msgZtr720HardwareInstructions);
+    mnuIstrSwZTR->setText(msgZtrSoftwareInstructions710);
+    mnuAbout->setText(msgMultiprotocolInterfaceInformation);
+    if (!Pannello(1)->text().isEmpty())
+        Pannello(1)->setText(DataEstesa());
+    if (!Pannello(5)->text().isEmpty()) {
+        switch (StatoInterfaccia) {
+        case 0: ImpostaStato(msgMultiprotocolInterfaceLine.toUpper()); break;
+        case 1: ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper()); break;
+        case 2: ImpostaStato(msgConfiguredSerialPortNot.toUpper()); break;
+        default: break;
+        }
+    }
+}
+
+// ------------------------------------------------------------- status bar
+
+void MDIForm1::CreaBarraStato()
+{
+    QStatusBar *sb = statusBar();
+    sb->setSizeGripEnabled(false);
+    for (int i = 0; i < 6; ++i) {
+        auto *l = new QLabel(sb);
+        l->setObjectName(QStringLiteral("Pannello%1").arg(i + 1));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAlignment(i == 2 || i == 5 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        if (LarghezzaPannelli[i])
+            l->setFixedWidth(Px(LarghezzaPannelli[i]));
+        pannelli_[i] = l;
+        sb->addWidget(l, i == 4 ? 1 : 0);
+    }
+}
+
+void MDIForm1::ImpostaImmagine(int pannello, const QString &relativo)
+{
+    immagini_[pannello - 1] = relativo;
+    QPixmap p(Percorso(relativo));
+    const int h = std::max(16, Pannello(pannello)->height() - 4);
+    Pannello(pannello)->setPixmap(p.isNull() ? QPixmap() : p.scaledToHeight(std::min(h, 20), Qt::SmoothTransformation));
+}
+
+void MDIForm1::ImpostaStato(const QString &testo)
+{
+    Pannello(5)->setText(testo);
+}
+
+QString MDIForm1::StatoMostrato() const
+{
+    return Pannello(5)->text();
+}
+
+void MDIForm1::AggiornaDataOra()
+{
+    Pannello(1)->setText(DataEstesa());
+    Pannello(2)->setText(OraDiSistema().left(5));
+}
+
+bool MDIForm1::ApriFascie()
+{
+    rsFascie.Chiudi();
+    return dbFascie.Apri(Percorso(QStringLiteral("Archivi/Fascie.orv")), PasswordArchivi)
+        && rsFascie.Apri(dbFascie, sql::FasciePerInizio, Recordset::Snapshot);
+}
+
+bool MDIForm1::ApriFerie()
+{
+    rsGiorni.Chiudi();
+    return dbFerie.Apri(Percorso(QStringLiteral("Archivi/Ferie.orv")), PasswordArchivi)
+        && rsGiorni.Apri(dbFerie, sql::GiorniPerInizioOrd, Recordset::Snapshot);
+}
+
+void MDIForm1::AggiornaFascia()
+{
+    QVector<Fascia> fasce;
+    for (rsFascie.VaiAlPrimo(); !rsFascie.FineSet(); rsFascie.VaiAlSuccessivo()) {
+        Fascia f;
+        for (int i = 0; i < 6; ++i)
+            f.giorni[i] = rsFascie.Campo(i);
+        f.giorni[6] = rsFascie.Campo(QStringLiteral("Domenica"));
+        f.Da = rsFascie.Campo(QStringLiteral("Da"));
+        f.A = rsFascie.Campo(QStringLiteral("A"));
+        fasce << f;
+    }
+    QVector<Periodo> ferie;
+    for (rsGiorni.VaiAlPrimo(); !rsGiorni.FineSet(); rsGiorni.VaiAlSuccessivo())
+        ferie << Periodo{rsGiorni.Campo(QStringLiteral("DalGiornoOrd")),
+                         rsGiorni.Campo(QStringLiteral("AlGiornoOrd"))};
+    const bool abilitata = InFasciaAbilitata(MinutiDaOra(OraDiSistema().left(5)), GiornoSettimana(),
+                                             DataOrdinabile(ScambiaGiornoMese(DataDiSistema())),
+                                             fasce, ferie);
+    ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
+    // RTS off lets the interface work; on holds it outside the schedule.
+    ConOrv().ImpostaRTS(!abilitata);
+}
+
+// ----------------------------------------------------------------- load
+
+bool MDIForm1::Carica()
+{
+    // 8. The whole desktop work area.
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    // 9. Process and window state.
+    MessaggioAperto = false;
+    ChiusuraDaProgramma = false;
+    StatoInterfaccia = 1;
+    DiagnosticaAperta = false;
+    ListaUtentiAperta = SerialeAperta = ControlloAperto = false;
+    Istruzioni710Aperta = Istruzioni720Aperta = IstruzioniSwAperta = false;
+    SettimanaAperta = FerieAperta = false;
+    show();
+    // 10. No input under the splash window.
+    setEnabled(false);
+    splash_ = new Splash();
+    splash_->Apri();
+    // 11. Status bar and texts.
+    ImpostaTestiPrincipale();
+    // 12. The schedule pictures are Immagini/Time_En.bmp and Immagini/Time_Dis.bmp.
+    // 13. Reception copy of the registry (a missing user archive is reported at step 20).
+    ricezione_->ApriAnagrafica();
+    // 14. Bands and holidays.
+    ApriFascie();
+    ApriFerie();
+    // 15. Date, time, schedule picture and RTS line.
+    AggiornaDataOra();
+    ImpostaImmagine(6, QStringLiteral("Immagini/Led_G.bmp"));
+    AggiornaFascia();
+    // 16.
+    tmrShow.start();
+    // 17. Today's archive, reception armed.
+    if (!ricezione_->ApriArchivioGiorno())
+        Messaggio(ricezione_->UltimoErrore, QMessageBox::Critical);
+    ConOrv().ImpostaSoglia(1);
+    tmrRefresh.start();
+    // 18.
+    Elabora();
+    emit Caricata();
+    return true;
+}
+
+void MDIForm1::tmrShow_Timer()
+{
+    // 19.
+    tmrShow.stop();
+    setEnabled(true);
+    if (splash_)
+        splash_->ChiudiFinestra();
+    Elabora();
+    // 20.
+    if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
+        Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
+        ChiudiDaProgramma();
+        return;
+    }
+    // 21.
+    if (!LeggiPasswordAvvio()) {
+        Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
+        ChiudiDaProgramma();
+        return;
+    }
+    // 22. and 24.: captions of the password entries.
+    ImpostaTestiPassword(*this);
+    if (PasswordPrincipale.isEmpty()) {
+        // 23.
+        ApriPorta();
+    } else {
+        // 24.
+        AbilitaMenuPrincipali(false);
+        ApriPassProg(*this, 1, false);
+    }
+    emit Avviata();
+}
+
+// -------------------------------------------------------------- the end
+
+void MDIForm1::ChiudiDaProgramma()
+{
+    chiusuraForzata_ = true;
+    close();
+}
+
+void MDIForm1::closeEvent(QCloseEvent *e)
+{
+    // A pending password prompt or first-run port choice keeps the window open.
+    if (!chiusuraForzata_ && !MenuPrincipaliAbilitati()) {
+        e->ignore();
+        return;
+    }
+    chiusuraForzata_ = true;   // the children close without their own refusals
+    for (QMdiSubWindow *s : area_->subWindowList())
+        if (auto *f = qobject_cast<FinestraFiglia *>(s->widget()))
+            f->ChiudiFinestra();
+    Scarica();
+    e->accept();
+}
+
+void MDIForm1::Scarica()
+{
+    tmrShow.stop();
+    tmrRefresh.stop();
+    tmrCheck.stop();
+    tmrFlash.stop();
+    ricezione_->ChiudiArchivioGiorno();
+    ricezione_->ChiudiAnagrafica();
+    rsFascie.Chiudi();
+    dbFascie.Chiudi();
+    rsGiorni.Chiudi();
+    dbFerie.Chiudi();
+    // The interface stays enabled after the program has ended.
+    ConOrv().ImpostaRTS(false);
+    ConOrv().Chiudi();
+}
+
+// ------------------------------------------------------------- reception
+
+void MDIForm1::ConOrv_Carattere(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 10) {
+        ConOrv().ImpostaSoglia(0);
+        tmrRefresh.stop();
+        ricezione_->Carattere(b);
+        tmrRefresh.start();
+        ConOrv().ImpostaSoglia(1);
+    } else if (ricezione_->Carattere(b) == Ricezione::Identifica) {
+        RiconfiguraInterfaccia();
+    }
+}
+
+void MDIForm1::tmrRefresh_Timer()
+{
+    AggiornaDataOra();
+    ricezione_->CambioGiorno();
+    if (SettimanaAperta || FerieAperta)
+        return;
+    AggiornaFascia();
+}
+
+void MDIForm1::MostraDiagnostica()
+{
+    auto *d = Unica<frmUtility>();
+    d->Apri();
+}
+
+// ------------------------------------------------------------- interface link
+
+void MDIForm1::ApriPorta()
+{
+    if (PortaCom == 0) {
+        AbilitaMenuPrincipali(false);
+        auto *w = new frmImpCom();
+        w->Prima = true;
+        objImpCom = w;
+        SerialeAperta = true;
+        connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
+        w->Apri();
+        return;
+    }
+    AperturaPortaPrincipale();
+}
+
+void MDIForm1::AperturaPortaPrincipale()
+{
+    if (!ConOrv().Apri(DispositivoCom(PortaCom))) {
+        Messaggio(msgSerialPortAlreadyOpen, QMessageBox::Critical);
+        ImpostaStato(msgConfiguredSerialPortNot.toUpper());
+        StatoInterfaccia = 2;
+        return;
+    }
+    ConOrv().ImpostaSoglia(1);
+    ImpostaStato(QString());
+    LetturaConf();
+}
+
+void MDIForm1::AggiornaProtocollo(int16_t n)
+{
+    if (Protocollo == 0 || Protocollo != n) {
+        ScriviImpostazione(QStringLiteral("PRTC"), QStringLiteral("PRTC=") + QString::number(n));
+        Protocollo = n;
+    }
+}
+
+void MDIForm1::LetturaConf()
+{
+    const RisultatoConfig r = ConfigInt(ConOrv());
+    if (!r.Nome.isEmpty()) {
+        AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
+        ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
+        ImpostaStato(msgMultiprotocolInterfaceLine.toUpper());
+        MinutiAlControllo = MinutiControllo;
+        StatoInterfaccia = 0;
+        tmrCheck.start();
+    } else {
+        Messaggio(msgMultiprotocolInterfaceNotCorrectly, QMessageBox::Critical);
+        ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
+        ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper());
+        StatoInterfaccia = 1;
+    }
+}
+
+void MDIForm1::RiconfiguraInterfaccia()
+{
+    const RisultatoConfig r = ConfigInt(ConOrv());
+    if (r.Nome.isEmpty())
+        return;
+    AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
+    if (MessaggioAperto && objMessage) {
+        ChiusuraDaProgramma = true;
+        objMessage->ChiudiFinestra();
+    }
+    ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
+    ImpostaStato(msgMultiprotocolInterfaceLine.toUpper());
+    MinutiAlControllo = MinutiControllo;
+    StatoInterfaccia = 0;
+    tmrCheck.start();
+}
+
+void MDIForm1::ConOrv_Perduta()
+{
+    // The device vanished (an adapter pulled out): reception waits for a new port.
+    tmrCheck.stop();
+    ImpostaStato(msgConfiguredSerialPortNot.toUpper());
+    StatoInterfaccia = 2;
+    Messaggio(msgConfiguredSerialPortNot, QMessageBox::Critical);
+}
+
+void MDIForm1::tmrCheck_Timer()
+{
+    if (MinutiControllo <= 0)
+        return;
+    const int16_t prima = MinutiAlControllo--;
+    if (prima != 1)
+        return;
+    MinutiAlControllo = MinutiControllo;
+    tmrCheck.stop();
+    const RisultatoConfig r = ConfigInt(ConOrv());
+    if (!r.Nome.isEmpty()) {
+        AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
+        tmrCheck.start();
+        return;
+    }
+    tmrFlash.start();
+    auto *w = new frmMessage();
+    objMessage = w;
+    connect(w, &frmMessage::Chiudi, this, &MDIForm1::objMessage_Chiudi);
+    w->Apri();
+    MessaggioAperto = true;
+}
+
+void MDIForm1::tmrFlash_Timer()
+{
+    if (MessaggioAperto && objMessage)
+        objMessage->Attiva();
+    lampeggio_ = !lampeggio_;
+    setWindowTitle(lampeggio_ ? QStringLiteral("* ") + titolo_ + QStringLiteral(" *") : titolo_);
+    QApplication::alert(this, 0);
+}
+
+void MDIForm1::objMessage_Chiudi()
+{
+    if (ChiusuraDaProgramma) {
+        ChiusuraDaProgramma = false;
+        tmrCheck.start();
+    } else {
+        ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
+        ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper());
+        StatoInterfaccia = 1;
+    }
+    MessaggioAperto = false;
+    tmrFlash.stop();
+    lampeggio_ = false;
+    setWindowTitle(titolo_);
+}
+
+void MDIForm1::mnuImpCom_Click()
+{
+    if (SerialeAperta)
+        return;
+    ConOrv().Chiudi();
+    tmrCheck.stop();
+    SerialeAperta = true;
+    auto *w = new frmImpCom();
+    w->Prima = false;
+    objImpCom = w;
+    connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
+    w->Apri();
+}
+
+void MDIForm1::objImpCom_Chiudi(int16_t porta, int16_t modo)
+{
+    if (modo == 1) {
+        PortaCom = porta;
+        ScriviImpostazione(QStringLiteral("COM"), QStringLiteral("COM=") + QString::number(porta));
+        AbilitaMenuPrincipali(true);
+    }
+    SerialeAperta = false;
+    if (PortaCom != 0)
+        AperturaPortaPrincipale();
+}
+
+void MDIForm1::mnuImpContZtr_Click()
+{
+    if (ControlloAperto)
+        return;
+    ControlloAperto = true;
+    auto *w = new frmTempochk();
+    objTempochk = w;
+    connect(w, &frmTempochk::ModificaMin, this, &MDIForm1::objTempochk_ModificaMin);
+    w->Apri();
+}
+
+void MDIForm1::objTempochk_ModificaMin(int16_t minuti)
+{
+    if (minuti != -1) {
+        MinutiControllo = minuti;
+        MinutiAlControllo = minuti;
+    }
+    ControlloAperto = false;
+}
+
+void MDIForm1::mnuLetConfInt_Click()
+{
+    Unica<frmConfInt>()->Apri();
+}
+
+// ------------------------------------------------------------- other menus
+
+void MDIForm1::mnuUtenti_Click()
+{
+    if (ListaUtentiAperta)
+        return;
+    if (!PasswordUtenti.isEmpty()) {
+        mnuAnagrafica->menuAction()->setEnabled(false);
+        ApriPassProg(*this, 2, false);
+    }
+    // The user list window comes with a later version; the entry is disabled.
+}
+
+void MDIForm1::mnuUtility_Click()
+{
+    if (DiagnosticaAperta)
+        return;
+    if (!PasswordDiagnostica.isEmpty()) {
+        mnuUtility->setEnabled(false);
+        ApriPassProg(*this, 3, false);
+        return;
+    }
+    MostraDiagnostica();
+}
+
+void MDIForm1::mnuFascieOr_Click()
+{
+    // The weekly band editor comes with a later version; the entry is disabled.
+}
+
+void MDIForm1::mnuProgFerie_Click()
+{
+    // The holiday editor comes with a later version; the entry is disabled.
+}
+
+void MDIForm1::mnuLingua_Click()
+{
+    auto *w = Unica<frmLingua>();
+    w->Apri();
+}
+
+void MDIForm1::mnuIstruzioni_Click(int numero)
+{
+    bool *aperta = numero == 1 ? &Istruzioni710Aperta : numero == 2 ? &IstruzioniSwAperta : &Istruzioni720Aperta;
+    QPointer<FinestraFiglia> *obj = numero == 1 ? &objIstr710 : numero == 2 ? &objIstrSW : &objIstr720;
+    if (*aperta && *obj) {
+        (*obj)->Attiva();
+        return;
+    }
+    if (!VisualizzatorePdfDisponibile()) {
+        Messaggio(msgNoVersionAcrobatReader, QMessageBox::Warning);
+        return;
+    }
+    auto *w = new frmIstruzioni();
+    w->Istruzioni = static_cast<int16_t>(numero);
+    connect(w, &frmIstruzioni::Chiudi, this, [this](int16_t n) { objIstr_Chiudi(n); });
+    *obj = w;
+    *aperta = true;
+    w->Apri();
+}
+
+void MDIForm1::objIstr_Chiudi(int numero)
+{
+    (numero == 1 ? Istruzioni710Aperta : numero == 2 ? IstruzioniSwAperta : Istruzioni720Aperta) = false;
+}
+
+void MDIForm1::mnuAbout_Click()
+{
+    Unica<frmInfo>()->Apri();
+}
+
+void MDIForm1::mnuAttPass_Click(int tipo)
+{
+    ztr::mnuAttPass_Click(*this, static_cast<int16_t>(tipo));
+}
+
+} // namespace ztr

@@ -1,0 +1,50 @@
+#include "help/ui/frmmessage.h"
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+
+namespace ztr {
+
+frmMessage::frmMessage(QWidget *genitore)
+    : FinestraFiglia(genitore)
+{
+    setObjectName(QStringLiteral("frmMessage"));
+    auto *g = new QGridLayout(this);
+    auto *Picture1 = new QLabel(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setPixmap(QPixmap(Percorso(QStringLiteral("Immagini/Attenzione.bmp"))));
+    auto *lblMessage = new QLabel(msgMultiprotocolInterfaceNotCorrectly, this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setMinimumWidth(Px(4500));
+    auto *ok = new QPushButton(msgOk, this);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setDefault(true);
+    g->addWidget(Picture1, 0, 0);
+    g->addWidget(lblMessage, 0, 1);
+    g->addWidget(ok, 1, 0, 1, 2, Qt::AlignHCenter);
+    connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
+    setWindowTitle(QStringLiteral("ZTR"));
+}
+
+void frmMessage::Apri()
+{
+    MDIForm1 *m = MDIForm1::Istanza();
+    const QSize s = sizeHint();
+    Mostra((m->Area()->width() - s.width()) / 2, (m->Area()->height() - s.height()) / 3);
+    Attiva();
+}
+
+void frmMessage::closeEvent(QCloseEvent *e)
+{
+    emit Chiudi();
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

@@ -1,0 +1,14 @@
+#pragma once
+// Splash window: the product picture while the program starts.
+#include "app/ui/finestra.h"
+
+namespace ztr {
+
+class Splash : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit Splash(QWidget *genitore = nullptr);
+    void Apri();
+};
+
+} // namespace ztr

@@ -1,0 +1,80 @@
+#include "lang/ui/frmlingua.h"
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "util/aiuti.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+frmLingua::frmLingua(QWidget *genitore)
+    : FinestraFiglia(genitore)
+{
+    setObjectName(QStringLiteral("frmLingua"));
+    auto *v = new QVBoxLayout(this);
+    auto *lbl = new QLabel(msgChooseLanguage, this);
+    lbl->setObjectName(QStringLiteral("lblLingua"));
+    v->addWidget(lbl);
+    auto *gruppo = new QButtonGroup(this);
+    const QString nomi[4] = {QStringLiteral("Italiano"), QStringLiteral("English"),
+                             QStringLiteral("Fran\u00e7ais"), QStringLiteral("Deutsch")};
+    for (int i = 0; i < 4; ++i) {
+        optLingua[i] = new QRadioButton(nomi[i], this);
+        optLingua[i]->setObjectName(QStringLiteral("optLingua%1").arg(i));
+        gruppo->addButton(optLingua[i], i);
+        v->addWidget(optLingua[i]);
+    }
+    auto *h = new QHBoxLayout();
+    auto *ok = new QPushButton(msgOk, this);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setDefault(true);
+    auto *annulla = new QPushButton(msgCancel, this);
+    annulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    h->addWidget(ok);
+    h->addWidget(annulla);
+    v->addLayout(h);
+    connect(ok, &QPushButton::clicked, this, &frmLingua::cmdOk_Click);
+    connect(annulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
+    setWindowTitle(msgLanguage3);
+
+    const int n = ValoreIntero(LeggiImpostazione(QStringLiteral("LINGUA")));
+    if (n >= 1 && n <= 4)
+        optLingua[n - 1]->setChecked(true);
+}
+
+void frmLingua::Apri()
+{
+    if (Sotto()) {
+        Attiva();
+        return;
+    }
+    MDIForm1 *m = MDIForm1::Istanza();
+    const QSize s = sizeHint();
+    Mostra((m->Area()->width() - s.width()) / 2, (m->Area()->height() - s.height()) / 4);
+    Attiva();
+}
+
+void frmLingua::cmdOk_Click()
+{
+    int n = 1;
+    for (int i = 0; i < 4; ++i)
+        if (optLingua[i]->isChecked()) {
+            n = i + 1;
+            break;
+        }
+    ScriviImpostazione(QStringLiteral("LINGUA"), QStringLiteral("LINGUA=") + QString::number(n));
+    Lingua = static_cast<int16_t>(n);
+    CaricaMessaggi(Lingua);
+    MDIForm1::Istanza()->ImpostaTestiPrincipale();
+    ChiudiFinestra();
+}
+
+} // namespace ztr

@@ -1,0 +1,27 @@
+#pragma once
+// Weekly time bands and holiday periods: is the interface to be enabled now?
+#include <QString>
+#include <QVector>
+
+namespace ztr {
+
+struct Fascia
+{
+    QString giorni[7]; // Lunedi ... Sabato, Domenica, as stored ("X" = applies)
+    QString Da, A;     // HH:MM
+};
+
+struct Periodo
+{
+    QString DalGiornoOrd, AlGiornoOrd; // YYYYMMDD
+};
+
+// minutiOra: minutes since midnight; giornoSettimana: 1 = Sunday ... 7 =
+// Saturday; oggiOrd: YYYYMMDD. fasce ordered by Da, ferie by DalGiornoOrd.
+bool InFasciaAbilitata(int minutiOra, int giornoSettimana, const QString &oggiOrd,
+                       const QVector<Fascia> &fasce, const QVector<Periodo> &ferie);
+
+// The same at the computer's clock.
+bool InFasciaAbilitata(const QVector<Fascia> &fasce, const QVector<Periodo> &ferie);
+
+} // namespace ztr

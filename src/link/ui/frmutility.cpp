@@ -1,0 +1,67 @@
+#include "link/ui/frmutility.h"
+#include "app/globali.h"
+#include "lang/messaggi.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ztr {
+
+frmUtility::frmUtility(QWidget *genitore)
+    : FinestraFiglia(genitore)
+{
+    setObjectName(QStringLiteral("frmUtility"));
+    auto *g = new QGridLayout(this);
+    auto riga = [&](int r, const char *nome, const QString &etichetta, QLineEdit *&campo, const char *nomeCampo) {
+        auto *l = new QLabel(etichetta, this);
+        l->setObjectName(QString::fromLatin1(nome));
+        campo = new QLineEdit(this);
+        campo->setObjectName(QString::fromLatin1(nomeCampo));
+        campo->setEnabled(false);
+        campo->setMinimumWidth(Px(2600));
+        g->addWidget(l, r, 0);
+        g->addWidget(campo, r, 1);
+    };
+    riga(0, "lblCodice", msgCode2 + QLatin1Char(':'), txtCodice, "txtCodice");
+    riga(1, "lblCanale", msgChannel, txtCanale, "txtCanale");
+    riga(2, "lblTipo", msgType + QLatin1Char(':'), txtTipo, "txtTipo");
+    auto *ok = new QPushButton(msgOk, this);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setDefault(true);
+    g->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
+    connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
+    setWindowTitle(msgDiagnostics);
+    DiagnosticaAperta = true;
+}
+
+frmUtility::~frmUtility()
+{
+    DiagnosticaAperta = false;
+}
+
+void frmUtility::closeEvent(QCloseEvent *e)
+{
+    DiagnosticaAperta = false;
+    FinestraFiglia::closeEvent(e);
+}
+
+void frmUtility::Apri()
+{
+    if (Sotto()) {
+        Attiva();
+        return;
+    }
+    Mostra(Px(1000), Px(400));
+}
+
+void frmUtility::MostraEvento(const QString &codice, const QString &canale, const QString &tipo)
+{
+    txtCodice->setText(codice);
+    txtCanale->setText(canale);
+    txtTipo->setText(tipo);
+}
+
+} // namespace ztr
