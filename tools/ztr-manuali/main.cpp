@@ -24,7 +24,6 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QUrl>
 #include <QAbstractTextDocumentLayout>
 #include <cstdio>
 
@@ -99,14 +98,15 @@ struct Sorgente {
         const QSize dim = QImageReader(file).size();
         if (!QFileInfo::exists(file) || !dim.isValid())
             return {};
-        // Screenshots keep their size at 96 dpi, but never exceed the text width.
-        double w = dim.width() * Dpi / 96.0;
-        if (w > larghezzaCorpo)
-            w = larghezzaCorpo;
-        return QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\"></p>"
-                              "<p align=\"center\"><i>%3</i></p>")
-            .arg(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString())
-            .arg(qRound(w))
+        // Sizes are in pixels of a 96 dpi screen: screenshots keep their size,
+        // but never exceed the text width.
+        const double massimo = larghezzaCorpo * 96.0 / Dpi;
+        const double scala = dim.width() > massimo ? massimo / dim.width() : 1.0;
+        return QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\"></p>"
+                              "<p align=\"center\"><i>%4</i></p>")
+            .arg(QFileInfo(file).absoluteFilePath().toHtmlEscaped())
+            .arg(qRound(dim.width() * scala))
+            .arg(qRound(dim.height() * scala))
             .arg(didascalia);
     }
 
