@@ -50,7 +50,7 @@ void ApriAnno(benchmark::State &s)
             benchmark::DoNotOptimize(rs.NumeroRecord());
         }
     }
-    s.counters["ms_per_open"] = benchmark::Counter(365.0 / 1000.0, benchmark::Counter::kIsIterationInvariantRate
+    s.counters["per_open"] = benchmark::Counter(365.0, benchmark::Counter::kIsIterationInvariantRate
                                                    | benchmark::Counter::kInvert);
 }
 BENCHMARK(ApriAnno)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -99,7 +99,7 @@ void Memorizza10000(benchmark::State &s)
                 s.SkipWithError("store failed");
         }
     }
-    s.counters["ms_per_event"] = benchmark::Counter(10.0, benchmark::Counter::kIsIterationInvariantRate
+    s.counters["per_event"] = benchmark::Counter(10000.0, benchmark::Counter::kIsIterationInvariantRate
                                                     | benchmark::Counter::kInvert);
 }
 BENCHMARK(Memorizza10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,7 +5,10 @@
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
 
+#include "lang/messaggi.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPrinterInfo>
 
@@ -32,6 +35,12 @@ int main(int argc, char **argv)
         ztr::ImpostaCartellaProgramma(args[home + 1]);
 
     ztr::ImpostaIndiceStampanteCorrente(&IndiceStampanteDiSistema);
+    // --impostazioni: only write the first-run settings file when it is missing.
+    if (args.contains(QStringLiteral("--impostazioni"))) {
+        if (QFile::exists(ztr::PercorsoImpostazioni()))
+            return 0;
+        return ztr::ScriviImpostazioniPredefinite(ztr::LinguaDiSistema()) ? 0 : 1;
+    }
     const QString errore = ztr::PreparaAvvio();
     if (!errore.isEmpty()) {
         QMessageBox::critical(nullptr, QStringLiteral("Ztr"), errore);

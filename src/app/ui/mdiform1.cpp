@@ -301,6 +301,11 @@ bool MDIForm1::Carica()
     // 8. The whole desktop work area.
     if (const QScreen *s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
+    // Panel 5 takes what the others leave, less 1000 twips, computed once.
+    int altri = 1000;
+    for (int t : LarghezzaPannelli)
+        altri += t;
+    Pannello(5)->setFixedWidth(std::max(Px(1500), width() - Px(altri)));
     // 9. Process and window state.
     MessaggioAperto = false;
     ChiusuraDaProgramma = false;
@@ -647,6 +652,30 @@ void MDIForm1::mnuUtility_Click()
         return;
     }
     MostraDiagnostica();
+}
+
+void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
+{
+    // A saved list counts for reception from now on.
+    if (modo == 1)
+        ricezione_->ApriAnagrafica();
+    ListaUtentiAperta = false;
+}
+
+void MDIForm1::objSettimana_Chiudi()
+{
+    SettimanaAperta = false;
+    ApriFascie();
+    if (!FerieAperta)
+        AggiornaFascia();
+}
+
+void MDIForm1::objFerie_Chiudi()
+{
+    FerieAperta = false;
+    ApriFerie();
+    if (!SettimanaAperta)
+        AggiornaFascia();
 }
 
 void MDIForm1::mnuFascieOr_Click()

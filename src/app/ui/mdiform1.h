@@ -114,6 +114,10 @@ public:
     void ConOrv_Carattere(char c);
     void ConOrv_Perduta();
     void objImpCom_Chiudi(int16_t porta, int16_t modo);
+    // Close notifications of the registry and schedule editors: mode 1 = saved.
+    void objLstUtenti_Chiudi(int16_t modo);
+    void objSettimana_Chiudi();
+    void objFerie_Chiudi();
     void objTempochk_ModificaMin(int16_t minuti);
     void mnuUtenti_Click();
     void mnuUtility_Click();

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include "app/avvio.h"
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "app/ui/mdiform1.h"
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+#include "lang/messaggi.h"
+#include "lang/ui/frmlingua.h"
+#include "link/portaseriale.h"
+#include "link/ricezione.h"
+#include "util/orologio.h"
+#include "link/ui/frmutility.h"
+#include "support/cartella_temp.h"
+#include "support/messaggi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace ztr;
+
+namespace {
+QByteArray Contenuto(const QString &p)
+{
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+class LinguaDiSistemaTemp {
+public:
+    explicit LinguaDiSistemaTemp(const char *lc) : prima_(qgetenv("LC_ALL")) { qputenv("LC_ALL", lc); }
+    ~LinguaDiSistemaTemp() { qputenv("LC_ALL", prima_); }
+private:
+    QByteArray prima_;
+};
+
+const QStringList Normali = {"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1",
+                             "COM1=/dev/ztr-nessuna-porta"};
+} // namespace
+
+TEST(Avvio, PrimaEsecuzioneScriveLeCinqueRigheNellaLinguaDelSistema)
+{
+    test::CartellaTemp dir;
+    LinguaDiSistemaTemp de("de_DE.UTF-8");
+    ASSERT_EQ(PreparaAvvio(), "");
+    EXPECT_EQ(dir.leggi("Impost.stp"), "COM=0\r\nLINGUA=4\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\n");
+    EXPECT_EQ(PortaCom, 0);
+    EXPECT_EQ(Lingua, 4);
+    EXPECT_EQ(NumEventiOdierni, 25);
+    EXPECT_EQ(MinutiControllo, 60);
+    EXPECT_EQ(msgMultiprotocolInterface, "Multiprotokoll-Schnittstelle");
+    EXPECT_TRUE(EsisteCartella(dir.percorso("Archivi/Backup")));
+    for (const char *f : {"Archivi/Anagrafico.orv", "Archivi/Fascie.orv", "Archivi/Ferie.orv"})
+        EXPECT_TRUE(EsisteFile(dir.percorso(f))) << f;
+}
+
+TEST(Avvio, ArchivioDiLavoroPresenteMaiSovrascritto)
+{
+    test::CartellaTemp dir;
+    dir.impostazioni(Normali);
+    ASSERT_EQ(PreparaAvvio(), "");
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Fascie.orv"), dir.password()));
+        Recordset rs;
+        ASSERT_TRUE(rs.Apri(db, sql::FasciePerInizio, Recordset::Dynaset));
+        rs.Aggiungi();
+        rs.Imposta("Da", "08:00");
+        ASSERT_TRUE(rs.Aggiorna());
+    }
+    const QByteArray fascie = Contenuto(dir.percorso("Archivi/Fascie.orv"));
+    ASSERT_TRUE(EliminaFile(dir.percorso("Archivi/Ferie.orv")));
+    ASSERT_EQ(PreparaAvvio(), "");
+    EXPECT_EQ(Contenuto(dir.percorso("Archivi/Fascie.orv")), fascie);
+    EXPECT_EQ(Contenuto(dir.percorso("Archivi/Ferie.orv")), Contenuto(dir.percorso("Archivi/Ferieorg.orv")));
+}
+
+TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
+{
+    struct Caso {
+        const char *nome;
+        QStringList impostazioni;
+        const char *daEliminare;
+        const char *nomina;
+    } casi[] = {
+        {"template missing", Normali, "Archivi/Fascieorg.orv", "Fascieorg.orv"},
+        {"password of the archives missing", Normali, "Archivi/Chiave.stp", "Chiave.stp"},
+        {"COM not a number", {"COM=uno", "LINGUA=2"}, nullptr, "COM=uno"},
+        {"LINGUA not a number", {"COM=1", "LINGUA="}, nullptr, "LINGUA="},
+    };
+    for (const Caso &c : casi) {
+        test::CartellaTemp dir;
+        dir.impostazioni(c.impostazioni);
+        if (c.daEliminare)
+            ASSERT_TRUE(EliminaFile(dir.percorso(c.daEliminare)));
+        const QString errore = PreparaAvvio();
+        EXPECT_TRUE(errore.contains(c.nomina)) << c.nome << ": " << errore.toStdString();
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Anagrafico.orv"))) << c.nome;
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Fascie.orv"))) << c.nome;
+    }
+    test::CartellaTemp senzaArchivi;
+    QDir(senzaArchivi.percorso("Archivi")).removeRecursively();
+    EXPECT_TRUE(PreparaAvvio().contains(senzaArchivi.percorso("Archivi")));
+}
+
+class FinestraPrincipale : public ::testing::Test {
+protected:
+    test::CartellaTemp dir;
+    test::RispostaMessaggi messaggi;
+    std::unique_ptr<MDIForm1> w;
+
+    void Avvia(const QStringList &impostazioni = Normali)
+    {
+        dir.impostazioni(impostazioni);
+        ASSERT_EQ(PreparaAvvio(), "");
+    }
+    void Carica()
+    {
+        w = std::make_unique<MDIForm1>();
+        ASSERT_TRUE(w->Carica());
+    }
+};
+
+TEST_F(FinestraPrincipale, CopiaDiRicezioneRifattaAOgniAvvio)
+{
+    Avvia();
+    QFile vecchia(dir.percorso("Archivi/Anagrafica.evn"));
+    vecchia.open(QIODevice::WriteOnly);
+    vecchia.write("left over by an earlier run");
+    vecchia.close();
+    Carica();
+    EXPECT_EQ(Contenuto(dir.percorso("Archivi/Anagrafica.evn")), Contenuto(dir.percorso("Archivi/Anagrafico.orv")));
+    EXPECT_TRUE(w->Ric().rsUtenti.Aperto());
+    EXPECT_FALSE(w->isEnabled());     // under the splash window
+    w->tmrShow_Timer();
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(FinestraPrincipale, ArchivioUtentiMancanteOPasswordVuotaChiudonoIlProgramma)
+{
+    Avvia();
+    Carica();
+    ASSERT_TRUE(EliminaFile(dir.percorso("Archivi/Anagrafico.orv")));
+    w->tmrShow_Timer();
+    ASSERT_EQ(messaggi.testi.size(), 1);
+    EXPECT_EQ(messaggi.testi[0], msgMissingDamagedFileReinstall);
+    EXPECT_FALSE(w->isVisible());
+
+    messaggi.testi.clear();
+    Avvia();
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Anagrafico.orv"), dir.password()));
+        ASSERT_TRUE(db.Esegui("DELETE FROM Password"));
+    }
+    Carica();
+    w->tmrShow_Timer();
+    ASSERT_EQ(messaggi.testi.size(), 1);
+    EXPECT_EQ(messaggi.testi[0], msgCorruptFilePassword);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)
+{
+    Avvia();
+    Carica();
+    w->tmrShow_Timer();   // COM1 cannot be opened: "not available" state
+    EXPECT_EQ(w->windowTitle(), "Multiprotocol Interface - V1.03");
+    EXPECT_EQ(w->mnuFile->title(), "&File");
+    EXPECT_EQ(w->mnuNumEvOdVis->text(), msgNumberDailyEventsDisplay + " (25)");
+    EXPECT_EQ(w->StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
+    EXPECT_TRUE(messaggi.testi.contains(msgSerialPortAlreadyOpen));
+    w->MostraDiagnostica();
+    auto *diagnostica = w->findChild<frmUtility *>();
+    ASSERT_TRUE(diagnostica);
+    const QString titoloDiagnostica = diagnostica->windowTitle();
+
+    auto *lingua = w->Unica<frmLingua>();
+    lingua->Apri();
+    EXPECT_TRUE(lingua->optLingua[1]->isChecked());
+    lingua->optLingua[3]->setChecked(true);
+    lingua->cmdOk_Click();
+
+    EXPECT_EQ(Lingua, 4);
+    EXPECT_EQ(LeggiImpostazione("LINGUA"), "4");
+    EXPECT_EQ(w->windowTitle(), "Multiprotokoll-Schnittstelle - V1.03");
+    EXPECT_EQ(w->mnuFile->title(), msgFile);
+    EXPECT_EQ(w->mnuStrumenti->title(), msgTools);
+    EXPECT_EQ(w->mnuLingua->text(), "&Sprache");
+    EXPECT_TRUE(w->Pannello(1)->text().contains(msgMonday) || w->Pannello(1)->text().contains(msgTuesday)
+                || w->Pannello(1)->text().contains(msgWednesday) || w->Pannello(1)->text().contains(msgThursday)
+                || w->Pannello(1)->text().contains(msgFriday) || w->Pannello(1)->text().contains(msgSaturday)
+                || w->Pannello(1)->text().contains(msgSunday));
+    EXPECT_EQ(w->StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
+    EXPECT_EQ(diagnostica->windowTitle(), titoloDiagnostica);   // open windows keep their texts
+    CaricaMessaggi(2);
+}
+
+TEST_F(FinestraPrincipale, StatoVuotoRestaVuotoEChiusuraRifiutataConMenuDisabilitati)
+{
+    Avvia();
+    Carica();
+    EXPECT_EQ(w->StatoMostrato(), "");
+    w->ImpostaTestiPrincipale();
+    EXPECT_EQ(w->StatoMostrato(), "");
+    w->AbilitaMenuPrincipali(false);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    w->AbilitaMenuPrincipali(true);
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliEditor)
+{
+    Avvia();
+    auto aggiungi = [&](const char *archivio, const char *sqlTesto, QVector<std::pair<QString, QString>> campi) {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(dir.percorso(archivio), dir.password()));
+        Recordset rs;
+        ASSERT_TRUE(rs.Apri(db, sqlTesto, Recordset::Dynaset));
+        rs.Aggiungi();
+        for (auto &[c, v] : campi)
+            rs.Imposta(c, v);
+        ASSERT_TRUE(rs.Aggiorna());
+    };
+    aggiungi("Archivi/Fascie.orv", sql::FasciePerInizio, {{"Lunedi", "X"}, {"Da", "08:00"}, {"A", "18:00"}});
+    QDateTime adesso(QDate(2004, 12, 20), QTime(7, 59, 0));   // a Monday
+    ImpostaOrologio([&] { return adesso; });
+    Carica();
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_Dis.bmp");
+    EXPECT_TRUE(w->ConOrv().RTS());
+    adesso = QDateTime(QDate(2004, 12, 20), QTime(8, 0, 0));
+    w->tmrRefresh_Timer();
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
+    EXPECT_FALSE(w->ConOrv().RTS());
+
+    // While an editor is open the refresh leaves the schedule alone.
+    w->FerieAperta = true;
+    w->SettimanaAperta = true;
+    w->rsGiorni.Chiudi();
+    w->dbFerie.Chiudi();
+    aggiungi("Archivi/Ferie.orv", sql::GiorniPerInizio,
+             {{"DalGiorno", "20/12/2004"}, {"AlGiorno", "20/12/2004"},
+              {"DalGiornoOrd", "20041220"}, {"AlGiornoOrd", "20041220"}});
+    w->tmrRefresh_Timer();
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
+    w->objFerie_Chiudi();          // the band editor is still open
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
+    w->objSettimana_Chiudi();      // now the holiday applies
+    EXPECT_EQ(w->Immagine(3), "Immagini/Time_Dis.bmp");
+    EXPECT_TRUE(w->ConOrv().RTS());
+    ImpostaOrologio({});
+}

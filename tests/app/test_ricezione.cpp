@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include "app/avvio.h"
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+#include "lang/messaggi.h"
+#include "link/portaseriale.h"
+#include "link/ricezione.h"
+#include "link/ui/frmutility.h"
+#include "support/cartella_temp.h"
+#include "support/messaggi.h"
+#include "support/simulatore.h"
+#include "util/orologio.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace ztr;
+
+namespace {
+
+void Registra(const QString &archivio, const QString &password,
+              const QVector<std::pair<QString, QString>> &utenti)
+{
+    Archivio db;
+    ASSERT_TRUE(db.Apri(archivio, password));
+    Recordset rs;
+    ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
+    for (const auto &[codice, tipo] : utenti) {
+        rs.Aggiungi();
+        rs.Imposta("Codice", codice);
+        rs.Imposta("Tipo", tipo);
+        ASSERT_TRUE(rs.Aggiorna());
+    }
+}
+
+QVector<QStringList> Eventi(const QString &archivio, const QString &password)
+{
+    QVector<QStringList> r;
+    Archivio db;
+    if (!db.Apri(archivio, password))
+        return r;
+    Recordset rs;
+    rs.Apri(db, sql::EventiPerDataOraProg, Recordset::Snapshot);
+    for (; !rs.FineSet(); rs.VaiAlSuccessivo())
+        r << QStringList{rs.Campo("Codice"), rs.Campo("Data"), rs.Campo("Ora"), rs.Campo("Tipo"),
+                         rs.Campo("Canale"), rs.Campo("AbCh"), rs.Campo("ZtrDis"), rs.Campo("DataOrd")};
+    return r;
+}
+
+QString Riga(const char *testo)
+{
+    return QString::fromLatin1(testo) + QChar(13);
+}
+
+class OrologioFisso {
+public:
+    explicit OrologioFisso(QDateTime t) : ora(t) { ImpostaOrologio([this] { return ora; }); }
+    ~OrologioFisso() { ImpostaOrologio({}); }
+    QDateTime ora;
+};
+
+} // namespace
+
+TEST(Riga, AccettateERifiutate)
+{
+    struct { QString riga; bool ok; const char *codice, *tipo, *canale; bool abilitato, disabilitata; } casi[] = {
+        {Riga("R/A-000012345X.."), true, "12345", "TX", "A", true, false},
+        {Riga("K/A-000012345.D."), true, "12345", "DKS", "A", false, true},
+        {Riga("R/C-000000000X.."), true, "", "TX", "C", true, false},
+        {Riga("?/Z-12345678aX.."), true, "12345678a", "DKS", "Z", true, false},
+        {Riga("R/A-00001234X.."), false},          // 16 characters
+        {Riga("R/A-0000123456X.."), false},        // 18 characters
+        {Riga("R:A-000012345X.."), false},
+        {Riga("R/A+000012345X.."), false},
+        {Riga("R/A-000012345Y.."), false},
+        {"R/A-000012345X...", false},             // no carriage return at the end
+    };
+    for (auto &c : casi) {
+        EventoDecodificato e;
+        ASSERT_EQ(DecodificaRiga(c.riga, e), c.ok) << c.riga.toStdString();
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(e.codice, c.codice);
+        EXPECT_EQ(e.tipo, c.tipo);
+        EXPECT_EQ(e.canale, c.canale);
+        EXPECT_EQ(e.canaleAbilitato, c.abilitato);
+        EXPECT_EQ(e.interfacciaDisabilitata, c.disabilitata);
+    }
+}
+
+class RicezioneTest : public ::testing::Test {
+protected:
+    test::CartellaTemp dir;
+    Ricezione r;
+    void SetUp() override
+    {
+        dir.impostazioni({"COM=1", "LINGUA=2"});
+        ASSERT_EQ(PreparaAvvio(), "");
+        Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}});
+        ASSERT_TRUE(r.ApriAnagrafica());
+    }
+    void Invia(const QByteArray &b)
+    {
+        for (char c : b)
+            r.Carattere(static_cast<unsigned char>(c));
+    }
+};
+
+TEST_F(RicezioneTest, UnFlussoSenzaFineRigaNonCresceERigaSuccessivaValida)
+{
+    OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(8, 5, 9)));
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    UltimoCodice = "prima";
+    Invia(QByteArray(100000, 'R'));
+    EXPECT_LE(r.BufferRicezione().size(), Ricezione::LimiteBuffer);
+    // A line that was too long is dropped even if it ends like a good one.
+    Invia(QByteArray(300, 'x') + "R/A-000012345X..\r\n");
+    EXPECT_EQ(UltimoCodice, "prima");
+    EXPECT_EQ(r.rsEventi.NumeroRecord(), 0);
+    Invia("R/A-000012345X..\r\n");
+    EXPECT_EQ(r.rsEventi.NumeroRecord(), 1);
+    // 128 and 0 ask for an identification and leave the line being assembled alone.
+    Invia("K/B-0000");
+    EXPECT_EQ(r.Carattere(128), Ricezione::Identifica);
+    EXPECT_EQ(r.Carattere(0), Ricezione::Identifica);
+    Invia("12345.D.\r\n");
+    const auto eventi = Eventi(PercorsoGiorno("05-03-2004"), dir.password());
+    ASSERT_EQ(eventi.size(), 2);
+    EXPECT_EQ(eventi[0], (QStringList{"12345", "05-03-2004", "08:05:09", "TX", "A", "", "", "20040305"}));
+    EXPECT_EQ(eventi[1], (QStringList{"12345", "05-03-2004", "08:05:09", "DKS", "B", "X", "X", "20040305"}));
+}
+
+TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
+{
+    OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(23, 59, 58)));
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    EXPECT_EQ(r.GiornoCorrente, "05-03-2004");
+    EXPECT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
+    orologio.ora = QDateTime(QDate(2004, 3, 6), QTime(0, 0, 3));
+    // Before the refresh tick notices the new day.
+    EXPECT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
+    EXPECT_EQ(r.GiornoCorrente, "06-03-2004");
+    EXPECT_EQ(Eventi(PercorsoGiorno("05-03-2004"), dir.password()).size(), 1);
+    const auto nuovo = Eventi(PercorsoGiorno("06-03-2004"), dir.password());
+    ASSERT_EQ(nuovo.size(), 1);
+    EXPECT_EQ(nuovo[0][1], "06-03-2004");
+    EXPECT_EQ(nuovo[0][2], "00:00:03");
+    EXPECT_EQ(nuovo[0][7], "20040306");
+    // The clock set back switches to (and creates) that earlier day's archive.
+    orologio.ora = QDateTime(QDate(2004, 3, 1), QTime(12, 0, 0));
+    EXPECT_TRUE(r.CambioGiorno());
+    EXPECT_EQ(r.GiornoCorrente, "01-03-2004");
+    EXPECT_TRUE(EsisteFile(PercorsoGiorno("01-03-2004")));
+    EXPECT_FALSE(r.CambioGiorno());
+}
+
+#ifdef ZTR_SIM_PATH
+TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
+{
+    test::Simulatore sim;
+    ASSERT_TRUE(sim.avviato());
+    test::CartellaTemp dir;
+    test::RispostaMessaggi messaggi;
+    dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
+    ASSERT_EQ(PreparaAvvio(), "");
+    Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}, {"4711", "DKS"}});
+
+    MDIForm1 w;
+    ASSERT_TRUE(w.Carica());
+    w.tmrShow_Timer();
+    ASSERT_TRUE(sim.attendi("IC"));
+    EXPECT_EQ(StatoInterfaccia, 0);
+    EXPECT_EQ(w.Immagine(6), "Immagini/Led_V.bmp");
+    w.MostraDiagnostica();
+    auto *diag = w.findChild<frmUtility *>();
+    ASSERT_TRUE(diag);
+
+    Recordset &eventi = w.Ric().rsEventi;
+    auto attendiCodice = [&](const QString &c) {
+        return QTest::qWaitFor([&] { return NuovoEvento && UltimoCodice == c; }, 5000);
+    };
+    NuovoEvento = false;
+    sim.comando("R A 12345 X .");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 1; }, 5000));
+    EXPECT_EQ(UltimoTipo, "TX");
+
+    // A keypad code equal to a registered transmitter code is stored.
+    sim.comando("K C 12345 . D");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 2; }, 5000));
+    EXPECT_EQ(diag->txtCodice->text(), "12345");
+    EXPECT_EQ(diag->txtCanale->text(), "C - " + msgDisabled.toUpper());
+    EXPECT_EQ(diag->txtTipo->text(), "DKS");
+
+    // Unregistered: published and shown, not stored.
+    NuovoEvento = false;
+    sim.comando("R B 999 X .");
+    ASSERT_TRUE(attendiCodice("999"));
+    EXPECT_EQ(diag->txtCanale->text(), "B - " + msgEnabled.toUpper());
+    EXPECT_EQ(eventi.NumeroRecord(), 2);
+
+    // Malformed lines change nothing; the marker after them shows they were read.
+    NuovoEvento = false;
+    sim.comando(R"(raw R/A-00001234X..\r\n)");
+    sim.comando(R"(raw R/A-0000123456X..\r\n)");
+    sim.comando(R"(raw R:A-000012345X..\r\n)");
+    sim.comando("R A 0 X .");
+    ASSERT_TRUE(attendiCodice(""));
+    EXPECT_EQ(eventi.NumeroRecord(), 2);
+
+    // A stream without line feeds is bounded and the next line still counts.
+    sim.comando("raw " + QString(20000, 'R'));
+    sim.comando(R"(raw \r\n)");
+    NuovoEvento = false;
+    sim.comando("R A 555 X .");
+    ASSERT_TRUE(attendiCodice("555"));
+    EXPECT_LE(w.Ric().BufferRicezione().size(), Ricezione::LimiteBuffer);
+
+    // A 128 between lines asks for an identification; reception goes on.
+    sim.comando("char 128");
+    ASSERT_TRUE(sim.attendi("IC"));
+    sim.comando(R"(raw R/D-000004711X..\r\n)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 3; }, 5000));
+
+    const auto memorizzati = Eventi(PercorsoGiorno(w.Ric().GiornoCorrente), dir.password());
+    ASSERT_EQ(memorizzati.size(), 3);
+    EXPECT_EQ(memorizzati[0].mid(3, 4), (QStringList{"TX", "A", "", ""}));
+    EXPECT_EQ(memorizzati[1].mid(3, 4), (QStringList{"DKS", "C", "X", "X"}));
+    EXPECT_EQ(memorizzati[2][0], "4711");
+    EXPECT_EQ(memorizzati[2][4], "D");
+    EXPECT_TRUE(messaggi.testi.isEmpty());
+}
+#endif

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, lays out the program folder in out/ and
+# starts the program. Without a configured interface port it starts the
+# interface simulator and maps COM1 to it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash install/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+cmake --install build --prefix out >/dev/null
+PROG="$PWD/out"
+IMPOST="$PROG/Impost.stp"
+"$PROG/ztr" --impostazioni
+com=$(grep -a -m1 'COM=' "$IMPOST" 2>/dev/null | sed 's/.*COM=//; s/[[:space:]]//g' || true)
+SIM_PID=""
+if [ -z "$com" ] || [ "$com" = "0" ] || grep -aq "^COM${com}=$PROG/ztr-sim.tty" "$IMPOST" 2>/dev/null; then
+  # Demo: the simulator plays the interface and sends a code every few seconds.
+  "$PROG/ztr-sim" --link "$PROG/ztr-sim.tty" --codes 12345,4711,880021,999 \
+      > "$PROG/ztr-sim.log" 2>&1 < <(while sleep 4; do echo "random 1 1"; done) &
+  SIM_PID=$!
+  trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do [ -e "$PROG/ztr-sim.tty" ] && break; sleep 0.1; done
+  if ! grep -aq '^COM1=' "$IMPOST" 2>/dev/null; then
+    printf 'COM1=%s\r\n' "$PROG/ztr-sim.tty" >> "$IMPOST"
+  fi
+fi
+"$PROG/ztr" "$@"
