@@ -18,10 +18,10 @@ struct Principale {
     }
 };
 
-// Closes every modal message box as soon as it is shown, noting text and icon.
-class RispostaMessaggi {
+// Answers every modal message box as soon as it is shown, noting text and icon.
+class MessaggiConIcona {
 public:
-    RispostaMessaggi()
+    MessaggiConIcona()
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {

@@ -47,7 +47,7 @@ TEST_F(Istruzioni, ComponentePdfDisponibile)
 
 TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 {
-    test::RispostaMessaggi risposta;
+    test::MessaggiConIcona risposta;
     QPointer<frmIstruzioni> w = new frmIstruzioni();
     w->Istruzioni = 2;
     QSignalSpy chiudi(w.data(), &frmIstruzioni::Chiudi);
@@ -122,7 +122,7 @@ TEST_F(Istruzioni, VociDelMenu)
 {
     Manuale(1);
     Manuale(3);
-    test::RispostaMessaggi risposta;
+    test::MessaggiConIcona risposta;
 
     p.m.mnuIstrSwZTR->trigger();
     Cancellazioni();
