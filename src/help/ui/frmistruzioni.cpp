@@ -1,0 +1,155 @@
+#include "help/ui/frmistruzioni.h"
+
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "util/aiuti.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QStatusBar>
+#include <QTemporaryFile>
+
+namespace ztr {
+
+namespace {
+
+// A one-page PDF written by Qt itself, loaded and rendered by the PDF component.
+bool ProvaComponentePdf()
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return false;
+    {
+        QPdfWriter w(&file);
+        w.setPageSize(QPageSize(QPageSize::A6));
+        QPainter p(&w);
+        if (!p.isActive())
+            return false;
+        p.drawText(100, 100, QStringLiteral("Ztr"));
+    }
+    file.close();
+    QPdfDocument doc;
+    if (doc.load(file.fileName()) != QPdfDocument::Error::None
+        || doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
+        return false;
+    return !doc.render(0, QSize(16, 16)).isNull();
+}
+
+struct Manuale {
+    const QString *titolo;
+    const char *file;
+};
+
+Manuale ManualeDi(int16_t numero)
+{
+    switch (numero) {
+    case 2:
+        return {&msgZtrSoftwareInstructions710, "Istruzioni/guida2.pdf"};
+    case 3:
+        return {&msgZtr720HardwareInstructions, "Istruzioni/guida3.pdf"};
+    default:
+        return {&msgZtr710HardwareInstructions, "Istruzioni/guida1.pdf"};
+    }
+}
+
+} // namespace
+
+bool VisualizzatorePdfDisponibile()
+{
+    static const bool disponibile = ProvaComponentePdf();
+    return disponibile;
+}
+
+struct frmIstruzioni::Dati {
+    QPdfDocument *documento = nullptr;
+    QPdfView *ReadPdf = nullptr;
+    bool chiusa = false;
+};
+
+frmIstruzioni::frmIstruzioni(QWidget *genitore)
+    : FinestraFiglia(genitore), d_(new Dati)
+{
+    d_->documento = new QPdfDocument(this);
+    d_->ReadPdf = new QPdfView(this);
+    d_->ReadPdf->setObjectName(QStringLiteral("ReadPdf"));
+    d_->ReadPdf->setPageMode(QPdfView::PageMode::MultiPage);
+    d_->ReadPdf->move(Px(10), Px(10));
+}
+
+frmIstruzioni::~frmIstruzioni()
+{
+    delete d_;
+}
+
+QPdfView *frmIstruzioni::ReadPdf() const
+{
+    return d_->ReadPdf;
+}
+
+QPdfDocument *frmIstruzioni::Documento() const
+{
+    return d_->documento;
+}
+
+bool frmIstruzioni::Apri()
+{
+    const Manuale m = ManualeDi(Istruzioni);
+    setWindowTitle(TogliAmpersand(*m.titolo));
+    const QString percorso = Percorso(QString::fromLatin1(m.file));
+    if (!QFile::exists(percorso)) {
+        Messaggio(msgFileNotFound, QMessageBox::Critical);
+        close();
+        return false;
+    }
+
+    MDIForm1 *principale = MDIForm1::Istanza();
+    QMdiSubWindow *sub = Mostra(0, 0, Ridimensionabile);
+    const int alto = principale->statusBar()->geometry().top();
+    sub->setGeometry(0, 0, Px(Twips(principale->width()) - 500), Px(Twips(alto) - 100));
+
+    d_->documento->load(percorso);
+    d_->ReadPdf->setDocument(d_->documento);
+    d_->ReadPdf->setZoomMode(QPdfView::ZoomMode::Custom);
+    d_->ReadPdf->setZoomFactor(1.0);
+    Ridimensiona();
+    return true;
+}
+
+void frmIstruzioni::Ridimensiona()
+{
+    const QSize esterno = Esterno();
+    const int larghezza = Twips(esterno.width());
+    const int altezza = Twips(esterno.height());
+    QSize s = d_->ReadPdf->size();
+    if (larghezza > 150)
+        s.setWidth(Px(larghezza - 150));
+    if (altezza > 400)
+        s.setHeight(Px(altezza - 400));
+    d_->ReadPdf->resize(s);
+}
+
+void frmIstruzioni::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    if (!d_->chiusa) {
+        d_->chiusa = true;
+        emit Chiudi(Istruzioni);
+    }
+}
+
+void frmIstruzioni::resizeEvent(QResizeEvent *e)
+{
+    FinestraFiglia::resizeEvent(e);
+    Ridimensiona();
+}
+
+} // namespace ztr

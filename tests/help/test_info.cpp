@@ -1,0 +1,80 @@
+#include "finestre.h"
+#include "support/cartella_temp.h"
+
+#include "app/globali.h"
+#include "help/ui/frminfo.h"
+#include "lang/messaggi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace ztr;
+
+namespace {
+
+class Info : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(cartella.percorso(QStringLiteral("Immagini")));
+        QFile::copy(QStringLiteral(ZTR_IMMAGINI_DIR "/Ztr.bmp"),
+                    cartella.percorso(QStringLiteral("Immagini/Ztr.bmp")));
+    }
+    void TearDown() override { CaricaMessaggi(LinguaItaliano); }
+    test::CartellaTemp cartella{false};
+};
+
+TEST_F(Info, TestiInItalianoEInglese)
+{
+    const struct {
+        int16_t lingua;
+        const char *versione;
+    } casi[] = {{LinguaItaliano, "Interfaccia Multiprotocollo Versione 1.03"},
+                {LinguaInglese, "Multiprotocol Interface Version 1.03"}};
+    for (const auto &c : casi) {
+        CaricaMessaggi(c.lingua);
+        test::Principale p;
+        auto *w = new frmInfo();
+        w->Apri();
+        EXPECT_EQ(w->lblVersione()->text(), QString::fromUtf8(c.versione));
+        EXPECT_TRUE(w->lblVersione()->font().bold());
+        EXPECT_EQ(w->windowTitle(), msgInformation2);
+        EXPECT_EQ(w->cmdOk()->text(), msgOk);
+        EXPECT_TRUE(w->cmdOk()->isDefault());
+        EXPECT_FALSE(w->Image1()->pixmap().isNull());
+        w->Sotto()->close();
+    }
+}
+
+TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
+{
+    test::Principale p;
+    p.m.mnuAbout->trigger();
+    auto *w = p.m.findChild<frmInfo *>();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow *sub = w->Sotto();
+    const QPoint dove((p.m.width() - sub->width()) / 2, (p.m.height() - sub->height()) / 4);
+    EXPECT_EQ(sub->pos(), dove);
+
+    sub->move(3, 3);   // not movable
+    QApplication::processEvents();
+    EXPECT_EQ(sub->pos(), dove);
+    const QSize dimensione = sub->size();
+    sub->resize(dimensione + QSize(50, 50));   // fixed size
+    EXPECT_EQ(sub->size(), dimensione);
+
+    p.m.mnuAbout->trigger();
+    EXPECT_EQ(p.m.Area()->subWindowList().size(), 1);
+    EXPECT_EQ(p.m.findChild<frmInfo *>(), w);
+
+    w->cmdOk()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.m.Area()->subWindowList().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "finestre.h"
+#include "support/cartella_temp.h"
+
+#include "app/globali.h"
+#include "app/ui/finestra.h"
+#include "help/ui/frmistruzioni.h"
+#include "lang/messaggi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <gtest/gtest.h>
+
+using namespace ztr;
+
+namespace {
+
+class Istruzioni : public ::testing::Test {
+protected:
+    void SetUp() override { CaricaMessaggi(LinguaItaliano); }
+    void Manuale(int n)
+    {
+        QDir().mkpath(cartella.percorso(QStringLiteral("Istruzioni")));
+        const QString nome = QStringLiteral("/guida%1.pdf").arg(n);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZTR_MANUALI_DIR) + nome,
+                                cartella.percorso(QStringLiteral("Istruzioni")) + nome));
+    }
+    static void Cancellazioni()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    test::CartellaTemp cartella{false};
+    test::Principale p;
+};
+
+TEST_F(Istruzioni, ComponentePdfDisponibile)
+{
+    EXPECT_TRUE(VisualizzatorePdfDisponibile());
+}
+
+TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
+{
+    test::MessaggiConIcona risposta;
+    QPointer<frmIstruzioni> w = new frmIstruzioni();
+    w->Istruzioni = 2;
+    QSignalSpy chiudi(w.data(), &frmIstruzioni::Chiudi);
+    EXPECT_FALSE(w->Apri());
+    ASSERT_EQ(chiudi.count(), 1);
+    EXPECT_EQ(chiudi.at(0).at(0).value<int16_t>(), 2);
+    EXPECT_EQ(risposta.testi, QStringList{msgFileNotFound});
+    EXPECT_EQ(risposta.icone.value(0), QMessageBox::Critical);
+    Cancellazioni();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(p.m.Area()->subWindowList().isEmpty());
+}
+
+TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
+{
+    Manuale(3);
+    auto *w = new frmIstruzioni();
+    w->Istruzioni = 3;
+    QSignalSpy chiudi(w, &frmIstruzioni::Chiudi);
+    ASSERT_TRUE(w->Apri());
+    EXPECT_EQ(w->Documento()->status(), QPdfDocument::Status::Ready);
+    EXPECT_GT(w->Documento()->pageCount(), 1);
+    EXPECT_EQ(w->ReadPdf()->document(), w->Documento());
+    EXPECT_EQ(w->ReadPdf()->zoomMode(), QPdfView::ZoomMode::Custom);
+    EXPECT_DOUBLE_EQ(w->ReadPdf()->zoomFactor(), 1.0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Istruzioni Hardware ZTR 720"));
+    EXPECT_EQ(w->ReadPdf()->pos(), QPoint(Px(10), Px(10)));
+
+    // Top left of the work area; main width - 500, status bar top - 100 twips.
+    const QRect g = w->Sotto()->geometry();
+    EXPECT_EQ(g.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(g.width(), Px(Twips(p.m.width()) - 500));
+    EXPECT_EQ(g.height(), Px(Twips(p.m.statusBar()->geometry().top()) - 100));
+
+    w->Sotto()->close();
+    ASSERT_EQ(chiudi.count(), 1);
+    EXPECT_EQ(chiudi.at(0).at(0).value<int16_t>(), 3);
+}
+
+TEST_F(Istruzioni, DimensioniDelVisualizzatore)
+{
+    Manuale(1);
+    auto *w = new frmIstruzioni();
+    ASSERT_TRUE(w->Apri());
+    w->Sotto()->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(w->ReadPdf()->width(), Px(Twips(w->Esterno().width()) - 150));
+    EXPECT_EQ(w->ReadPdf()->height(), Px(Twips(w->Esterno().height()) - 400));
+
+    // A window no larger than the margins leaves that dimension as it was
+    // (10 px = 150 twips, 26 px = 390 twips at 96 dpi).
+    const auto meno = [](int px, int twips) { return Px(Twips(px) - twips); };
+    frmIstruzioni libera;
+    libera.resize(400, 300);
+    libera.Ridimensiona();
+    const QSize grande(meno(400, 150), meno(300, 400));
+    EXPECT_EQ(libera.ReadPdf()->size(), grande);
+    libera.resize(Px(150), 200);
+    libera.Ridimensiona();
+    EXPECT_EQ(libera.ReadPdf()->size(), QSize(grande.width(), meno(200, 400)));
+    libera.resize(300, Px(390));
+    libera.Ridimensiona();
+    EXPECT_EQ(libera.ReadPdf()->size(), QSize(meno(300, 150), meno(200, 400)));
+    libera.resize(Px(165), Px(405));
+    libera.Ridimensiona();
+    EXPECT_EQ(libera.ReadPdf()->size(), QSize(meno(Px(165), 150), meno(Px(405), 400)));
+}
+
+// The menu entries: one viewer per manual, the three side by side, a missing
+// manual leaves nothing open and its entry usable again.
+TEST_F(Istruzioni, VociDelMenu)
+{
+    Manuale(1);
+    Manuale(3);
+    test::MessaggiConIcona risposta;
+
+    p.m.mnuIstrSwZTR->trigger();
+    Cancellazioni();
+    EXPECT_FALSE(p.m.IstruzioniSwAperta);
+    EXPECT_TRUE(p.m.Area()->subWindowList().isEmpty());
+    EXPECT_EQ(risposta.testi, QStringList{msgFileNotFound});
+
+    p.m.mnuIstr720->trigger();
+    p.m.mnuIstr720->trigger();
+    EXPECT_TRUE(p.m.Istruzioni720Aperta);
+    EXPECT_EQ(p.m.Area()->subWindowList().size(), 1);
+    p.m.mnuIstrZTR->trigger();
+    EXPECT_TRUE(p.m.Istruzioni710Aperta);
+    EXPECT_EQ(p.m.Area()->subWindowList().size(), 2);
+    EXPECT_EQ(risposta.testi.size(), 1);
+
+    p.m.objIstr720->Sotto()->close();
+    Cancellazioni();
+    EXPECT_FALSE(p.m.Istruzioni720Aperta);
+    EXPECT_TRUE(p.m.Istruzioni710Aperta);
+    EXPECT_EQ(p.m.Area()->subWindowList().size(), 1);
+}
+
+} // namespace
