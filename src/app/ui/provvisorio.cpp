@@ -1,6 +1,4 @@
 // Temporary definitions of windows being written on other branches.
-#include "help/ui/frminfo.h"
-#include "help/ui/frmistruzioni.h"
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
@@ -25,16 +23,5 @@ frmTempochk::frmTempochk(QWidget *g) : FinestraFiglia(g), d_(nullptr) {}
 frmTempochk::~frmTempochk() = default;
 void frmTempochk::Apri() { Mostra(0, 0); }
 void frmTempochk::closeEvent(QCloseEvent *e) { FinestraFiglia::closeEvent(e); }
-struct frmIstruzioni::Dati {};
-bool VisualizzatorePdfDisponibile() { return false; }
-frmIstruzioni::frmIstruzioni(QWidget *g) : FinestraFiglia(g), d_(nullptr) {}
-frmIstruzioni::~frmIstruzioni() = default;
-bool frmIstruzioni::Apri() { return false; }
-void frmIstruzioni::closeEvent(QCloseEvent *e) { FinestraFiglia::closeEvent(e); }
-void frmIstruzioni::resizeEvent(QResizeEvent *) {}
-struct frmInfo::Dati {};
-frmInfo::frmInfo(QWidget *g) : FinestraFiglia(g), d_(nullptr) {}
-frmInfo::~frmInfo() = default;
-void frmInfo::Apri() { Mostra(0, 0); }
 
 } // namespace ztr
