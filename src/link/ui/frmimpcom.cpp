@@ -109,21 +109,24 @@ bool frmImpCom::eventFilter(QObject *o, QEvent *e)
 void frmImpCom::tmrLoad_Timer()
 {
     d_->tmrLoad.stop();
+    // The window itself is still disabled: availability is kept apart.
+    bool disponibile[8];
     d_->gruppo->setExclusive(false);
     for (int i = 0; i < 8; ++i) {
         d_->Com[i]->setChecked(false);
-        d_->Com[i]->setEnabled(PortaDisponibile(DispositivoCom(i + 1)));
+        disponibile[i] = PortaDisponibile(DispositivoCom(i + 1));
+        d_->Com[i]->setEnabled(disponibile[i]);
     }
     d_->gruppo->setExclusive(true);
     if (Prima) {
-        for (QRadioButton *o : d_->Com)
-            if (o->isEnabled()) {
-                o->setChecked(true);
+        for (int i = 0; i < 8; ++i)
+            if (disponibile[i]) {
+                d_->Com[i]->setChecked(true);
                 break;
             }
     } else {
         const int n = ValoreIntero(LeggiImpostazione(QStringLiteral("COM")));
-        if (n >= 1 && n <= 8 && d_->Com[n - 1]->isEnabled())
+        if (n >= 1 && n <= 8 && disponibile[n - 1])
             d_->Com[n - 1]->setChecked(true);
     }
     setEnabled(true);
