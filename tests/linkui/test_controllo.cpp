@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace ztr::test {
@@ -129,36 +132,55 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
 }
 
-// A port that is missing at the start, or lost while open: the program goes
-// on, says so, and receives again once a port is chosen.
-struct CasoPorta {
-    const char *nome;
-    bool persa;   // opened, then the interface goes away
-};
+// A port that is missing at the start, or lost while open or in the middle
+// of a check: the program goes on, says so, and receives again once a port
+// is chosen.
+enum class Porta { Mancante, Persa, PersaDuranteUnControllo };
 
-class PortaNonDisponibile : public ::testing::TestWithParam<CasoPorta> {};
+std::string NomePorta(Porta p)
+{
+    return p == Porta::Mancante ? "Mancante" : p == Porta::Persa ? "Persa" : "PersaDuranteUnControllo";
+}
+
+class PortaNonDisponibile : public ::testing::TestWithParam<Porta> {};
 
 TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
 {
     auto prima = std::make_unique<Simulatore>();
     Simulatore nuova;
     ASSERT_TRUE(prima->avviato() && nuova.avviato());
-    const bool persa = GetParam().persa;
+    const Porta caso = GetParam();
     Principale p({QStringLiteral("COM1=")
-                      + (persa ? prima->dispositivo() : QStringLiteral("/dev/ztr-nessuna-porta")),
-                  QStringLiteral("COM2=") + nuova.dispositivo()});
+                      + (caso == Porta::Mancante ? QStringLiteral("/dev/ztr-nessuna-porta")
+                                                 : prima->dispositivo()),
+                  QStringLiteral("COM2=") + nuova.dispositivo(), QStringLiteral("CHECK=1")});
     MDIForm1 &w = *p.w;
-    if (persa) {
+    if (caso == Porta::Mancante) {
+        EXPECT_EQ(StatoInterfaccia, 2);
+        EXPECT_EQ(p.operatore.prendi(), QStringList{msgSerialPortAlreadyOpen});
+        EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_G.bmp"));
+    } else {
         ASSERT_EQ(StatoInterfaccia, 0);
-        prima.reset();
+        if (caso == Porta::Persa) {
+            prima.reset();
+        } else {
+            // The interface is silent, and goes away while the check waits for it.
+            prima->comando(QStringLiteral("silent on"));
+            ASSERT_TRUE(prima->attendi(QStringLiteral("= silent")));
+            const qint64 pid = prima->processo().processId();
+            std::thread stacca([pid] {
+                QThread::msleep(300);
+                ::kill(pid_t(pid), SIGKILL);
+            });
+            w.tmrCheck_Timer();
+            stacca.join();
+        }
         ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
         EXPECT_EQ(p.operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
         EXPECT_FALSE(w.ConOrv().Aperta());
         EXPECT_FALSE(w.tmrCheck.isActive());
-    } else {
-        EXPECT_EQ(StatoInterfaccia, 2);
-        EXPECT_EQ(p.operatore.prendi(), QStringList{msgSerialPortAlreadyOpen});
-        EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_G.bmp"));
+        EXPECT_EQ(Avviso(w), nullptr);
+        EXPECT_FALSE(w.tmrFlash.isActive());
     }
     EXPECT_EQ(w.StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
     EXPECT_TRUE(w.MenuPrincipaliAbilitati());
@@ -181,8 +203,8 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, PortaNonDisponibile,
-                         ::testing::Values(CasoPorta{"Mancante", false}, CasoPorta{"Persa", true}),
-                         [](const auto &i) { return std::string(i.param.nome); });
+                         ::testing::Values(Porta::Mancante, Porta::Persa, Porta::PersaDuranteUnControllo),
+                         [](const auto &i) { return NomePorta(i.param); });
 
 } // namespace
 } // namespace ztr::test

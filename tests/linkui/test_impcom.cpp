@@ -78,6 +78,7 @@ TEST_F(SceltaPorta, PrimoAvvioPreselezionaLaPrimaPortaENonSiAnnulla)
         QMouseEvent e(t, pos, sub->mapToGlobal(pos), Qt::LeftButton, tasti, Qt::NoModifier);
         QApplication::sendEvent(sub, &e);
     };
+    manda(QEvent::MouseMove, titolo, Qt::NoButton);
     manda(QEvent::MouseButtonPress, titolo, Qt::LeftButton);
     manda(QEvent::MouseMove, titolo + QPoint(60, 40), Qt::LeftButton);
     manda(QEvent::MouseButtonRelease, titolo + QPoint(60, 40), Qt::NoButton);
