@@ -496,7 +496,7 @@ void MDIForm1::LetturaConf()
         MinutiAlControllo = MinutiControllo;
         StatoInterfaccia = 0;
         tmrCheck.start();
-    } else {
+    } else if (ConOrv().Aperta()) {   // a lost port is ConOrv_Perduta's to report
         Messaggio(msgMultiprotocolInterfaceNotCorrectly, QMessageBox::Critical);
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
         ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper());
@@ -545,6 +545,10 @@ void MDIForm1::tmrCheck_Timer()
         tmrCheck.start();
         return;
     }
+    // A port lost during the exchange is reported by ConOrv_Perduta, not as a
+    // silent interface.
+    if (!ConOrv().Aperta())
+        return;
     tmrFlash.start();
     auto *w = new frmMessage();
     objMessage = w;

@@ -10,9 +10,15 @@ public:
     explicit frmConfInt(QWidget *genitore = nullptr);
     ~frmConfInt() override;
     void Apri();
+
+    // Event handlers (public so that tests can drive them).
+    void tmrLoad_Timer();
+    void cmdLeggi_Click();
 protected:
     void closeEvent(QCloseEvent *e) override;
 private:
+    // One reading: the exchange and the fields.
+    void Leggi();
     struct Dati;
     Dati *d_;
 };

@@ -13,12 +13,24 @@ public:
     bool Prima = false;   // first run: cannot be cancelled
     // Load and show, placed in the main window.
     void Apri();
+
+    // Event handlers (public so that tests can drive them).
+    void tmrLoad_Timer();
+    void cmdOk_Click();
+    void cmdAnnulla_Click();
+    void cmdProva_Click();
+    // The scan of the ports has run and the window takes input.
+    bool Pronta() const;
+
 signals:
     // mode 1 = confirmed with port 1 to 8; mode 2 = cancelled, port 0.
     void Chiudi(int16_t porta, int16_t modo);
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 private:
+    // Index of the selected option, -1 when none.
+    int Selezionata() const;
     struct Dati;
     Dati *d_;
 };

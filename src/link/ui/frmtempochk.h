@@ -11,6 +11,12 @@ public:
     explicit frmTempochk(QWidget *genitore = nullptr);
     ~frmTempochk() override;
     void Apri();
+
+    // Event handlers (public so that tests can drive them).
+    void chkAutomatico_Click();
+    void txtMinuti_Change();
+    void cmdOk_Click();
+    void cmdAnnulla_Click();
 signals:
     // The new interval; 0 = check switched off; -1 = cancelled.
     void ModificaMin(int16_t minuti);

@@ -1,0 +1,188 @@
+#include "link/ui/frmimpcom.h"
+#include "app/impostazioni.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "link/rilevamento.h"
+#include "util/aiuti.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+struct frmImpCom::Dati {
+    QRadioButton *Com[8] = {};
+    QLabel *lblDispositivo[8] = {};
+    QButtonGroup *gruppo = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdProva = nullptr;
+    QTimer tmrLoad;
+    bool pronta = false;
+};
+
+frmImpCom::frmImpCom(QWidget *genitore)
+    : FinestraFiglia(genitore), d_(new Dati)
+{
+    setObjectName(QStringLiteral("frmImpCom"));
+    auto *v = new QVBoxLayout(this);
+    auto *g = new QGridLayout();
+    d_->gruppo = new QButtonGroup(this);
+    for (int i = 0; i < 8; ++i) {
+        auto *o = new QRadioButton(QStringLiteral("COM") + QString::number(i + 1), this);
+        o->setObjectName(QStringLiteral("Com%1").arg(i));
+        o->setEnabled(false);
+        d_->gruppo->addButton(o, i);
+        // The device behind the number, so that any serial device can be used.
+        auto *l = new QLabel(DispositivoCom(i + 1), this);
+        l->setObjectName(QStringLiteral("lblDispositivo%1").arg(i));
+        l->setBuddy(o);
+        g->addWidget(o, i, 0);
+        g->addWidget(l, i, 1);
+        d_->Com[i] = o;
+        d_->lblDispositivo[i] = l;
+    }
+    v->addLayout(g);
+    auto *h = new QHBoxLayout();
+    d_->cmdOk = new QPushButton(msgOk, this);
+    d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    d_->cmdAnnulla = new QPushButton(msgCancel, this);
+    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    d_->cmdProva = new QPushButton(msgConnectionTest, this);
+    d_->cmdProva->setObjectName(QStringLiteral("cmdProva"));
+    h->addWidget(d_->cmdOk);
+    h->addWidget(d_->cmdAnnulla);
+    h->addWidget(d_->cmdProva);
+    v->addLayout(h);
+    connect(d_->cmdOk, &QPushButton::clicked, this, &frmImpCom::cmdOk_Click);
+    connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmImpCom::cmdAnnulla_Click);
+    connect(d_->cmdProva, &QPushButton::clicked, this, &frmImpCom::cmdProva_Click);
+    setWindowTitle(msgSerialLineSettings);
+
+    d_->tmrLoad.setObjectName(QStringLiteral("tmrLoad"));
+    d_->tmrLoad.setInterval(50);
+    connect(&d_->tmrLoad, &QTimer::timeout, this, &frmImpCom::tmrLoad_Timer);
+}
+
+frmImpCom::~frmImpCom()
+{
+    delete d_;
+}
+
+void frmImpCom::Apri()
+{
+    d_->cmdAnnulla->setEnabled(!Prima);
+    // No input until the scan has run.
+    setEnabled(false);
+    QMdiSubWindow *sub = Mostra(0, 0);
+    if (!sub)
+        return;
+    MDIForm1 *m = MDIForm1::Istanza();
+    sub->move(std::max(0, (m->width() - sub->width()) / 3),
+              std::max(0, (m->height() - sub->height()) / 4));
+    sub->installEventFilter(this);
+    d_->tmrLoad.start();
+}
+
+bool frmImpCom::Pronta() const
+{
+    return d_->pronta;
+}
+
+bool frmImpCom::eventFilter(QObject *o, QEvent *e)
+{
+    // Not movable: a drag on the title bar is not passed on. Presses and
+    // releases still reach the close button.
+    if (o == Sotto() && e->type() == QEvent::MouseMove
+        && (static_cast<QMouseEvent *>(e)->buttons() & Qt::LeftButton))
+        return true;
+    return FinestraFiglia::eventFilter(o, e);
+}
+
+void frmImpCom::tmrLoad_Timer()
+{
+    d_->tmrLoad.stop();
+    // The window itself is still disabled: availability is kept apart.
+    bool disponibile[8];
+    d_->gruppo->setExclusive(false);
+    for (int i = 0; i < 8; ++i) {
+        d_->Com[i]->setChecked(false);
+        disponibile[i] = PortaDisponibile(DispositivoCom(i + 1));
+        d_->Com[i]->setEnabled(disponibile[i]);
+    }
+    d_->gruppo->setExclusive(true);
+    if (Prima) {
+        for (int i = 0; i < 8; ++i)
+            if (disponibile[i]) {
+                d_->Com[i]->setChecked(true);
+                break;
+            }
+    } else {
+        const int n = ValoreIntero(LeggiImpostazione(QStringLiteral("COM")));
+        if (n >= 1 && n <= 8 && disponibile[n - 1])
+            d_->Com[n - 1]->setChecked(true);
+    }
+    setEnabled(true);
+    d_->pronta = true;
+}
+
+int frmImpCom::Selezionata() const
+{
+    for (int i = 0; i < 8; ++i)
+        if (d_->Com[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void frmImpCom::cmdProva_Click()
+{
+    const int i = Selezionata();
+    if (i < 0) {
+        Messaggio(msgChooseComPort, QMessageBox::Warning);
+        return;
+    }
+    if (ProvaInterfaccia(DispositivoCom(i + 1)))
+        Messaggio(msgOkConnectionCarriedOut, QMessageBox::Information);
+    else
+        Messaggio(msgCannotConnectInterface, QMessageBox::Warning);
+}
+
+void frmImpCom::cmdOk_Click()
+{
+    const int i = Selezionata();
+    if (i < 0) {
+        Messaggio(msgChooseComPort, QMessageBox::Warning);
+        return;
+    }
+    emit Chiudi(static_cast<int16_t>(i + 1), 1);
+    ChiudiFinestra();
+}
+
+void frmImpCom::cmdAnnulla_Click()
+{
+    emit Chiudi(0, 2);
+    ChiudiFinestra();
+}
+
+void frmImpCom::closeEvent(QCloseEvent *e)
+{
+    if (!chiusuraDaCodice_) {
+        // The operator's close control.
+        if (Prima) {
+            e->ignore();
+            return;
+        }
+        emit Chiudi(0, 2);
+    }
+    d_->tmrLoad.stop();
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

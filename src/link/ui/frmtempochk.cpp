@@ -1,0 +1,153 @@
+#include "link/ui/frmtempochk.h"
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "util/aiuti.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+
+namespace ztr {
+
+namespace {
+constexpr int kMassimo = 1440;
+}
+
+struct frmTempochk::Dati {
+    QLabel *lblCheck = nullptr, *lblMinuti = nullptr;
+    QLineEdit *txtMinuti = nullptr;
+    QCheckBox *chkAutomatico = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+    bool esito = false;   // ModificaMin already raised
+};
+
+frmTempochk::frmTempochk(QWidget *genitore)
+    : FinestraFiglia(genitore), d_(new Dati)
+{
+    setObjectName(QStringLiteral("frmTempochk"));
+    auto *g = new QGridLayout(this);
+    d_->lblCheck = new QLabel(msgCheckZtrEvery, this);
+    d_->lblCheck->setObjectName(QStringLiteral("lblCheck"));
+    d_->txtMinuti = new QLineEdit(this);
+    d_->txtMinuti->setObjectName(QStringLiteral("txtMinuti"));
+    d_->txtMinuti->setMaxLength(4);
+    d_->txtMinuti->setToolTip(QStringLiteral("Massimo 1440"));
+    d_->txtMinuti->setMaximumWidth(Px(800));
+    d_->lblMinuti = new QLabel(msgMinutes, this);
+    d_->lblMinuti->setObjectName(QStringLiteral("lblMinuti"));
+    d_->chkAutomatico = new QCheckBox(msgAutomaticZtrControl, this);
+    d_->chkAutomatico->setObjectName(QStringLiteral("chkAutomatico"));
+    g->addWidget(d_->chkAutomatico, 0, 0, 1, 3);
+    g->addWidget(d_->lblCheck, 1, 0);
+    g->addWidget(d_->txtMinuti, 1, 1);
+    g->addWidget(d_->lblMinuti, 1, 2);
+
+    auto *h = new QHBoxLayout();
+    d_->cmdOk = new QPushButton(msgOk, this);
+    d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    d_->cmdOk->setDefault(true);
+    d_->cmdAnnulla = new QPushButton(msgCancel, this);
+    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    h->addWidget(d_->cmdOk);
+    h->addWidget(d_->cmdAnnulla);
+    g->addLayout(h, 2, 0, 1, 3);
+    // Enter confirms and Escape cancels anywhere in the window.
+    for (auto tasto : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *s = new QShortcut(QKeySequence(tasto), this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, d_->cmdOk, &QPushButton::click);
+    }
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, d_->cmdAnnulla, &QPushButton::click);
+
+    connect(d_->chkAutomatico, &QCheckBox::clicked, this, &frmTempochk::chkAutomatico_Click);
+    connect(d_->txtMinuti, &QLineEdit::textChanged, this, &frmTempochk::txtMinuti_Change);
+    connect(d_->cmdOk, &QPushButton::clicked, this, &frmTempochk::cmdOk_Click);
+    connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmTempochk::cmdAnnulla_Click);
+    setWindowTitle(msgZtrControlSettings);
+
+    // Load.
+    const bool automatico = MinutiControllo > 0;
+    d_->chkAutomatico->setChecked(automatico);
+    d_->txtMinuti->setText(automatico ? QString::number(MinutiControllo) : QString());
+    chkAutomatico_Click();
+}
+
+frmTempochk::~frmTempochk()
+{
+    delete d_;
+}
+
+void frmTempochk::Apri()
+{
+    QMdiSubWindow *sub = Mostra(0, 0);
+    if (!sub)
+        return;
+    MDIForm1 *m = MDIForm1::Istanza();
+    const int barra = m->statusBar() ? m->statusBar()->height() : 0;
+    sub->move(std::max(0, (m->width() - sub->width()) / 2 + m->x()),
+              std::max(0, ((m->height() - sub->height()) - barra) / 4 + m->y()));
+    if (d_->chkAutomatico->isChecked()) {
+        d_->txtMinuti->setFocus();
+        d_->txtMinuti->setCursorPosition(d_->txtMinuti->text().size());
+    }
+}
+
+void frmTempochk::chkAutomatico_Click()
+{
+    const bool attivo = d_->chkAutomatico->isChecked();
+    d_->txtMinuti->setEnabled(attivo);
+    d_->lblCheck->setEnabled(attivo);
+    d_->lblMinuti->setEnabled(attivo);
+}
+
+void frmTempochk::txtMinuti_Change()
+{
+    QString t = SoloCifre(d_->txtMinuti->text());
+    if (ValoreIntero(t) > kMassimo)
+        t = QString::number(kMassimo);
+    if (t != d_->txtMinuti->text())
+        d_->txtMinuti->setText(t);   // changes again, with nothing left to do
+}
+
+void frmTempochk::cmdOk_Click()
+{
+    const bool automatico = d_->chkAutomatico->isChecked();
+    const int valore = ValoreIntero(d_->txtMinuti->text());
+    if (automatico && valore <= 0) {
+        Messaggio(msgMinutesMustBetween1, QMessageBox::Information);
+        return;
+    }
+    const int16_t m = static_cast<int16_t>(automatico ? valore : 0);
+    ScriviImpostazione(QStringLiteral("CHECK"), QStringLiteral("CHECK=") + QString::number(m));
+    d_->esito = true;
+    emit ModificaMin(m);
+    ChiudiFinestra();
+}
+
+void frmTempochk::cmdAnnulla_Click()
+{
+    ChiudiFinestra();
+}
+
+void frmTempochk::closeEvent(QCloseEvent *e)
+{
+    // Cancel, Escape and the close control alike.
+    if (!d_->esito) {
+        d_->esito = true;
+        emit ModificaMin(-1);
+    }
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

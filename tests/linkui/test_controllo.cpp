@@ -1,0 +1,210 @@
+// Periodic check, driven tick by tick, and a port that is lost or missing.
+#include "supporto_linkui.h"
+
+#include "app/globali.h"
+#include "help/ui/frmmessage.h"
+#include "lang/messaggi.h"
+#include "link/ui/frmimpcom.h"
+
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <thread>
+#include <gtest/gtest.h>
+
+namespace ztr::test {
+namespace {
+
+frmMessage *Avviso(MDIForm1 &w)
+{
+    return qobject_cast<frmMessage *>(w.objMessage.data());
+}
+
+// On line over the simulator, with one check a minute.
+class Controllo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.avviato());
+        p = std::make_unique<Principale>(
+            QStringList{QStringLiteral("COM1=") + sim.dispositivo(), QStringLiteral("CHECK=1")});
+        ASSERT_TRUE(p->errore.isEmpty());
+        ASSERT_TRUE(sim.attendi(QStringLiteral("IC")));
+        ASSERT_EQ(StatoInterfaccia, 0);
+    }
+    // Switches the interface off and lets a tick find it silent.
+    void controlloSenzaRisposta()
+    {
+        sim.comando(QStringLiteral("silent on"));
+        ASSERT_TRUE(sim.attendi(QStringLiteral("= silent")));
+        p->w->tmrCheck_Timer();
+        ASSERT_NE(Avviso(*p->w), nullptr);
+    }
+    Simulatore sim;
+    std::unique_ptr<Principale> p;
+};
+
+TEST_F(Controllo, OgniTickInterrogaERiparte)
+{
+    MDIForm1 &w = *p->w;
+    for (int i = 0; i < 2; ++i) {
+        w.tmrCheck_Timer();
+        EXPECT_TRUE(sim.attendi(QStringLiteral("IC"))) << i;
+        EXPECT_TRUE(w.tmrCheck.isActive());
+        EXPECT_EQ(w.MinutiAlControllo, 1);
+    }
+    EXPECT_EQ(Avviso(w), nullptr);
+    EXPECT_TRUE(p->operatore.testi.isEmpty());
+}
+
+TEST_F(Controllo, ConUnIntervalloDiDueMinutiInterrogaUnTickSuDue)
+{
+    MDIForm1 &w = *p->w;
+    auto domande = [&] { return sim.righe().filter(QRegularExpression(QStringLiteral("^IC$"))).size(); };
+    w.objTempochk_ModificaMin(2);
+    const auto prima = domande();
+    w.tmrCheck_Timer();
+    // A query would have been answered before the marker.
+    sim.comando(QStringLiteral("echo segno"));
+    ASSERT_TRUE(sim.attendi(QStringLiteral("= echo segno")));
+    EXPECT_EQ(domande(), prima);
+    EXPECT_EQ(w.MinutiAlControllo, 1);
+    w.tmrCheck_Timer();
+    EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
+    EXPECT_EQ(w.MinutiAlControllo, 2);
+}
+
+TEST_F(Controllo, SenzaRispostaAvvisoELampeggio)
+{
+    MDIForm1 &w = *p->w;
+    controlloSenzaRisposta();
+    EXPECT_TRUE(MessaggioAperto);
+    EXPECT_TRUE(w.tmrFlash.isActive());
+    EXPECT_FALSE(w.tmrCheck.isActive());
+    // Until the operator answers, the status bar still shows the last identification.
+    EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
+    EXPECT_EQ(StatoInterfaccia, 0);
+    // A tick of the flash gives the notice the focus again.
+    w.tmrFlash_Timer();
+    EXPECT_EQ(w.Area()->activeSubWindow(), Avviso(w)->Sotto());
+}
+
+TEST_F(Controllo, IlCarattere128ChiudeLAvvisoERiprendeIControlli)
+{
+    MDIForm1 &w = *p->w;
+    controlloSenzaRisposta();
+    sim.comando(QStringLiteral("silent off"));
+    sim.comando(QStringLiteral("char 128"));
+    ASSERT_TRUE(AttendiFinche([] { return !MessaggioAperto; }));
+    EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
+    EXPECT_TRUE(AttendiFinche([&] { return !w.objMessage; }));
+    EXPECT_FALSE(w.tmrFlash.isActive());
+    EXPECT_TRUE(w.tmrCheck.isActive());
+    EXPECT_FALSE(ChiusuraDaProgramma);
+    EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
+    EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
+    EXPECT_EQ(StatoInterfaccia, 0);
+    // Checks go on.
+    w.tmrCheck_Timer();
+    EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
+    EXPECT_TRUE(p->operatore.testi.isEmpty());
+}
+
+TEST_F(Controllo, LOperatoreChiudeLAvviso)
+{
+    MDIForm1 &w = *p->w;
+    controlloSenzaRisposta();
+    Avviso(w)->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_FALSE(MessaggioAperto);
+    EXPECT_FALSE(w.tmrFlash.isActive());
+    EXPECT_FALSE(w.tmrCheck.isActive());
+    EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_R.bmp"));
+    EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceNotLine.toUpper());
+    EXPECT_EQ(StatoInterfaccia, 1);
+    EXPECT_TRUE(AttendiFinche([&] { return !w.objMessage; }));
+    // Back on line when the interface announces itself.
+    sim.comando(QStringLiteral("silent off"));
+    sim.comando(QStringLiteral("char 0"));
+    ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 0; }));
+    EXPECT_TRUE(w.tmrCheck.isActive());
+    EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
+}
+
+// A port that is missing at the start, or lost while open or in the middle
+// of a check: the program goes on, says so, and receives again once a port
+// is chosen.
+enum class Porta { Mancante, Persa, PersaDuranteUnControllo };
+
+std::string NomePorta(Porta p)
+{
+    return p == Porta::Mancante ? "Mancante" : p == Porta::Persa ? "Persa" : "PersaDuranteUnControllo";
+}
+
+class PortaNonDisponibile : public ::testing::TestWithParam<Porta> {};
+
+TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
+{
+    auto prima = std::make_unique<Simulatore>();
+    Simulatore nuova;
+    ASSERT_TRUE(prima->avviato() && nuova.avviato());
+    const Porta caso = GetParam();
+    Principale p({QStringLiteral("COM1=")
+                      + (caso == Porta::Mancante ? QStringLiteral("/dev/ztr-nessuna-porta")
+                                                 : prima->dispositivo()),
+                  QStringLiteral("COM2=") + nuova.dispositivo(), QStringLiteral("CHECK=1")});
+    MDIForm1 &w = *p.w;
+    if (caso == Porta::Mancante) {
+        EXPECT_EQ(StatoInterfaccia, 2);
+        EXPECT_EQ(p.operatore.prendi(), QStringList{msgSerialPortAlreadyOpen});
+        EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_G.bmp"));
+    } else {
+        ASSERT_EQ(StatoInterfaccia, 0);
+        if (caso == Porta::Persa) {
+            prima.reset();
+        } else {
+            // The interface is silent, and goes away while the check waits for it.
+            prima->comando(QStringLiteral("silent on"));
+            ASSERT_TRUE(prima->attendi(QStringLiteral("= silent")));
+            const qint64 pid = prima->processo().processId();
+            std::thread stacca([pid] {
+                QThread::msleep(300);
+                ::kill(pid_t(pid), SIGKILL);
+            });
+            w.tmrCheck_Timer();
+            stacca.join();
+        }
+        ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
+        EXPECT_EQ(p.operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
+        EXPECT_FALSE(w.ConOrv().Aperta());
+        EXPECT_FALSE(w.tmrCheck.isActive());
+        EXPECT_EQ(Avviso(w), nullptr);
+        EXPECT_FALSE(w.tmrFlash.isActive());
+    }
+    EXPECT_EQ(w.StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
+    EXPECT_TRUE(w.MenuPrincipaliAbilitati());
+
+    w.mnuImpCom_Click();
+    auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(AttendiFinche([f] { return f->Pronta(); }));
+    EXPECT_FALSE(f->findChild<QRadioButton *>(QStringLiteral("Com0"))->isEnabled());
+    f->findChild<QRadioButton *>(QStringLiteral("Com1"))->click();
+    f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_TRUE(nuova.attendi(QStringLiteral("IC")));
+    EXPECT_EQ(StatoInterfaccia, 0);
+    EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
+
+    UltimoCodice.clear();
+    nuova.comando(QStringLiteral("R A 12345 X ."));
+    EXPECT_TRUE(AttendiFinche([] { return UltimoCodice == QLatin1String("12345"); }));
+    EXPECT_TRUE(p.operatore.testi.isEmpty()) << p.operatore.testi.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, PortaNonDisponibile,
+                         ::testing::Values(Porta::Mancante, Porta::Persa, Porta::PersaDuranteUnControllo),
+                         [](const auto &i) { return NomePorta(i.param); });
+
+} // namespace
+} // namespace ztr::test
