@@ -225,7 +225,10 @@ void MDIForm1::CreaBarraStato()
         l->setObjectName(QStringLiteral("Pannello%1").arg(i + 1));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setAlignment(i == 2 || i == 5 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        if (LarghezzaPannelli[i])
+        // The long date may need more than its width in some languages.
+        if (i == 0)
+            l->setMinimumWidth(Px(LarghezzaPannelli[i]));
+        else if (LarghezzaPannelli[i])
             l->setFixedWidth(Px(LarghezzaPannelli[i]));
         pannelli_[i] = l;
         sb->addWidget(l, i == 4 ? 1 : 0);
@@ -305,7 +308,7 @@ bool MDIForm1::Carica()
     int altri = 1000;
     for (int t : LarghezzaPannelli)
         altri += t;
-    Pannello(5)->setFixedWidth(std::max(Px(1500), width() - Px(altri)));
+    Pannello(5)->setMinimumWidth(std::max(Px(1500), width() - Px(altri)));
     // 9. Process and window state.
     MessaggioAperto = false;
     ChiusuraDaProgramma = false;

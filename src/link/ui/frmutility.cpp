@@ -20,7 +20,9 @@ frmUtility::frmUtility(QWidget *genitore)
         l->setObjectName(QString::fromLatin1(nome));
         campo = new QLineEdit(this);
         campo->setObjectName(QString::fromLatin1(nomeCampo));
-        campo->setEnabled(false);
+        // Display only: the operator can read it but not change it.
+        campo->setReadOnly(true);
+        campo->setFocusPolicy(Qt::NoFocus);
         campo->setMinimumWidth(Px(2600));
         g->addWidget(l, r, 0);
         g->addWidget(campo, r, 1);

@@ -1,0 +1,156 @@
+// Takes the screenshots of the software manual: runs the program's windows
+// offscreen against the interface simulator and saves them as PNG files.
+//   ztr-schermate OUTPUT_FOLDER ZTR_SIM IMMAGINI_FOLDER
+#include "app/avvio.h"
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "archive/archivio.h"
+#include "help/ui/frminfo.h"
+#include "help/ui/frmmessage.h"
+#include "link/ui/frmconfint.h"
+#include "link/ui/frmimpcom.h"
+#include "link/ui/frmutility.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace ztr;
+
+namespace {
+
+void Attendi(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Salva(QWidget *w, const QString &file)
+{
+    if (!w)
+        return false;
+    QWidget *cornice = w;
+    if (auto *f = qobject_cast<FinestraFiglia *>(w); f && f->Sotto())
+        cornice = f->Sotto();
+    const bool ok = cornice->grab().save(file);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+template <class W> W *Trova(MDIForm1 &m)
+{
+    for (W *w : m.findChildren<W *>())
+        if (!w->isHidden())
+            return w;
+    return nullptr;
+}
+
+void Clicca(QWidget *w, const char *nome)
+{
+    if (w)
+        if (auto *b = w->findChild<QPushButton *>(QString::fromLatin1(nome)))
+            b->click();
+}
+
+bool Schermate(const QString &uscita, const QString &sim, const QString &immagini, int lingua, const QString &sigla)
+{
+    QTemporaryDir dir;
+    const QString archivi = dir.path() + QStringLiteral("/Archivi");
+    QDir().mkpath(archivi);
+    QDir().mkpath(dir.path() + QStringLiteral("/Immagini"));
+    for (const QString &f : QDir(immagini).entryList(QDir::Files))
+        QFile::copy(immagini + QLatin1Char('/') + f, dir.path() + QStringLiteral("/Immagini/") + f);
+    CreaModelli(archivi, CreaPasswordArchivi(archivi));
+
+    QProcess p;
+    p.start(sim, {});
+    if (!p.waitForStarted() || !p.waitForReadyRead(5000))
+        return false;
+    const QString dispositivo = QString::fromUtf8(p.readLine()).trimmed();
+    auto comando = [&](const char *c) {
+        p.write(QByteArray(c) + '\n');
+        p.waitForBytesWritten();
+    };
+
+    QFile impost(dir.path() + QStringLiteral("/Impost.stp"));
+    impost.open(QIODevice::WriteOnly);
+    impost.write(QStringLiteral("COM=1\r\nLINGUA=%1\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\nCOM1=%2\r\n")
+                     .arg(lingua).arg(dispositivo).toUtf8());
+    impost.close();
+    ImpostaCartellaProgramma(dir.path());
+    if (!PreparaAvvio().isEmpty())
+        return false;
+
+    bool ok = true;
+    {
+        MDIForm1 w;
+        w.Carica();
+        w.setGeometry(0, 0, 1000, 640);
+        Attendi(300);
+        w.tmrShow_Timer();
+        Attendi(300);
+
+        w.MostraDiagnostica();
+        comando("R A 12345 X .");
+        Attendi(500);
+        ok &= Salva(Trova<frmUtility>(w), uscita + QStringLiteral("/diagnostica_") + sigla + QStringLiteral(".png"));
+        ok &= Salva(&w, uscita + QStringLiteral("/principale_") + sigla + QStringLiteral(".png"));
+        Trova<frmUtility>(w)->ChiudiFinestra();
+
+        w.mnuLetConfInt_Click();
+        Attendi(800);
+        ok &= Salva(Trova<frmConfInt>(w), uscita + QStringLiteral("/configurazione_") + sigla + QStringLiteral(".png"));
+        Clicca(Trova<frmConfInt>(w), "cmdOk");
+
+        w.mnuImpCom_Click();
+        Attendi(600);
+        ok &= Salva(Trova<frmImpCom>(w), uscita + QStringLiteral("/porta_") + sigla + QStringLiteral(".png"));
+        Clicca(Trova<frmImpCom>(w), "cmdAnnulla");
+        Attendi(300);
+
+        comando("silent on");
+        Attendi(200);
+        MinutiControllo = 1;
+        w.MinutiAlControllo = 1;
+        w.tmrCheck_Timer();
+        Attendi(300);
+        ok &= Salva(Trova<frmMessage>(w), uscita + QStringLiteral("/avviso_") + sigla + QStringLiteral(".png"));
+        comando("silent off");
+        comando("char 128");
+        Attendi(1500);
+
+        w.mnuAbout_Click();
+        Attendi(300);
+        ok &= Salva(Trova<frmInfo>(w), uscita + QStringLiteral("/informazioni_") + sigla + QStringLiteral(".png"));
+        w.ChiudiDaProgramma();
+    }
+    p.terminate();
+    p.waitForFinished(3000);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: ztr-schermate OUTPUT_FOLDER ZTR_SIM IMMAGINI_FOLDER\n");
+        return 2;
+    }
+    const QString uscita = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(uscita);
+    bool ok = Schermate(uscita, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 1, QStringLiteral("it"));
+    ok &= Schermate(uscita, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 2, QStringLiteral("en"));
+    return ok ? 0 : 1;
+}
