@@ -14,9 +14,13 @@ IMPOST="$PROG/Impost.stp"
 com=$(grep -a -m1 'COM=' "$IMPOST" 2>/dev/null | sed 's/.*COM=//; s/[[:space:]]//g' || true)
 SIM_PID=""
 if [ -z "$com" ] || [ "$com" = "0" ] || grep -aq "^COM${com}=$PROG/ztr-sim.tty" "$IMPOST" 2>/dev/null; then
-  # Demo: the simulator plays the interface and sends a code every few seconds.
+  # Demo: the simulator plays the interface and sends a code every few
+  # seconds; lines appended to out/ztr-sim.cmd are commands for it
+  # (for example "silent on", "char 128", "R A 12345 X .").
+  : > "$PROG/ztr-sim.cmd"
   "$PROG/ztr-sim" --link "$PROG/ztr-sim.tty" --codes 12345,4711,880021,999 \
-      > "$PROG/ztr-sim.log" 2>&1 < <(while sleep 4; do echo "random 1 1"; done) &
+      > "$PROG/ztr-sim.log" 2>&1 < <( (while sleep 4; do echo "random 1 1"; done) &
+                                      tail -n 0 -F "$PROG/ztr-sim.cmd" 2>/dev/null) &
   SIM_PID=$!
   trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "$PROG/ztr-sim.tty" ] && break; sleep 0.1; done

@@ -257,3 +257,19 @@ TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliE
     EXPECT_TRUE(w->ConOrv().RTS());
     ImpostaOrologio({});
 }
+
+TEST_F(FinestraPrincipale, LeRigheNonRimandanoIlRinfresco)
+{
+    Avvia();
+    Carica();
+    ASSERT_TRUE(w->tmrRefresh.isActive());
+    QTest::qWait(30);
+    const int prima = w->tmrRefresh.remainingTime();
+    for (int i = 0; i < 3; ++i) {
+        for (char c : QByteArray("R/A-000012345X..\r"))
+            w->ConOrv_Carattere(c);
+        w->ConOrv_Carattere('\n');
+    }
+    EXPECT_TRUE(w->tmrRefresh.isActive());
+    EXPECT_LE(w->tmrRefresh.remainingTime(), prima);
+}

@@ -426,10 +426,10 @@ void MDIForm1::ConOrv_Carattere(char c)
 {
     const auto b = static_cast<unsigned char>(c);
     if (b == 10) {
+        // The refresh keeps its own beat: postponing it after every line
+        // would freeze the clock and the schedule while codes keep coming.
         ConOrv().ImpostaSoglia(0);
-        tmrRefresh.stop();
         ricezione_->Carattere(b);
-        tmrRefresh.start();
         ConOrv().ImpostaSoglia(1);
     } else if (ricezione_->Carattere(b) == Ricezione::Identifica) {
         RiconfiguraInterfaccia();
