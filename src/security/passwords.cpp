@@ -21,6 +21,20 @@ void Errore(QString *errore, const QString &testo)
     if (errore)
         *errore = testo;
 }
+// The updatable Password table of the user archive itself.
+bool ApriTabellaPassword(Archivio &db, Recordset &rs, QString *errore)
+{
+    if (!db.Apri(Percorso(ArchivioRegistro), PasswordArchivi)) {
+        Errore(errore, db.UltimoErrore());
+        return false;
+    }
+    if (!rs.Apri(db, sql::TabellaPassword, Recordset::Dynaset)) {
+        Errore(errore, rs.UltimoErrore());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString CampoPassword(int16_t tipo)
@@ -103,15 +117,9 @@ bool VerificaPassword(const QString &digitata, const QString &verificatore)
 bool LeggiPasswordArchivio(QString *errore)
 {
     Archivio db;
-    if (!db.Apri(Percorso(ArchivioRegistro), PasswordArchivi)) {
-        Errore(errore, db.UltimoErrore());
-        return false;
-    }
     Recordset rs;
-    if (!rs.Apri(db, sql::TabellaPassword, Recordset::Dynaset)) {
-        Errore(errore, rs.UltimoErrore());
+    if (!ApriTabellaPassword(db, rs, errore))
         return false;
-    }
     if (rs.NumeroRecord() == 0) {
         Errore(errore, QString());
         return false;
@@ -129,15 +137,9 @@ bool ScriviVerificatore(int16_t tipo, const QString &verificatore, QString *erro
         return false;
     }
     Archivio db;
-    if (!db.Apri(Percorso(ArchivioRegistro), PasswordArchivi)) {
-        Errore(errore, db.UltimoErrore());
-        return false;
-    }
     Recordset rs;
-    if (!rs.Apri(db, sql::TabellaPassword, Recordset::Dynaset)) {
-        Errore(errore, rs.UltimoErrore());
+    if (!ApriTabellaPassword(db, rs, errore))
         return false;
-    }
     rs.VaiAlPrimo();
     if (rs.FineSet()) {
         Errore(errore, QStringLiteral("Password: no record"));

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 namespace ztr {
 
@@ -33,6 +35,18 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
         genitore = MDIForm1::Istanza();
     QMessageBox box(icona, QStringLiteral("Ztr"), testo, pulsanti, genitore);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void InvioPremeOk(QWidget *finestra, QPushButton *ok)
+{
+    for (int tasto : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *s = new QShortcut(QKeySequence(tasto), finestra);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(s, &QShortcut::activated, finestra, [finestra, ok] {
+            auto *b = qobject_cast<QPushButton *>(finestra->focusWidget());
+            (b ? b : ok)->click();
+        });
+    }
 }
 
 FinestraFiglia::FinestraFiglia(QWidget *genitore)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QMdiSubWindow;
+class QPushButton;
 
 namespace ztr {
 
@@ -16,6 +17,9 @@ int Twips(int px);
 QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
                                       QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
                                       QWidget *genitore = nullptr);
+
+// Enter and Return press the button that has the focus, else ok.
+void InvioPremeOk(QWidget *finestra, QPushButton *ok);
 
 class FinestraFiglia : public QWidget {
     Q_OBJECT

@@ -71,14 +71,7 @@ frmInsPass::frmInsPass(QWidget *genitore)
 
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmInsPass::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
-    for (int tasto : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *s = new QShortcut(QKeySequence(tasto), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this] {
-            auto *b = qobject_cast<QPushButton *>(focusWidget());
-            (b ? b : d_->cmdOk)->click();
-        });
-    }
+    InvioPremeOk(this, d_->cmdOk);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, d_->cmdAnnulla, &QPushButton::click);

@@ -60,15 +60,7 @@ frmPassProg::frmPassProg(QWidget *genitore)
 
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmPassProg::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmPassProg::cmdAnnulla_Click);
-    // Enter is the OK button's, unless another button has the focus.
-    for (int tasto : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *s = new QShortcut(QKeySequence(tasto), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this] {
-            auto *b = qobject_cast<QPushButton *>(focusWidget());
-            (b ? b : d_->cmdOk)->click();
-        });
-    }
+    InvioPremeOk(this, d_->cmdOk);
 }
 
 frmPassProg::~frmPassProg()
