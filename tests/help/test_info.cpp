@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -61,7 +62,16 @@ TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
     const QPoint dove((p.m.width() - sub->width()) / 2, (p.m.height() - sub->height()) / 4);
     EXPECT_EQ(sub->pos(), dove);
 
-    sub->move(3, 3);   // not movable
+    // Not movable: a drag on the title bar leaves it where it is.
+    const QPoint titolo(sub->width() / 2, 6);
+    auto manda = [&](QEvent::Type t, QPoint pos, Qt::MouseButtons tasti) {
+        QMouseEvent e(t, pos, sub->mapToGlobal(pos), Qt::LeftButton, tasti, Qt::NoModifier);
+        QApplication::sendEvent(sub, &e);
+    };
+    manda(QEvent::MouseMove, titolo, Qt::NoButton);
+    manda(QEvent::MouseButtonPress, titolo, Qt::LeftButton);
+    manda(QEvent::MouseMove, titolo + QPoint(-60, -40), Qt::LeftButton);
+    manda(QEvent::MouseButtonRelease, titolo + QPoint(-60, -40), Qt::NoButton);
     QApplication::processEvents();
     EXPECT_EQ(sub->pos(), dove);
     const QSize dimensione = sub->size();

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -61,7 +62,7 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
     QMdiSubWindow *sub = Sotto();
     if (!sub) {
         Qt::WindowFlags f = Qt::SubWindow;
-        if (stile == Fissa)
+        if (stile == Fissa || stile == FissaImmobile)
             f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         else if (stile == SenzaBordo)
             f |= Qt::FramelessWindowHint;
@@ -71,6 +72,10 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
         sub = m->Area()->addSubWindow(this, f);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(m->windowIcon());
+        if (stile == FissaImmobile) {
+            sub->installEventFilter(this);
+            sub->setSystemMenu(nullptr);   // no Move from the keyboard either
+        }
         if (stile != Ridimensionabile) {
             adjustSize();
             sub->adjustSize();
@@ -82,6 +87,16 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
     sub->raise();
     m->Area()->setActiveSubWindow(sub);
     return sub;
+}
+
+bool FinestraFiglia::eventFilter(QObject *o, QEvent *e)
+{
+    // Not movable: a drag on the title bar is not passed on; presses and
+    // releases still reach the close button.
+    if (o == Sotto() && e->type() == QEvent::MouseMove
+        && (static_cast<QMouseEvent *>(e)->buttons() & Qt::LeftButton))
+        return true;
+    return QWidget::eventFilter(o, e);
 }
 
 QMdiSubWindow *FinestraFiglia::Sotto() const

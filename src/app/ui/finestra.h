@@ -24,7 +24,8 @@ void InvioPremeOk(QWidget *finestra, QPushButton *ok);
 class FinestraFiglia : public QWidget {
     Q_OBJECT
 public:
-    enum Stile { Fissa, Ridimensionabile, SenzaBordo };
+    // FissaImmobile: fixed size and not movable by the operator.
+    enum Stile { Fissa, FissaImmobile, Ridimensionabile, SenzaBordo };
     explicit FinestraFiglia(QWidget *genitore = nullptr);
 
     // Shows the window as a child of the main window at left/top in pixels of
@@ -39,6 +40,7 @@ public:
     QSize Esterno() const;
 
 protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
     // True while the window is being closed by the program rather than by the
     // operator's close box.
     bool chiusuraDaCodice_ = false;

@@ -18,8 +18,7 @@ struct frmInfo::Dati {
     QLabel *Image1 = nullptr;
     QLabel *lblVersione = nullptr;
     QPushButton *cmdOk = nullptr;
-    QPoint posizione;      // where the box stays: it cannot be moved
-    bool posizionata = false;
+    QPoint posizione;      // where the box stays
 };
 
 frmInfo::frmInfo(QWidget *genitore)
@@ -79,28 +78,15 @@ void frmInfo::Apri()
     d_->cmdOk->setText(msgOk);
 
     const bool nuova = !Sotto();
-    QMdiSubWindow *sub = Mostra(0, 0, Fissa);
+    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     if (nuova) {
         const MDIForm1 *m = MDIForm1::Istanza();
         const QSize esterno = Esterno();
         d_->posizione = QPoint(std::max(0, (m->width() - esterno.width()) / 2),
                                std::max(0, (m->height() - esterno.height()) / 4));
-        d_->posizionata = true;
-        sub->move(d_->posizione);
-        sub->installEventFilter(this);
-    } else {
-        sub->move(d_->posizione);
     }
+    sub->move(d_->posizione);
     d_->cmdOk->setFocus();
-}
-
-bool frmInfo::eventFilter(QObject *o, QEvent *e)
-{
-    // The box is not movable: any move by the operator is undone.
-    if (d_->posizionata && o == Sotto() && e->type() == QEvent::Move
-        && Sotto()->pos() != d_->posizione)
-        Sotto()->move(d_->posizione);
-    return FinestraFiglia::eventFilter(o, e);
 }
 
 } // namespace ztr

@@ -18,8 +18,6 @@ public:
     QLabel *lblVersione() const;
     QLabel *Image1() const;
     QPushButton *cmdOk() const;
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
 private:
     struct Dati;
     Dati *d_;

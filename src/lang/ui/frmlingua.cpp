@@ -58,7 +58,7 @@ void frmLingua::Apri()
     }
     MDIForm1 *m = MDIForm1::Istanza();
     const QSize s = sizeHint();
-    Mostra((m->Area()->width() - s.width()) / 2, (m->Area()->height() - s.height()) / 4);
+    Mostra((m->Area()->width() - s.width()) / 2, (m->Area()->height() - s.height()) / 4, FissaImmobile);
     Attiva();
 }
 

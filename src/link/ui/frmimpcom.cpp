@@ -81,29 +81,18 @@ void frmImpCom::Apri()
     d_->cmdAnnulla->setEnabled(!Prima);
     // No input until the scan has run.
     setEnabled(false);
-    QMdiSubWindow *sub = Mostra(0, 0);
+    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     if (!sub)
         return;
     MDIForm1 *m = MDIForm1::Istanza();
     sub->move(std::max(0, (m->width() - sub->width()) / 3),
               std::max(0, (m->height() - sub->height()) / 4));
-    sub->installEventFilter(this);
     d_->tmrLoad.start();
 }
 
 bool frmImpCom::Pronta() const
 {
     return d_->pronta;
-}
-
-bool frmImpCom::eventFilter(QObject *o, QEvent *e)
-{
-    // Not movable: a drag on the title bar is not passed on. Presses and
-    // releases still reach the close button.
-    if (o == Sotto() && e->type() == QEvent::MouseMove
-        && (static_cast<QMouseEvent *>(e)->buttons() & Qt::LeftButton))
-        return true;
-    return FinestraFiglia::eventFilter(o, e);
 }
 
 void frmImpCom::tmrLoad_Timer()

@@ -27,7 +27,6 @@ signals:
     void Chiudi(int16_t porta, int16_t modo);
 protected:
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 private:
     // Index of the selected option, -1 when none.
     int Selezionata() const;

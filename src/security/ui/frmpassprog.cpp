@@ -27,7 +27,6 @@ struct frmPassProg::Dati {
     QString atteso;            // verifier of the expected password
     bool esito = false;        // Chiudi has been raised
     bool scaricata = false;
-    QPointer<QMdiSubWindow> cornice;
 };
 
 frmPassProg::frmPassProg(QWidget *genitore)
@@ -82,39 +81,14 @@ void frmPassProg::Apri()
     MDIForm1 *m = MDIForm1::Istanza();
     AbilitaMenu(m ? m->mnuAnagrafica : nullptr, false);
 
-    QMdiSubWindow *sub = Mostra(0, 0, Fissa);
+    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     if (m && sub) {
         const QSize area = m->Area()->viewport()->size();
         const QSize fuori = sub->frameGeometry().size();
         sub->move(std::max(0, (area.width() - fuori.width()) / 2),
                   std::max(0, (area.height() - fuori.height()) / 3));
     }
-    if (sub && sub != d_->cornice) {
-        d_->cornice = sub;
-        sub->installEventFilter(this);
-        sub->setSystemMenu(nullptr);   // no Move or Size from the keyboard either
-    }
     d_->txtPass->setFocus();
-}
-
-bool frmPassProg::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == d_->cornice) {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            // The frame's own area (title bar, borders) takes no mouse.
-            if (!geometry().contains(static_cast<QMouseEvent *>(e)->position().toPoint()))
-                return true;
-            break;
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            break;
-        }
-    }
-    return FinestraFiglia::eventFilter(o, e);
 }
 
 void frmPassProg::cmdOk_Click()

@@ -20,7 +20,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *e) override;
     // Keeps the window where it was placed: no dragging by the title bar.
-    bool eventFilter(QObject *o, QEvent *e) override;
 private:
     void cmdOk_Click();
     void cmdAnnulla_Click();
