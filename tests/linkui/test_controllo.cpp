@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <thread>
@@ -146,13 +148,18 @@ class PortaNonDisponibile : public ::testing::TestWithParam<Porta> {};
 
 TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
 {
-    auto prima = std::make_unique<Simulatore>();
+    // The first interface is reached through a link of its own: once it is
+    // gone the link is gone too, even if another process is given the same
+    // pseudo-terminal number meanwhile.
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString collegamento = cartella.filePath(QStringLiteral("com1"));
+    auto prima = std::make_unique<Simulatore>(QStringList{QStringLiteral("--link"), collegamento});
     Simulatore nuova;
     ASSERT_TRUE(prima->avviato() && nuova.avviato());
     const Porta caso = GetParam();
     Principale p({QStringLiteral("COM1=")
-                      + (caso == Porta::Mancante ? QStringLiteral("/dev/ztr-nessuna-porta")
-                                                 : prima->dispositivo()),
+                      + (caso == Porta::Mancante ? QStringLiteral("/dev/ztr-nessuna-porta") : collegamento),
                   QStringLiteral("COM2=") + nuova.dispositivo(), QStringLiteral("CHECK=1")});
     MDIForm1 &w = *p.w;
     if (caso == Porta::Mancante) {
@@ -163,6 +170,7 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
         ASSERT_EQ(StatoInterfaccia, 0);
         if (caso == Porta::Persa) {
             prima.reset();
+            QFile::remove(collegamento);
         } else {
             // The interface is silent, and goes away while the check waits for it.
             prima->comando(QStringLiteral("silent on"));
@@ -174,6 +182,8 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
             });
             w.tmrCheck_Timer();
             stacca.join();
+            // Killed, it could not take its link away.
+            QFile::remove(collegamento);
         }
         ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
         EXPECT_EQ(p.operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
