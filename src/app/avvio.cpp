@@ -42,10 +42,7 @@ QString PreparaAvvio()
     const QString archivi = Percorso(QStringLiteral("Archivi"));
     if (!EsisteCartella(archivi))
         return Errore(archivi);
-    const QStringList modelli = {QStringLiteral("Anagraficoorg.orv"), QStringLiteral("Fascieorg.orv"),
-                                 QStringLiteral("Ferieorg.orv"), QStringLiteral("Eventiorg.orv"),
-                                 QStringLiteral("Eventitmp.orv")};
-    for (const QString &m : modelli)
+    for (const QString &m : NomiModelli())
         if (!EsisteFile(archivi + QLatin1Char('/') + m))
             return Errore(archivi + QLatin1Char('/') + m);
     PasswordArchivi = LeggiPasswordArchivi(archivi);

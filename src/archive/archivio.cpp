@@ -150,10 +150,9 @@ bool Archivio::Apri(const QString &percorso, const QString &password)
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    // Closing keeps the error text.
     if (!Chiave(password, false) || !Esegui(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString e = errore_;
         Chiudi();
-        errore_ = e;
         return false;
     }
     return true;
@@ -227,9 +226,7 @@ bool Recordset::Apri(Archivio &db, const QString &sql, Tipo tipo, const QStringL
     parametri_ = parametri;
     tipo_ = tipo;
     if (!Carica()) {
-        const QString e = errore_;
-        Chiudi();
-        errore_ = e;
+        Chiudi();   // keeps the error text
         return false;
     }
     return true;

@@ -169,7 +169,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         EXPECT_EQ(Voce(m, tipo)->text(), *disabilita[i]);
         ASSERT_TRUE(PasswordImpostata(tipo));
         AzzeraPassword();
-        ASSERT_TRUE(LeggiPasswordAvvio());
+        ASSERT_TRUE(LeggiPasswordArchivio());
         EXPECT_TRUE(VerificaPassword("Ab cD", VerificatoreInMemoria(tipo)));
 
         // Removal asks for the current password, as often as needed.
@@ -192,7 +192,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
         EXPECT_EQ(Voce(m, tipo)->text(), *abilita[i]);
         EXPECT_FALSE(PasswordImpostata(tipo));
-        ASSERT_TRUE(LeggiPasswordAvvio());
+        ASSERT_TRUE(LeggiPasswordArchivio());
         EXPECT_FALSE(PasswordImpostata(tipo));
     }
 }

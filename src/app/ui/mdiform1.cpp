@@ -19,6 +19,7 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
@@ -289,9 +290,7 @@ void MDIForm1::AggiornaFascia()
     for (rsGiorni.VaiAlPrimo(); !rsGiorni.FineSet(); rsGiorni.VaiAlSuccessivo())
         ferie << Periodo{rsGiorni.Campo(QStringLiteral("DalGiornoOrd")),
                          rsGiorni.Campo(QStringLiteral("AlGiornoOrd"))};
-    const bool abilitata = InFasciaAbilitata(MinutiDaOra(OraDiSistema().left(5)), GiornoSettimana(),
-                                             DataOrdinabile(ScambiaGiornoMese(DataDiSistema())),
-                                             fasce, ferie);
+    const bool abilitata = InFasciaAbilitata(fasce, ferie);
     ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
     // RTS off lets the interface work; on holds it outside the schedule.
     ConOrv().ImpostaRTS(!abilitata);
@@ -362,7 +361,7 @@ void MDIForm1::tmrShow_Timer()
         return;
     }
     // 21.
-    if (!LeggiPasswordAvvio()) {
+    if (!LeggiPasswordArchivio()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;

@@ -136,9 +136,7 @@ void frmConfInt::Leggi()
     }
     d_->txtVer->setText(r.Versione);
     // The setting "PRTC" is left to the next identification of the main window.
-    const int16_t n = NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale);
-    if (Protocollo == 0 || Protocollo != n)
-        Protocollo = n;
+    Protocollo = NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale);
 }
 
 void frmConfInt::closeEvent(QCloseEvent *e)

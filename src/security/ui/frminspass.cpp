@@ -121,11 +121,9 @@ void frmInsPass::cmdOk_Click()
         d_->txtPass->selectAll();
         return;
     }
-    QString verificatore, errore;
-    if (!CreaVerificatore(d_->txtPass->text(), &verificatore)
-        || !ScriviVerificatore(TipoPass, verificatore, &errore)) {
-        Messaggio(errore.isEmpty() ? QStringLiteral("crypto_pwhash_str") : errore,
-                  QMessageBox::Critical);
+    QString errore;
+    if (!ImpostaPassword(TipoPass, d_->txtPass->text(), &errore)) {
+        Messaggio(errore, QMessageBox::Critical);
         return;
     }
     if (MDIForm1 *m = MDIForm1::Istanza()) {

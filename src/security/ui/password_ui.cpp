@@ -57,11 +57,6 @@ void AbilitaMenu(QMenu *menu, bool abilita)
         menu->menuAction()->setEnabled(abilita);
 }
 
-bool LeggiPasswordAvvio()
-{
-    return LeggiPasswordArchivio();
-}
-
 void ImpostaTestiPassword(MDIForm1 &m)
 {
     for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)

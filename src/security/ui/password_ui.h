@@ -8,10 +8,6 @@ namespace ztr {
 
 class MDIForm1;
 
-// Start-up: reads the Password table of the user archive into the
-// process-wide password verifiers. False when the table has no record or
-// cannot be read.
-bool LeggiPasswordAvvio();
 // Shows a new frmPassProg as objPassProg and handles its outcome.
 void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva);
 // Menu entries mnuAttPass, mnuAttPassUte, mnuAttPassUty (tipo 1, 2, 3).
