@@ -50,6 +50,13 @@ void InvioPremeOk(QWidget *finestra, QPushButton *ok)
     }
 }
 
+void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla)
+{
+    auto *s = new QShortcut(QKeySequence(Qt::Key_Escape), finestra);
+    s->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(s, &QShortcut::activated, annulla, &QPushButton::click);
+}
+
 FinestraFiglia::FinestraFiglia(QWidget *genitore)
     : QWidget(genitore)
 {

@@ -20,6 +20,8 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
 
 // Enter and Return press the button that has the focus, else ok.
 void InvioPremeOk(QWidget *finestra, QPushButton *ok);
+// Escape presses the cancel button anywhere in the window.
+void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla);
 
 class FinestraFiglia : public QWidget {
     Q_OBJECT

@@ -20,7 +20,7 @@ Splash::Splash(QWidget *genitore)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(QPixmap(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
     Image1->setScaledContents(true);
-    Image1->setFixedSize(480, 300);
+    Image1->setFixedSize(Px(7200), Px(4500));
     v->addWidget(Image1);
 }
 

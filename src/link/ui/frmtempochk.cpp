@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 
 namespace ztr {
@@ -60,15 +59,8 @@ frmTempochk::frmTempochk(QWidget *genitore)
     h->addWidget(d_->cmdOk);
     h->addWidget(d_->cmdAnnulla);
     g->addLayout(h, 2, 0, 1, 3);
-    // Enter confirms and Escape cancels anywhere in the window.
-    for (auto tasto : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *s = new QShortcut(QKeySequence(tasto), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, d_->cmdOk, &QPushButton::click);
-    }
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, d_->cmdAnnulla, &QPushButton::click);
+    InvioPremeOk(this, d_->cmdOk);
+    EscPremeAnnulla(this, d_->cmdAnnulla);
 
     connect(d_->chkAutomatico, &QCheckBox::clicked, this, &frmTempochk::chkAutomatico_Click);
     connect(d_->txtMinuti, &QLineEdit::textChanged, this, &frmTempochk::txtMinuti_Change);

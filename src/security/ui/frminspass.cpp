@@ -5,16 +5,12 @@
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace ztr {
 
@@ -24,18 +20,6 @@ struct frmInsPass::Dati {
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
     bool chiusa = false;
 };
-
-namespace {
-QLineEdit *CasellaPassword(QWidget *genitore, const char *nome)
-{
-    auto *t = new QLineEdit(genitore);
-    t->setObjectName(QLatin1String(nome));
-    t->setEchoMode(QLineEdit::Password);
-    t->setMaxLength(LunghezzaPassword);
-    t->setFixedWidth(Px(1800));
-    return t;
-}
-} // namespace
 
 frmInsPass::frmInsPass(QWidget *genitore)
     : FinestraFiglia(genitore), d_(new Dati)
@@ -49,12 +33,6 @@ frmInsPass::frmInsPass(QWidget *genitore)
     d_->lblConfPass->setObjectName(QStringLiteral("lblConfPass"));
     d_->txtPass = CasellaPassword(this, "txtPass");
     d_->txtConfPass = CasellaPassword(this, "txtConfPass");
-    d_->cmdOk = new QPushButton(this);
-    d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    d_->cmdAnnulla = new QPushButton(this);
-    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    for (QPushButton *b : {d_->cmdOk, d_->cmdAnnulla})
-        b->setFixedWidth(Px(1200));
 
     auto *griglia = new QGridLayout(this);
     griglia->addWidget(d_->lblSpiegIns, 0, 0, 1, 2);
@@ -62,19 +40,12 @@ frmInsPass::frmInsPass(QWidget *genitore)
     griglia->addWidget(d_->txtPass, 1, 1);
     griglia->addWidget(d_->lblConfPass, 2, 0);
     griglia->addWidget(d_->txtConfPass, 2, 1);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(d_->cmdOk);
-    pulsanti->addWidget(d_->cmdAnnulla);
-    pulsanti->addStretch();
-    griglia->addLayout(pulsanti, 3, 0, 1, 2);
+    griglia->addLayout(PulsantiOkAnnulla(this, d_->cmdOk, d_->cmdAnnulla), 3, 0, 1, 2);
 
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmInsPass::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     InvioPremeOk(this, d_->cmdOk);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, d_->cmdAnnulla, &QPushButton::click);
+    EscPremeAnnulla(this, d_->cmdAnnulla);
 }
 
 frmInsPass::~frmInsPass()
@@ -102,14 +73,12 @@ void frmInsPass::Apri()
     MDIForm1 *m = MDIForm1::Istanza();
     AbilitaMenu(m ? m->mnuAnagrafica : nullptr, false);
 
+    // Placed when first shown; shown again, it stays where the operator put it.
+    const QPoint dove = Sotto() ? Sotto()->pos() : QPoint();
     const bool nuova = !Sotto();
-    QMdiSubWindow *sub = Mostra(0, 0, Fissa);
-    if (nuova && m && sub) {
-        const QSize area = m->Area()->viewport()->size();
-        const QSize fuori = sub->frameGeometry().size();
-        sub->move(std::max(0, (area.width() - fuori.width()) / 2),
-                  std::max(0, (area.height() - fuori.height()) / 3));
-    }
+    Mostra(dove.x(), dove.y(), Fissa);
+    if (nuova)
+        PosizionaFinestraPassword(this);
     d_->txtPass->setFocus();
 }
 
@@ -126,15 +95,8 @@ void frmInsPass::cmdOk_Click()
         Messaggio(errore, QMessageBox::Critical);
         return;
     }
-    if (MDIForm1 *m = MDIForm1::Istanza()) {
-        switch (TipoPass) {
-        case PassPrincipale: m->mnuAttPass->setText(msgDisableMainPassword); break;
-        case PassUtenti: m->mnuAttPassUte->setText(msgDisableUserPassword); break;
-        case PassDiagnostica:
-            m->mnuAttPassUty->setText(msgDisableUtilityDiagnosticsPassword);
-            break;
-        }
-    }
+    if (MDIForm1 *m = MDIForm1::Istanza())
+        MostraPasswordImpostata(*m, TipoPass);
     ChiudiFinestra();
 }
 

@@ -8,15 +8,10 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace ztr {
 
@@ -35,27 +30,12 @@ frmPassProg::frmPassProg(QWidget *genitore)
     setObjectName(QStringLiteral("frmPassProg"));
     d_->lblPass = new QLabel(this);
     d_->lblPass->setObjectName(QStringLiteral("lblPass"));
-    d_->txtPass = new QLineEdit(this);
-    d_->txtPass->setObjectName(QStringLiteral("txtPass"));
-    d_->txtPass->setEchoMode(QLineEdit::Password);
-    d_->txtPass->setMaxLength(LunghezzaPassword);
-    d_->txtPass->setFixedWidth(Px(1800));
-    d_->cmdOk = new QPushButton(this);
-    d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    d_->cmdAnnulla = new QPushButton(this);
-    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    for (QPushButton *b : {d_->cmdOk, d_->cmdAnnulla})
-        b->setFixedWidth(Px(1200));
+    d_->txtPass = CasellaPassword(this, "txtPass");
 
     auto *griglia = new QGridLayout(this);
     griglia->addWidget(d_->lblPass, 0, 0);
     griglia->addWidget(d_->txtPass, 0, 1);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(d_->cmdOk);
-    pulsanti->addWidget(d_->cmdAnnulla);
-    pulsanti->addStretch();
-    griglia->addLayout(pulsanti, 1, 0, 1, 2);
+    griglia->addLayout(PulsantiOkAnnulla(this, d_->cmdOk, d_->cmdAnnulla), 1, 0, 1, 2);
 
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmPassProg::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmPassProg::cmdAnnulla_Click);
@@ -81,13 +61,8 @@ void frmPassProg::Apri()
     MDIForm1 *m = MDIForm1::Istanza();
     AbilitaMenu(m ? m->mnuAnagrafica : nullptr, false);
 
-    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
-    if (m && sub) {
-        const QSize area = m->Area()->viewport()->size();
-        const QSize fuori = sub->frameGeometry().size();
-        sub->move(std::max(0, (area.width() - fuori.width()) / 2),
-                  std::max(0, (area.height() - fuori.height()) / 3));
-    }
+    Mostra(0, 0, FissaImmobile);
+    PosizionaFinestraPassword(this);
     d_->txtPass->setFocus();
 }
 

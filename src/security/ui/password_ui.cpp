@@ -1,5 +1,6 @@
 #include "security/ui/password_ui.h"
 
+#include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
 #include "security/passwords.h"
@@ -7,7 +8,12 @@
 #include "security/ui/frmpassprog.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 
 namespace ztr {
 
@@ -62,6 +68,50 @@ void ImpostaTestiPassword(MDIForm1 &m)
     for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
         if (QAction *v = Voce(m, t))
             v->setText(PasswordImpostata(t) ? TestoDisabilita(t) : TestoAbilita(t));
+}
+
+void MostraPasswordImpostata(MDIForm1 &m, int16_t tipo)
+{
+    if (QAction *v = Voce(m, tipo))
+        v->setText(TestoDisabilita(tipo));
+}
+
+QLineEdit *CasellaPassword(QWidget *finestra, const char *nome)
+{
+    auto *t = new QLineEdit(finestra);
+    t->setObjectName(QLatin1String(nome));
+    t->setEchoMode(QLineEdit::Password);
+    t->setMaxLength(LunghezzaPassword);
+    t->setFixedWidth(Px(1800));
+    return t;
+}
+
+QHBoxLayout *PulsantiOkAnnulla(QWidget *finestra, QPushButton *&ok, QPushButton *&annulla)
+{
+    ok = new QPushButton(finestra);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    annulla = new QPushButton(finestra);
+    annulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    auto *riga = new QHBoxLayout;
+    riga->addStretch();
+    for (QPushButton *b : {ok, annulla}) {
+        b->setFixedWidth(Px(1200));
+        riga->addWidget(b);
+    }
+    riga->addStretch();
+    return riga;
+}
+
+void PosizionaFinestraPassword(QWidget *finestra)
+{
+    MDIForm1 *m = MDIForm1::Istanza();
+    auto *sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget());
+    if (!m || !sub)
+        return;
+    const QSize area = m->Area()->viewport()->size();
+    const QSize fuori = sub->frameGeometry().size();
+    sub->move(std::max(0, (area.width() - fuori.width()) / 2),
+              std::max(0, (area.height() - fuori.height()) / 3));
 }
 
 void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva)
