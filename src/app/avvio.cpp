@@ -49,17 +49,15 @@ QString PreparaAvvio()
     if (PasswordArchivi.isEmpty())
         return Errore(archivi + QStringLiteral("/Chiave.stp"));
 
-    // 1.
     const QString backup = Percorso(QStringLiteral("Archivi/Backup"));
     if (!EsisteCartella(backup))
         CreaCartella(backup);
-    // 2.
+    // First run: the default settings, in the system's language.
     if (!EsisteFile(PercorsoImpostazioni())) {
         Lingua = LinguaDiSistema();
         if (!ScriviImpostazioniPredefinite(Lingua))
             return Errore(PercorsoImpostazioni());
     }
-    // 3.
     const QString com = LeggiImpostazione(QStringLiteral("COM"));
     if (!Intero(com, PortaCom))
         return Errore(PercorsoImpostazioni() + QStringLiteral(": COM=") + com);
@@ -70,8 +68,8 @@ QString PreparaAvvio()
     MinutiControllo = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("CHECK"))));
     IndiceStampante = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("PRN"))));
     Protocollo = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("PRTC"))));
-    // 4. The printer is chosen by the caller, which knows the printers.
-    // 5.
+    // The printer is chosen by the caller, which knows the printers.
+    // Missing working archives come back from their templates.
     const struct { const char *lavoro, *modello; } copie[] = {
         {"Archivi/Anagrafico.orv", "Archivi/Anagraficoorg.orv"},
         {"Archivi/Fascie.orv", "Archivi/Fascieorg.orv"},
@@ -82,7 +80,7 @@ QString PreparaAvvio()
         if (!EsisteFile(lavoro) && !CopiaFile(Percorso(QString::fromLatin1(c.modello)), lavoro))
             return Errore(lavoro);
     }
-    // 6. A language the program does not know reads as the system's.
+    // A language the program does not know reads as the system's.
     CaricaMessaggi(Lingua >= 1 && Lingua <= 4 ? Lingua : LinguaDiSistema());
     return {};
 }

@@ -46,7 +46,7 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("Ztr"), errore);
         return 1;
     }
-    // 4. The chosen printer when it exists; otherwise the system default stays.
+    // The chosen printer when it exists; otherwise the system default stays.
     const QStringList stampanti = QPrinterInfo::availablePrinterNames();
     if (ztr::IndiceStampante >= 0 && ztr::IndiceStampante < stampanti.size())
         ztr::ImpostaStampanteCorrente(stampanti[ztr::IndiceStampante]);

@@ -34,16 +34,6 @@ QString LeggiRiga(PortaSeriale &porta, const QDeadlineTimer &scadenza)
     return riga;
 }
 
-class SogliaRipristinata
-{
-public:
-    explicit SogliaRipristinata(PortaSeriale &p) : m_porta(p) { m_porta.ImpostaSoglia(0); }
-    ~SogliaRipristinata() { m_porta.ImpostaSoglia(1); }
-
-private:
-    PortaSeriale &m_porta;
-};
-
 } // namespace
 
 RisultatoConfig AnalizzaRisposta(const QString &rigaConfig, const QString &testoVersione)
@@ -117,7 +107,7 @@ RisultatoConfig ConfigInt(PortaSeriale &porta)
 {
     if (!porta.Aperta())
         return {};
-    SogliaRipristinata soglia(porta);
+    SogliaSospesa soglia(porta);
 
     QDeadlineTimer scadenza;
     bool riconosciuta = false;

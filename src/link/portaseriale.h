@@ -74,4 +74,17 @@ private:
     bool m_impostandoRTS = false;
 };
 
+// Threshold 0 for the life of the object, 1 afterwards whatever happened.
+class SogliaSospesa
+{
+public:
+    explicit SogliaSospesa(PortaSeriale &p) : m_porta(p) { m_porta.ImpostaSoglia(0); }
+    ~SogliaSospesa() { m_porta.ImpostaSoglia(1); }
+    SogliaSospesa(const SogliaSospesa &) = delete;
+    SogliaSospesa &operator=(const SogliaSospesa &) = delete;
+
+private:
+    PortaSeriale &m_porta;
+};
+
 } // namespace ztr

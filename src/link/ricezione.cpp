@@ -66,6 +66,16 @@ void Ricezione::ChiudiAnagrafica()
     dbAnagrafica.Chiudi();
 }
 
+QString Ricezione::Oggi()
+{
+    return ScambiaGiornoMese(DataDiSistema());
+}
+
+bool Ricezione::GiornoAperto(const QString &giorno) const
+{
+    return giorno == GiornoCorrente && dbEventi.Aperto();
+}
+
 bool Ricezione::ApriGiorno(const QString &giorno)
 {
     const QString file = PercorsoGiorno(giorno);
@@ -85,7 +95,7 @@ bool Ricezione::ApriGiorno(const QString &giorno)
 
 bool Ricezione::ApriArchivioGiorno()
 {
-    return ApriGiorno(ScambiaGiornoMese(DataDiSistema()));
+    return ApriGiorno(Oggi());
 }
 
 void Ricezione::ChiudiArchivioGiorno()
@@ -96,8 +106,8 @@ void Ricezione::ChiudiArchivioGiorno()
 
 bool Ricezione::CambioGiorno()
 {
-    const QString oggi = ScambiaGiornoMese(DataDiSistema());
-    if (oggi == GiornoCorrente && dbEventi.Aperto())
+    const QString oggi = Oggi();
+    if (GiornoAperto(oggi))
         return false;
     return ApriGiorno(oggi);
 }
@@ -131,7 +141,7 @@ bool Ricezione::RegistraEvento(const QString &riga)
 
     // An event belongs to the archive of its own date, also in the seconds
     // after midnight before the periodic refresh notices the new day.
-    if ((data != GiornoCorrente || !dbEventi.Aperto()) && !ApriGiorno(data))
+    if (!GiornoAperto(data) && !ApriGiorno(data))
         return false;
     if (!rsEventi.Aggiungi())
         return false;

@@ -51,6 +51,8 @@ public:
     QString UltimoErrore;
 
 private:
+    static QString Oggi();   // DD-MM-YYYY
+    bool GiornoAperto(const QString &giorno) const;
     bool ApriGiorno(const QString &giorno);
     QString buffer_;
     bool troppoLunga_ = false;

@@ -39,6 +39,17 @@ MDIForm1 *istanza = nullptr;
 
 // Panel widths in twips; panel 5 takes what is left.
 constexpr int LarghezzaPannelli[6] = {2500, 700, 640, 1500, 0, 400};
+
+// Text of panel 5 for a StatoInterfaccia.
+QString TestoStato(int16_t stato)
+{
+    switch (stato) {
+    case 0: return msgMultiprotocolInterfaceLine.toUpper();
+    case 1: return msgMultiprotocolInterfaceNotLine.toUpper();
+    case 2: return msgConfiguredSerialPortNot.toUpper();
+    default: return {};
+    }
+}
 } // namespace
 
 MDIForm1 *MDIForm1::Istanza()
@@ -205,14 +216,8 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuAbout->setText(msgMultiprotocolInterfaceInformation);
     if (!Pannello(1)->text().isEmpty())
         Pannello(1)->setText(DataEstesa());
-    if (!Pannello(5)->text().isEmpty()) {
-        switch (StatoInterfaccia) {
-        case 0: ImpostaStato(msgMultiprotocolInterfaceLine.toUpper()); break;
-        case 1: ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper()); break;
-        case 2: ImpostaStato(msgConfiguredSerialPortNot.toUpper()); break;
-        default: break;
-        }
-    }
+    if (!Pannello(5)->text().isEmpty())
+        ImpostaStato(TestoStato(StatoInterfaccia));
 }
 
 // ------------------------------------------------------------- status bar
@@ -300,7 +305,7 @@ void MDIForm1::AggiornaFascia()
 
 bool MDIForm1::Carica()
 {
-    // 8. The whole desktop work area.
+    // The whole desktop work area.
     if (const QScreen *s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     // Panel 5 takes what the others leave, less 1000 twips, computed once.
@@ -308,7 +313,7 @@ bool MDIForm1::Carica()
     for (int t : LarghezzaPannelli)
         altri += t;
     Pannello(5)->setMinimumWidth(std::max(Px(1500), width() - Px(altri)));
-    // 9. Process and window state.
+    // Process and window state.
     MessaggioAperto = false;
     ChiusuraDaProgramma = false;
     StatoInterfaccia = 1;
@@ -317,30 +322,28 @@ bool MDIForm1::Carica()
     Istruzioni710Aperta = Istruzioni720Aperta = IstruzioniSwAperta = false;
     SettimanaAperta = FerieAperta = false;
     show();
-    // 10. No input under the splash window.
+    // No input under the splash window.
     setEnabled(false);
     splash_ = new Splash();
     splash_->Apri();
-    // 11. Status bar and texts.
+    // Status bar and texts.
     ImpostaTestiPrincipale();
-    // 12. The schedule pictures are Immagini/Time_En.bmp and Immagini/Time_Dis.bmp.
-    // 13. Reception copy of the registry (a missing user archive is reported at step 20).
+    // Reception copy of the registry (a missing user archive is reported
+    // once the splash window has gone).
     ricezione_->ApriAnagrafica();
-    // 14. Bands and holidays.
+    // Bands and holidays.
     ApriFascie();
     ApriFerie();
-    // 15. Date, time, schedule picture and RTS line.
+    // Date, time, schedule picture and RTS line.
     AggiornaDataOra();
     ImpostaImmagine(6, QStringLiteral("Immagini/Led_G.bmp"));
     AggiornaFascia();
-    // 16.
     tmrShow.start();
-    // 17. Today's archive, reception armed.
+    // Today's archive, reception armed.
     if (!ricezione_->ApriArchivioGiorno())
         Messaggio(ricezione_->UltimoErrore, QMessageBox::Critical);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
-    // 18.
     Elabora();
     emit Caricata();
     return true;
@@ -348,31 +351,27 @@ bool MDIForm1::Carica()
 
 void MDIForm1::tmrShow_Timer()
 {
-    // 19.
     tmrShow.stop();
     setEnabled(true);
     if (splash_)
         splash_->ChiudiFinestra();
     Elabora();
-    // 20.
     if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
-    // 21.
     if (!LeggiPasswordArchivio()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
-    // 22. and 24.: captions of the password entries.
+    // Captions of the password entries; the port opens at once, or after
+    // the main password.
     ImpostaTestiPassword(*this);
     if (PasswordPrincipale.isEmpty()) {
-        // 23.
         ApriPorta();
     } else {
-        // 24.
         AbilitaMenuPrincipali(false);
         ApriPassProg(*this, 1, false);
     }
@@ -425,11 +424,11 @@ void MDIForm1::ConOrv_Carattere(char c)
 {
     const auto b = static_cast<unsigned char>(c);
     if (b == 10) {
-        // The refresh keeps its own beat: postponing it after every line
-        // would freeze the clock and the schedule while codes keep coming.
-        ConOrv().ImpostaSoglia(0);
+        // No character is handed out while the line is stored. The refresh
+        // keeps its own beat: postponing it after every line would freeze
+        // the clock and the schedule while codes keep coming.
+        SogliaSospesa soglia(ConOrv());
         ricezione_->Carattere(b);
-        ConOrv().ImpostaSoglia(1);
     } else if (ricezione_->Carattere(b) == Ricezione::Identifica) {
         RiconfiguraInterfaccia();
     }
@@ -471,8 +470,7 @@ void MDIForm1::AperturaPortaPrincipale()
 {
     if (!ConOrv().Apri(DispositivoCom(PortaCom))) {
         Messaggio(msgSerialPortAlreadyOpen, QMessageBox::Critical);
-        ImpostaStato(msgConfiguredSerialPortNot.toUpper());
-        StatoInterfaccia = 2;
+        CambiaStato(2);
         return;
     }
     ConOrv().ImpostaSoglia(1);
@@ -492,18 +490,27 @@ void MDIForm1::LetturaConf()
 {
     const RisultatoConfig r = ConfigInt(ConOrv());
     if (!r.Nome.isEmpty()) {
-        AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
-        ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
-        ImpostaStato(msgMultiprotocolInterfaceLine.toUpper());
-        MinutiAlControllo = MinutiControllo;
-        StatoInterfaccia = 0;
-        tmrCheck.start();
+        InLinea(r);
     } else if (ConOrv().Aperta()) {   // a lost port is ConOrv_Perduta's to report
         Messaggio(msgMultiprotocolInterfaceNotCorrectly, QMessageBox::Critical);
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
-        ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper());
-        StatoInterfaccia = 1;
+        CambiaStato(1);
     }
+}
+
+void MDIForm1::CambiaStato(int16_t stato)
+{
+    StatoInterfaccia = stato;
+    ImpostaStato(TestoStato(stato));
+}
+
+void MDIForm1::InLinea(const RisultatoConfig &r)
+{
+    AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
+    ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
+    CambiaStato(0);
+    MinutiAlControllo = MinutiControllo;
+    tmrCheck.start();
 }
 
 void MDIForm1::RiconfiguraInterfaccia()
@@ -511,24 +518,18 @@ void MDIForm1::RiconfiguraInterfaccia()
     const RisultatoConfig r = ConfigInt(ConOrv());
     if (r.Nome.isEmpty())
         return;
-    AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
     if (MessaggioAperto && objMessage) {
         ChiusuraDaProgramma = true;
         objMessage->ChiudiFinestra();
     }
-    ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
-    ImpostaStato(msgMultiprotocolInterfaceLine.toUpper());
-    MinutiAlControllo = MinutiControllo;
-    StatoInterfaccia = 0;
-    tmrCheck.start();
+    InLinea(r);
 }
 
 void MDIForm1::ConOrv_Perduta()
 {
     // The device vanished (an adapter pulled out): reception waits for a new port.
     tmrCheck.stop();
-    ImpostaStato(msgConfiguredSerialPortNot.toUpper());
-    StatoInterfaccia = 2;
+    CambiaStato(2);
     Messaggio(msgConfiguredSerialPortNot, QMessageBox::Critical);
 }
 
@@ -575,8 +576,7 @@ void MDIForm1::objMessage_Chiudi()
         tmrCheck.start();
     } else {
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
-        ImpostaStato(msgMultiprotocolInterfaceNotLine.toUpper());
-        StatoInterfaccia = 1;
+        CambiaStato(1);
     }
     MessaggioAperto = false;
     tmrFlash.stop();
@@ -702,10 +702,9 @@ void MDIForm1::mnuLingua_Click()
 
 void MDIForm1::mnuIstruzioni_Click(int numero)
 {
-    bool *aperta = numero == 1 ? &Istruzioni710Aperta : numero == 2 ? &IstruzioniSwAperta : &Istruzioni720Aperta;
-    QPointer<FinestraFiglia> *obj = numero == 1 ? &objIstr710 : numero == 2 ? &objIstrSW : &objIstr720;
-    if (*aperta && *obj) {
-        (*obj)->Attiva();
+    const Visore v = VisoreIstruzioni(numero);
+    if (v.aperta && v.obj) {
+        v.obj->Attiva();
         return;
     }
     if (!VisualizzatorePdfDisponibile()) {
@@ -715,14 +714,23 @@ void MDIForm1::mnuIstruzioni_Click(int numero)
     auto *w = new frmIstruzioni();
     w->Istruzioni = static_cast<int16_t>(numero);
     connect(w, &frmIstruzioni::Chiudi, this, [this](int16_t n) { objIstr_Chiudi(n); });
-    *obj = w;
-    *aperta = true;
+    v.obj = w;
+    v.aperta = true;
     w->Apri();
+}
+
+MDIForm1::Visore MDIForm1::VisoreIstruzioni(int numero)
+{
+    switch (numero) {
+    case 1: return {Istruzioni710Aperta, objIstr710};
+    case 2: return {IstruzioniSwAperta, objIstrSW};
+    default: return {Istruzioni720Aperta, objIstr720};
+    }
 }
 
 void MDIForm1::objIstr_Chiudi(int numero)
 {
-    (numero == 1 ? Istruzioni710Aperta : numero == 2 ? IstruzioniSwAperta : Istruzioni720Aperta) = false;
+    VisoreIstruzioni(numero).aperta = false;
 }
 
 void MDIForm1::mnuAbout_Click()

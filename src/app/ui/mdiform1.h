@@ -18,6 +18,7 @@ namespace ztr {
 
 class PortaSeriale;
 class Ricezione;
+struct RisultatoConfig;
 class FinestraFiglia;
 class Splash;
 
@@ -28,7 +29,7 @@ public:
     ~MDIForm1() override;
     static MDIForm1 *Istanza();
 
-    // Load of the window (start-up steps 8 to 18); false when it cannot go on.
+    // Load of the window, up to the splash window's second; false when it cannot go on.
     bool Carica();
     QMdiArea *Area() const { return area_; }
 
@@ -134,7 +135,7 @@ public:
     void objIstr_Chiudi(int numero);
 
 signals:
-    // The load has ended (start-up step 18).
+    // The load has ended.
     void Caricata();
     // Start-up is complete: the port has been opened, or a prompt is pending.
     void Avviata();
@@ -145,6 +146,16 @@ protected:
 private:
     void CreaMenu();
     void CreaBarraStato();
+    // StatoInterfaccia and its text in panel 5.
+    void CambiaStato(int16_t stato);
+    // The interface answered: protocol, green lamp, state 0, checks restarted.
+    void InLinea(const RisultatoConfig &r);
+    // Flag and reference of instruction viewer 1, 2 or 3.
+    struct Visore {
+        bool &aperta;
+        QPointer<FinestraFiglia> &obj;
+    };
+    Visore VisoreIstruzioni(int numero);
     void Scarica();   // unload: every step attempted, failures ignored
 
     QMdiArea *area_ = nullptr;
