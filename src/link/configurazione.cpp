@@ -113,7 +113,7 @@ RisultatoConfig ConfigInt(PortaSeriale &porta)
     bool riconosciuta = false;
     for (int i = 0; i < kTentativi && !riconosciuta; ++i) {
         porta.Svuota();
-        porta.Scrivi(QByteArrayLiteral("&IC"));
+        porta.Scrivi(kDomanda);
         scadenza = QDeadlineTimer(kLimiteRisposta);
         const QString banner = LeggiRiga(porta, scadenza);
         porta.LeggiCarattere(scadenza); // line feed

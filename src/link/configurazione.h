@@ -7,6 +7,8 @@ namespace ztr {
 
 class PortaSeriale;
 
+// The identification query and the first line of its answer.
+inline constexpr char kDomanda[] = "&IC";
 inline const QString kBanner =
     QStringLiteral("VELMOR ELETTRONICA - INTERFACCIA MULTIPROTOCOLLO -");
 

@@ -1,5 +1,6 @@
 #include "link/rilevamento.h"
 
+#include "link/configurazione.h"
 #include "link/portaseriale.h"
 
 #include <QDeadlineTimer>
@@ -29,7 +30,7 @@ bool ProvaInterfaccia(const QString &dispositivo)
     bool riuscita = false;
     for (int i = 0; i < kTentativi && !riuscita && ProvaCom.Aperta(); ++i) {
         ProvaCom.Svuota();
-        ProvaCom.Scrivi(QByteArrayLiteral("&IC"));
+        ProvaCom.Scrivi(kDomanda);
         const QDeadlineTimer scadenza(kLimiteRisposta);
         QByteArray raccolti;
         while (raccolti.size() < 6 && !scadenza.hasExpired()) {
@@ -38,7 +39,7 @@ bool ProvaInterfaccia(const QString &dispositivo)
                 break;
             raccolti += char(c);
         }
-        riuscita = raccolti.startsWith("VELMOR");
+        riuscita = raccolti.startsWith(kBanner.left(6).toLatin1());
     }
     ProvaCom.Chiudi();
     return riuscita;

@@ -23,14 +23,9 @@
 #include <QTest>
 
 using namespace ztr;
+using ztr::test::Contenuto;
 
 namespace {
-QByteArray Contenuto(const QString &p)
-{
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 class LinguaDiSistemaTemp {
 public:

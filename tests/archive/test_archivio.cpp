@@ -9,14 +9,9 @@
 #include <QStandardPaths>
 
 using namespace ztr;
+using ztr::test::Contenuto;
 
 namespace {
-QByteArray Contenuto(const QString &p)
-{
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 void AggiungiUtente(Recordset &rs, const QString &codice, const QString &tipo, const QString &cognome = {})
 {

@@ -1,5 +1,6 @@
 #include "finestre.h"
 #include "support/cartella_temp.h"
+#include "support/trascina.h"
 
 #include "app/globali.h"
 #include "help/ui/frminfo.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -63,16 +63,7 @@ TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
     EXPECT_EQ(sub->pos(), dove);
 
     // Not movable: a drag on the title bar leaves it where it is.
-    const QPoint titolo(sub->width() / 2, 6);
-    auto manda = [&](QEvent::Type t, QPoint pos, Qt::MouseButtons tasti) {
-        QMouseEvent e(t, pos, sub->mapToGlobal(pos), Qt::LeftButton, tasti, Qt::NoModifier);
-        QApplication::sendEvent(sub, &e);
-    };
-    manda(QEvent::MouseMove, titolo, Qt::NoButton);
-    manda(QEvent::MouseButtonPress, titolo, Qt::LeftButton);
-    manda(QEvent::MouseMove, titolo + QPoint(-60, -40), Qt::LeftButton);
-    manda(QEvent::MouseButtonRelease, titolo + QPoint(-60, -40), Qt::NoButton);
-    QApplication::processEvents();
+    test::TrascinaTitolo(sub, QPoint(-60, -40));
     EXPECT_EQ(sub->pos(), dove);
     const QSize dimensione = sub->size();
     sub->resize(dimensione + QSize(50, 50));   // fixed size

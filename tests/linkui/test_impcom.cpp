@@ -1,5 +1,6 @@
 // Port selection: scan, first run, connection test, confirm and cancel.
 #include "supporto_linkui.h"
+#include "support/trascina.h"
 
 #include "app/globali.h"
 #include "lang/messaggi.h"
@@ -8,7 +9,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -73,15 +73,7 @@ TEST_F(SceltaPorta, PrimoAvvioPreselezionaLaPrimaPortaENonSiAnnulla)
 
     // A drag on the title bar leaves the window where it is.
     const QPoint prima = sub->pos();
-    const QPoint titolo(sub->width() / 2, 6);
-    auto manda = [&](QEvent::Type t, QPoint pos, Qt::MouseButtons tasti) {
-        QMouseEvent e(t, pos, sub->mapToGlobal(pos), Qt::LeftButton, tasti, Qt::NoModifier);
-        QApplication::sendEvent(sub, &e);
-    };
-    manda(QEvent::MouseMove, titolo, Qt::NoButton);
-    manda(QEvent::MouseButtonPress, titolo, Qt::LeftButton);
-    manda(QEvent::MouseMove, titolo + QPoint(60, 40), Qt::LeftButton);
-    manda(QEvent::MouseButtonRelease, titolo + QPoint(60, 40), Qt::NoButton);
+    TrascinaTitolo(sub, QPoint(60, 40));
     EXPECT_EQ(sub->pos(), prima);
 
     Pulsante(f, "cmdOk")->click();

@@ -53,11 +53,16 @@ void CartellaTemp::impostazioni(const QStringList &righe) const
         f.write(r.toUtf8() + "\r\n");
 }
 
+QByteArray Contenuto(const QString &percorso)
+{
+    QFile f(percorso);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
 QString CartellaTemp::leggi(const QString &relativo) const
 {
-    QFile f(percorso(relativo));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(Contenuto(percorso(relativo)));
 }
 
 } // namespace ztr::test

@@ -6,6 +6,9 @@
 
 namespace ztr::test {
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray Contenuto(const QString &percorso);
+
 class CartellaTemp {
 public:
     explicit CartellaTemp(bool conModelli = true);
