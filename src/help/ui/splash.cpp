@@ -2,13 +2,32 @@
 #include "app/globali.h"
 #include "app/ui/mdiform1.h"
 
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace ztr {
+
+namespace {
+// The picture stretched over the widget. It is painted directly: the main
+// window is disabled while the splash is up, and a disabled label would
+// show the picture greyed.
+class Immagine : public QWidget {
+public:
+    Immagine(const QPixmap &p, QWidget *genitore) : QWidget(genitore), p_(p) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).drawPixmap(rect(), p_);
+    }
+
+private:
+    QPixmap p_;
+};
+} // namespace
 
 Splash::Splash(QWidget *genitore)
     : FinestraFiglia(genitore)
@@ -16,10 +35,8 @@ Splash::Splash(QWidget *genitore)
     setObjectName(QStringLiteral("Splash"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *Image1 = new QLabel(this);
+    auto *Image1 = new Immagine(QPixmap(Percorso(QStringLiteral("Immagini/Ztr.bmp"))), this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
-    Image1->setScaledContents(true);
     Image1->setFixedSize(Px(7200), Px(4500));
     v->addWidget(Image1);
 }
