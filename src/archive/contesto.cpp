@@ -1,0 +1,17 @@
+#include "archive/contesto.h"
+
+#include <QDir>
+
+namespace ztr {
+
+QString Contesto::Percorso(const QString &relativo) const
+{
+    return QDir(cartella).filePath(relativo);
+}
+
+QString PercorsoGiorno(const Contesto &ctx, const QString &giorno)
+{
+    return ctx.Percorso(QStringLiteral("Archivi/Eventi_") + giorno + QStringLiteral(".orv"));
+}
+
+} // namespace ztr

@@ -1,0 +1,24 @@
+#include "events/righe.h"
+
+#include "archive/archivio.h"
+
+namespace ztr {
+
+RigaEvento RigaEventoDa(const Recordset &rs)
+{
+    RigaEvento r;
+    r.ProgEv = rs.Campo(QStringLiteral("ProgEv"));
+    r.Codice = rs.Campo(QStringLiteral("Codice"));
+    r.Data = rs.Campo(QStringLiteral("Data"));
+    r.Ora = rs.Campo(QStringLiteral("Ora"));
+    r.Tipo = rs.Campo(QStringLiteral("Tipo"));
+    r.Canale = rs.Campo(QStringLiteral("Canale"));
+    r.AbCh = rs.Campo(QStringLiteral("AbCh"));
+    r.ZtrDis = rs.Campo(QStringLiteral("ZtrDis"));
+    r.DataOrd = rs.Campo(QStringLiteral("DataOrd"));
+    r.Cognome = rs.Campo(QStringLiteral("Cognome"));
+    r.Nome = rs.Campo(QStringLiteral("Nome"));
+    return r;
+}
+
+} // namespace ztr
