@@ -8,6 +8,10 @@ PKGS=(
   libsqlcipher-dev sqlcipher libsodium-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
+  fonts-liberation libxlsxwriter-dev
+  poppler-utils python3-xlrd python3-openpyxl
+  cups printer-driver-cups-pdf
+  clang libclang-rt-14-dev
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
