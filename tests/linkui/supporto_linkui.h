@@ -2,6 +2,7 @@
 // The main window started over a simulated interface, and an operator who
 // answers every message box.
 #include "app/ui/mdiform1.h"
+#include "link/collegamento.h"
 #include "link/portaseriale.h"
 #include "support/cartella_temp.h"
 #include "support/simulatore.h"

@@ -99,7 +99,7 @@ TEST_P(RegoleMinuti, TestoEConferma)
         EXPECT_EQ(spia->at(0).at(0).value<int16_t>(), *c.esito);
         EXPECT_EQ(check(), QString::number(*c.esito));
         EXPECT_EQ(MinutiControllo, *c.esito);
-        EXPECT_EQ(w->MinutiAlControllo, *c.esito);
+        EXPECT_EQ(w->Link().MinutiAlControllo(), *c.esito);
         EXPECT_FALSE(w->ControlloAperto);
         EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
         EXPECT_TRUE(operatore.testi.isEmpty());

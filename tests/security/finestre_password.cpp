@@ -8,6 +8,7 @@
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
 #include "link/ui/frmutility.h"
+#include "app/verificatori.h"
 #include "security/passwords.h"
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"
