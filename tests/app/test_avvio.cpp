@@ -12,7 +12,7 @@
 #include "link/ricezione.h"
 #include "util/orologio.h"
 #include "link/ui/frmutility.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ const QStringList Normali = {"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN
 
 TEST(Avvio, PrimaEsecuzioneScriveLeCinqueRigheNellaLinguaDelSistema)
 {
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     LinguaDiSistemaTemp de("de_DE.UTF-8");
     ASSERT_EQ(PreparaAvvio(), "");
     EXPECT_EQ(dir.leggi("Impost.stp"), "COM=0\r\nLINGUA=4\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\n");
@@ -57,7 +57,7 @@ TEST(Avvio, PrimaEsecuzioneScriveLeCinqueRigheNellaLinguaDelSistema)
 
 TEST(Avvio, ArchivioDiLavoroPresenteMaiSovrascritto)
 {
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     dir.impostazioni(Normali);
     ASSERT_EQ(PreparaAvvio(), "");
     {
@@ -90,7 +90,7 @@ TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
         {"LINGUA not a number", {"COM=1", "LINGUA="}, nullptr, "LINGUA="},
     };
     for (const Caso &c : casi) {
-        test::CartellaTemp dir;
+        test::CartellaProgramma dir;
         dir.impostazioni(c.impostazioni);
         if (c.daEliminare)
             ASSERT_TRUE(EliminaFile(dir.percorso(c.daEliminare)));
@@ -99,14 +99,14 @@ TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Anagrafico.orv"))) << c.nome;
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Fascie.orv"))) << c.nome;
     }
-    test::CartellaTemp senzaArchivi;
+    test::CartellaProgramma senzaArchivi;
     QDir(senzaArchivi.percorso("Archivi")).removeRecursively();
     EXPECT_TRUE(PreparaAvvio().contains(senzaArchivi.percorso("Archivi")));
 }
 
 class FinestraPrincipale : public ::testing::Test {
 protected:
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     std::unique_ptr<MDIForm1> w;
 

@@ -9,7 +9,7 @@
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
 #include "link/ui/frmutility.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "support/simulatore.h"
 #include "util/orologio.h"
@@ -93,7 +93,7 @@ TEST(Riga, AccettateERifiutate)
 
 class RicezioneTest : public ::testing::Test {
 protected:
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     Ricezione r;
     QString ultimoCodice;   // last line published by the reception
     void SetUp() override
@@ -165,7 +165,7 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
 {
     test::Simulatore sim;
     ASSERT_TRUE(sim.avviato());
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
     ASSERT_EQ(PreparaAvvio(), "");

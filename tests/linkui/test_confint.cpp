@@ -1,5 +1,5 @@
 // Interface configuration window: fields for each kind of answer.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "lang/messaggi.h"

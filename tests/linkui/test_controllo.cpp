@@ -1,5 +1,5 @@
 // Periodic check, driven tick by tick, and a port that is lost or missing.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "help/ui/frmmessage.h"

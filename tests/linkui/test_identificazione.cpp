@@ -1,5 +1,5 @@
 // Identification when the main window opens its port.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "lang/messaggi.h"

@@ -1,5 +1,5 @@
 // Port selection: scan, first run, connection test, confirm and cancel.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 #include "support/trascina.h"
 
 #include "app/globali.h"

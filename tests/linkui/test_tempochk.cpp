@@ -1,5 +1,5 @@
 // Check settings: input rules of the minutes and what is stored.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/avvio.h"
 #include "app/globali.h"
@@ -49,8 +49,8 @@ protected:
     }
     void ok() { f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click(); }
 
-    CartellaTemp dir;
-    Operatore operatore;
+    CartellaProgramma dir;
+    RispostaMessaggi operatore;
     std::unique_ptr<MDIForm1> w;
     QPointer<frmTempochk> f;
     std::unique_ptr<QSignalSpy> spia;

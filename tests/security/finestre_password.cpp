@@ -13,7 +13,7 @@
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"
 #include "security/ui/password_ui.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "support/simulatore.h"
 
@@ -125,7 +125,7 @@ protected:
         m.ChiudiDaProgramma();
         AzzeraPassword();
     }
-    test::CartellaTemp cartella;
+    test::CartellaProgramma cartella;
     MDIForm1 m;
     test::RispostaMessaggi messaggi;
 };
@@ -354,7 +354,7 @@ protected:
         m.Ric().rsEventi.Riesegui();
         return m.Ric().rsEventi.NumeroRecord();
     }
-    test::CartellaTemp cartella;
+    test::CartellaProgramma cartella;
     test::Simulatore sim;
     test::RispostaMessaggi messaggi;
 };
