@@ -5,6 +5,7 @@
 #include "archive/archivio.h"
 #include "archive/contesto.h"
 
+#include <QMetaType>
 #include <QString>
 #include <functional>
 
@@ -15,6 +16,10 @@ struct EventoDecodificato {
     bool canaleAbilitato = false;     // position 14 is "X"
     bool interfacciaDisabilitata = false;
 };
+
+} // namespace ztr
+Q_DECLARE_METATYPE(ztr::EventoDecodificato)
+namespace ztr {
 
 // Checks and decodes one line of 17 characters (CR included); false when rejected.
 bool DecodificaRiga(const QString &riga, EventoDecodificato &e);

@@ -43,7 +43,7 @@ TEST(Avvio, PrimaEsecuzioneScriveLeCinqueRigheNellaLinguaDelSistema)
 {
     test::CartellaProgramma dir;
     LinguaDiSistemaTemp de("de_DE.UTF-8");
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     EXPECT_EQ(dir.leggi("Impost.stp"), "COM=0\r\nLINGUA=4\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\n");
     EXPECT_EQ(PortaCom, 0);
     EXPECT_EQ(Lingua, 4);
@@ -59,7 +59,7 @@ TEST(Avvio, ArchivioDiLavoroPresenteMaiSovrascritto)
 {
     test::CartellaProgramma dir;
     dir.impostazioni(Normali);
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     {
         Archivio db;
         ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Fascie.orv"), dir.password()));
@@ -71,7 +71,7 @@ TEST(Avvio, ArchivioDiLavoroPresenteMaiSovrascritto)
     }
     const QByteArray fascie = Contenuto(dir.percorso("Archivi/Fascie.orv"));
     ASSERT_TRUE(EliminaFile(dir.percorso("Archivi/Ferie.orv")));
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     EXPECT_EQ(Contenuto(dir.percorso("Archivi/Fascie.orv")), fascie);
     EXPECT_EQ(Contenuto(dir.percorso("Archivi/Ferie.orv")), Contenuto(dir.percorso("Archivi/Ferieorg.orv")));
 }
@@ -94,14 +94,17 @@ TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
         dir.impostazioni(c.impostazioni);
         if (c.daEliminare)
             ASSERT_TRUE(EliminaFile(dir.percorso(c.daEliminare)));
-        const QString errore = PreparaAvvio();
+        QString errore;
+        EXPECT_FALSE(PreparaAvvio(&errore)) << c.nome;
         EXPECT_TRUE(errore.contains(c.nomina)) << c.nome << ": " << errore.toStdString();
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Anagrafico.orv"))) << c.nome;
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Fascie.orv"))) << c.nome;
     }
     test::CartellaProgramma senzaArchivi;
     QDir(senzaArchivi.percorso("Archivi")).removeRecursively();
-    EXPECT_TRUE(PreparaAvvio().contains(senzaArchivi.percorso("Archivi")));
+    QString errore;
+    EXPECT_FALSE(PreparaAvvio(&errore));
+    EXPECT_TRUE(errore.contains(senzaArchivi.percorso("Archivi")));
 }
 
 class FinestraPrincipale : public ::testing::Test {
@@ -113,7 +116,7 @@ protected:
     void Avvia(const QStringList &impostazioni = Normali)
     {
         dir.impostazioni(impostazioni);
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
     }
     void Carica()
     {

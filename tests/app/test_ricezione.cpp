@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         dir.impostazioni({"COM=1", "LINGUA=2"});
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
         r.ImpostaContesto(ContestoProgramma());
         r.Ricevuto = [this](const EventoDecodificato &e) { ultimoCodice = e.codice; };
         Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}});
@@ -168,7 +168,7 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}, {"4711", "DKS"}});
 
     MDIForm1 w;

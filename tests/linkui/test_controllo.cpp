@@ -134,6 +134,19 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
 }
 
+TEST_F(Controllo, UnaPortaPersaConLAvvisoApertoRestaMostrataComeTale)
+{
+    MDIForm1 &w = *p->w;
+    controlloSenzaRisposta();
+    ASSERT_TRUE(sim.termina());
+    ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
+    Avviso(w)->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_FALSE(MessaggioAperto);
+    EXPECT_EQ(StatoInterfaccia, 2);
+    EXPECT_EQ(w.StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
+    EXPECT_EQ(p->operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
+}
+
 // A port that is missing at the start, or lost while open or in the middle
 // of a check: the program goes on, says so, and receives again once a port
 // is chosen.

@@ -27,7 +27,7 @@ protected:
         QStringList righe = {QStringLiteral("COM=1"), QStringLiteral("LINGUA=2"),
                              QStringLiteral("CHECK=") + QString::number(minuti)};
         dir.impostazioni(righe);
-        ASSERT_TRUE(PreparaAvvio().isEmpty());
+        ASSERT_TRUE(PreparaAvvio());
         w = std::make_unique<MDIForm1>();
         w->show();
         QApplication::setActiveWindow(w.get());

@@ -341,7 +341,7 @@ protected:
     void Avvia(MDIForm1 &m)
     {
         ASSERT_TRUE(sim.avviato());
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
         ASSERT_TRUE(ImpostaPassword(PassPrincipale, "Apriti"));
         RegistraUtenti(Percorso("Archivi/Anagrafico.orv"), {"12345", "67890"});
         AzzeraPassword();

@@ -46,7 +46,7 @@ Principale::Principale(const QStringList &righe, Avvio avvio)
     }
     dir = std::make_unique<CartellaProgramma>();
     dir->impostazioni(tutte);
-    errore = PreparaAvvio();
+    PreparaAvvio(&errore);
     w = std::make_unique<MDIForm1>();
     w->Carica();
     w->tmrShow_Timer();
