@@ -281,21 +281,7 @@ bool MDIForm1::ApriFerie()
 
 void MDIForm1::AggiornaFascia()
 {
-    QVector<Fascia> fasce;
-    for (rsFascie.VaiAlPrimo(); !rsFascie.FineSet(); rsFascie.VaiAlSuccessivo()) {
-        Fascia f;
-        for (int i = 0; i < 6; ++i)
-            f.giorni[i] = rsFascie.Campo(i);
-        f.giorni[6] = rsFascie.Campo(QStringLiteral("Domenica"));
-        f.Da = rsFascie.Campo(QStringLiteral("Da"));
-        f.A = rsFascie.Campo(QStringLiteral("A"));
-        fasce << f;
-    }
-    QVector<Periodo> ferie;
-    for (rsGiorni.VaiAlPrimo(); !rsGiorni.FineSet(); rsGiorni.VaiAlSuccessivo())
-        ferie << Periodo{rsGiorni.Campo(QStringLiteral("DalGiornoOrd")),
-                         rsGiorni.Campo(QStringLiteral("AlGiornoOrd"))};
-    const bool abilitata = InFasciaAbilitata(fasce, ferie);
+    const bool abilitata = InFasciaAbilitata(LeggiFasce(rsFascie), LeggiFerie(rsGiorni));
     ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
     // RTS off lets the interface work; on holds it outside the schedule.
     ConOrv().ImpostaRTS(!abilitata);
