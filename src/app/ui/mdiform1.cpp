@@ -19,6 +19,8 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "schedule/ui/frmferie.h"
+#include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
@@ -169,7 +171,7 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
+    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuEventi,
                        mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
         a->setEnabled(false);
 }
@@ -672,12 +674,29 @@ void MDIForm1::objFerie_Chiudi()
 
 void MDIForm1::mnuFascieOr_Click()
 {
-    // The weekly band editor comes with a later version; the entry is disabled.
+    // One editor at a time; its archive is closed meanwhile.
+    if (SettimanaAperta)
+        return;
+    rsFascie.Chiudi();
+    dbFascie.Chiudi();
+    SettimanaAperta = true;
+    auto *w = new frmSettimana();
+    objSettimana = w;
+    connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuProgFerie_Click()
 {
-    // The holiday editor comes with a later version; the entry is disabled.
+    if (FerieAperta)
+        return;
+    rsGiorni.Chiudi();
+    dbFerie.Chiudi();
+    FerieAperta = true;
+    auto *w = new frmFerie();
+    objFerie = w;
+    connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuLingua_Click()
