@@ -39,6 +39,36 @@ QStringList Intestazioni(QTableWidget *g)
     return r;
 }
 
+// Typed texts refused by ADD: one warning each, in the order of the checks,
+// and the text at fault left selected.
+struct Rifiuto {
+    const char *primo, *secondo, *box;
+    QString messaggio;
+};
+
+void Rifiutati(Programma &p, QWidget *f, const char *txt1, const char *txt2,
+               std::initializer_list<Rifiuto> casi)
+{
+    for (const Rifiuto &c : casi) {
+        p.Scrivi(f, txt1, QString::fromLatin1(c.primo));
+        p.Scrivi(f, txt2, QString::fromLatin1(c.secondo));
+        p.Premi(f, "cmdAggiungi");
+        EXPECT_EQ(p.Messaggi(), QStringList{c.messaggio}) << c.primo << " - " << c.secondo;
+        auto *box = p.Controllo<QLineEdit>(f, c.box);
+        EXPECT_EQ(box->selectedText(), box->text()) << c.box;
+    }
+}
+
+// The band editor open with one band added (08:00 to 09:00).
+frmSettimana *ConUnaFascia(Programma &p)
+{
+    frmSettimana *f = p.Settimana();
+    p.Scrivi(f, "txtOraIn", QStringLiteral("08:00"));
+    p.Scrivi(f, "txtOraFine", QStringLiteral("09:00"));
+    p.Premi(f, "cmdAggiungi");
+    return f;
+}
+
 ino_t Inode(const QString &percorso)
 {
     struct stat st {};
@@ -71,22 +101,11 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
     EXPECT_EQ(p.Settimana(), f.data());
     EXPECT_EQ(p.w->findChildren<frmSettimana *>().size(), 1);
 
-    // Checks in order; the text at fault stays selected.
-    struct Caso { const char *da, *a, *box; QString messaggio; };
-    const Caso rifiutati[] = {
-        {"8:00", "09:00", "txtOraIn", msgIncorrectTimeFormatHh2},
-        {"08:00", "24:00", "txtOraFine", msgIncorrectTimeFormatHh2},
-        {"18:00", "07:00", "txtOraFine", msgStartingTimeMustProceed},
-    };
-    for (const Caso &c : rifiutati) {
-        p.Scrivi(f, "txtOraIn", c.da);
-        p.Scrivi(f, "txtOraFine", c.a);
-        p.Premi(f, "cmdAggiungi");
-        EXPECT_EQ(p.Messaggi(), QStringList{c.messaggio}) << c.da << "-" << c.a;
-        auto *box = p.Controllo<QLineEdit>(f, c.box);
-        EXPECT_EQ(box->selectedText(), box->text()) << c.box;
-        EXPECT_EQ(g->rowCount(), 0);
-    }
+    Rifiutati(p, f, "txtOraIn", "txtOraFine",
+              {{"8:00", "09:00", "txtOraIn", msgIncorrectTimeFormatHh2},
+               {"08:00", "24:00", "txtOraFine", msgIncorrectTimeFormatHh2},
+               {"18:00", "07:00", "txtOraFine", msgStartingTimeMustProceed}});
+    EXPECT_EQ(g->rowCount(), 0);
     // An empty box: nothing happens.
     p.Scrivi(f, "txtOraFine", "");
     p.Premi(f, "cmdAggiungi");
@@ -172,11 +191,8 @@ TEST(frmSettimana, AnnullaEChiusuraScartanoLeModifiche)
     const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
     for (const bool pulsante : {true, false}) {
-        QPointer<frmSettimana> f = p.Settimana();
+        QPointer<frmSettimana> f = ConUnaFascia(p);
         ASSERT_TRUE(f);
-        p.Scrivi(f, "txtOraIn", "08:00");
-        p.Scrivi(f, "txtOraFine", "09:00");
-        p.Premi(f, "cmdAggiungi");
         auto chiudi = [&] { pulsante ? p.Premi(f, "cmdAnnulla") : (void)f->Sotto()->close(); };
         p.risposte.risposta = QMessageBox::No;
         chiudi();
@@ -205,10 +221,7 @@ TEST(frmSettimana, FineDelProgrammaNonSalvaNulla)
     Programma p(Lunedi);
     const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
-    QPointer<frmSettimana> f = p.Settimana();
-    p.Scrivi(f, "txtOraIn", "08:00");
-    p.Scrivi(f, "txtOraFine", "09:00");
-    p.Premi(f, "cmdAggiungi");
+    QPointer<frmSettimana> f = ConUnaFascia(p);
     p.w->close();
     EXPECT_TRUE(p.Messaggi().isEmpty());
     EXPECT_EQ(Contenuto(archivio), prima);
@@ -233,10 +246,7 @@ TEST(frmSettimana, OkNonRiuscitoLasciaLaFinestraAperta)
     Programma p(Lunedi);
     const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
-    QPointer<frmSettimana> f = p.Settimana();
-    p.Scrivi(f, "txtOraIn", "08:00");
-    p.Scrivi(f, "txtOraFine", "09:00");
-    p.Premi(f, "cmdAggiungi");
+    QPointer<frmSettimana> f = ConUnaFascia(p);
     ztr::test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
     p.Premi(f, "cmdOk");
     ztr::test::ImpostaPrimaDelRinomina({});
@@ -264,21 +274,11 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     EXPECT_EQ(p.Controllo<QLabel>(f, "lblDalGiorno")->text(), msgFromDay + ':');
     EXPECT_FALSE(p.Controllo<QPushButton>(f, "cmdModifica")->isEnabled());
 
-    struct Caso { const char *dal, *al, *box; QString messaggio; };
-    const Caso rifiutati[] = {
-        {"1/8/2004", "", "txtDalGiorno", msgIncorrectDateFormatDd},
-        {"2004/08/01", "", "txtDalGiorno", msgIncorrectDateFormatDd},
-        {"01/08/2004", "2004/08/15", "txtAlGiorno", msgIncorrectDateFormatDd},
-        {"10/08/2004", "09/08/2004", "txtAlGiorno", msgStartingDateMustCome},
-    };
-    for (const Caso &c : rifiutati) {
-        p.Scrivi(f, "txtDalGiorno", c.dal);
-        p.Scrivi(f, "txtAlGiorno", c.al);
-        p.Premi(f, "cmdAggiungi");
-        EXPECT_EQ(p.Messaggi(), QStringList{c.messaggio}) << c.dal << "-" << c.al;
-        auto *box = p.Controllo<QLineEdit>(f, c.box);
-        EXPECT_EQ(box->selectedText(), box->text()) << c.box;
-    }
+    Rifiutati(p, f, "txtDalGiorno", "txtAlGiorno",
+              {{"1/8/2004", "", "txtDalGiorno", msgIncorrectDateFormatDd},
+               {"2004/08/01", "", "txtDalGiorno", msgIncorrectDateFormatDd},
+               {"01/08/2004", "2004/08/15", "txtAlGiorno", msgIncorrectDateFormatDd},
+               {"10/08/2004", "09/08/2004", "txtAlGiorno", msgStartingDateMustCome}});
     EXPECT_EQ(g->rowCount(), 0);
 
     const char *periodi[][2] = {{"15/07/2004", "31/07/2004"}, {"01/08/2004", "15/08/2004"},
