@@ -78,7 +78,9 @@ ino_t Inode(const QString &percorso)
 void DoppioClic(QTableWidget *g, int riga, int colonna)
 {
     g->setCurrentCell(riga, colonna);
-    emit g->cellDoubleClicked(riga, colonna);
+    const QPoint c = g->visualItemRect(g->item(riga, colonna)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, c);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, c);
 }
 
 TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
