@@ -15,11 +15,10 @@ CopiaLavoro::CopiaLavoro(const Contesto &ctx, const QString &nome)
 {
 }
 
-bool CopiaLavoro::Fallito(const QString &azione, const QString &percorso)
+bool CopiaLavoro::Fallito(const QString &azione, const QString &percorso, const QString &motivo)
 {
-    const int e = errno;
     errore_ = azione + QStringLiteral(" \"") + percorso + QStringLiteral("\": ")
-        + QString::fromLocal8Bit(std::strerror(e));
+        + (motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : motivo);
     return false;
 }
 
@@ -32,8 +31,9 @@ bool CopiaLavoro::Apri()
         errno = ENOENT;
         return Fallito(QStringLiteral("cannot read"), archivio_);
     }
-    if (!CopiaFile(archivio_, copia_))
-        return Fallito(QStringLiteral("cannot copy to"), copia_);
+    QString motivo;
+    if (!CopiaFile(archivio_, copia_, &motivo))
+        return Fallito(QStringLiteral("cannot copy to"), copia_, motivo);
     if (!db_.Apri(copia_, ctx_.passwordArchivi)) {
         errore_ = archivio_ + QStringLiteral(": ") + db_.UltimoErrore();
         return false;
@@ -44,8 +44,9 @@ bool CopiaLavoro::Apri()
 bool CopiaLavoro::Conferma()
 {
     db_.Chiudi();
-    if (!CopiaFile(copia_, archivio_)) {
-        Fallito(QStringLiteral("cannot write"), archivio_);
+    QString motivo;
+    if (!CopiaFile(copia_, archivio_, &motivo)) {
+        Fallito(QStringLiteral("cannot write"), archivio_, motivo);
         db_.Apri(copia_, ctx_.passwordArchivi);
         return false;
     }

@@ -34,7 +34,7 @@ public:
     QString UltimoErrore() const { return errore_; }
 
 private:
-    bool Fallito(const QString &azione, const QString &percorso);
+    bool Fallito(const QString &azione, const QString &percorso, const QString &motivo = {});
     Contesto ctx_;
     QString archivio_, copia_;
     Archivio db_;

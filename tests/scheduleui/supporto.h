@@ -1,19 +1,15 @@
 #pragma once
-// The main window over no interface (or a simulated one), the clock set, and
-// an operator whose answer to the message boxes the test chooses.
-#include "app/ui/mdiform1.h"
+// The main window with the clock set, and the two schedule editors reached
+// through their menu entries.
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
-#include "support/cartella_temp.h"
-#include "support/messaggi.h"
+#include "support/programma/principale.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <functional>
-#include <memory>
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -23,20 +19,20 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace ztr::test {
 
-bool AttendiFinche(const std::function<bool()> &condizione, int ms = 10000);
+// Set before the main window's load evaluates the schedule, restored after.
+struct OrologioFisso {
+    explicit OrologioFisso(const QDateTime &ora);
+    ~OrologioFisso();
+};
 
-struct Programma {
+struct Programma : OrologioFisso, Principale {
     // dispositivo: the device of COM1 (none: a port that does not exist).
     explicit Programma(const QDateTime &ora, const QString &dispositivo = {});
-    ~Programma();
-    CartellaTemp dir;
-    RispostaMessaggi risposte;
-    std::unique_ptr<MDIForm1> w;
 
-    // Opens an editor through its menu entry; null when none is open.
+    // Chooses the editor's menu entry; the open editor, or null.
     frmSettimana *Settimana();
     frmFerie *Ferie();
-    QStringList Messaggi();   // texts of the boxes since the last call
+    QStringList Messaggi() { return operatore.prendi(); }
 
     template <class T> T *Controllo(QWidget *f, const char *nome) const
     {

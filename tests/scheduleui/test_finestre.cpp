@@ -90,7 +90,7 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
     ASSERT_TRUE(f);
     EXPECT_TRUE(p.w->SettimanaAperta);
     EXPECT_FALSE(p.w->dbFascie.Aperto());
-    EXPECT_TRUE(QFile::exists(p.dir.percorso("Archivi/Fascie.$$$")));
+    EXPECT_TRUE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
     EXPECT_EQ(f->windowTitle(), TogliAmpersand(msgWeeklyProgramming));
     auto *g = p.Controllo<QTableWidget>(f, "dbgrdSettimana");
     EXPECT_EQ(Intestazioni(g), QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun",
@@ -154,11 +154,11 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
     EXPECT_EQ(Righe(g), QStringList({" |X|X|X|X| | |06:00|18:00", "X|X|X|X|X| | |08:00|08:00"}));
 
     // DELETE asks; No keeps the band, Yes removes it; no band left disables MODIFY.
-    p.risposte.risposta = QMessageBox::No;
+    p.operatore.risposta = QMessageBox::No;
     p.Premi(f, "cmdElimina");
     EXPECT_EQ(p.Messaggi(), QStringList{msgEliminateCurrentTimeBand});
     EXPECT_EQ(g->rowCount(), 2);
-    p.risposte.risposta = QMessageBox::Yes;
+    p.operatore.risposta = QMessageBox::Yes;
     p.Premi(f, "cmdElimina");
     p.Premi(f, "cmdElimina");
     EXPECT_EQ(g->rowCount(), 0);
@@ -171,7 +171,7 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
 TEST(frmSettimana, OkSenzaModificheSostituisceLArchivio)
 {
     Programma p(Lunedi);
-    const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
+    const QString archivio = p.dir->percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
     const ino_t inode = Inode(archivio);
     QPointer<frmSettimana> f = p.Settimana();
@@ -182,7 +182,7 @@ TEST(frmSettimana, OkSenzaModificheSostituisceLArchivio)
     // The copy was renamed over the archive: a new file with the same content.
     EXPECT_NE(Inode(archivio), inode);
     EXPECT_EQ(Contenuto(archivio), prima);
-    EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Fascie.$$$")));
+    EXPECT_FALSE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
     EXPECT_FALSE(p.w->SettimanaAperta);
     EXPECT_TRUE(p.w->dbFascie.Aperto());
 }
@@ -190,24 +190,24 @@ TEST(frmSettimana, OkSenzaModificheSostituisceLArchivio)
 TEST(frmSettimana, AnnullaEChiusuraScartanoLeModifiche)
 {
     Programma p(Lunedi);
-    const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
+    const QString archivio = p.dir->percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
     for (const bool pulsante : {true, false}) {
         QPointer<frmSettimana> f = ConUnaFascia(p);
         ASSERT_TRUE(f);
         auto chiudi = [&] { pulsante ? p.Premi(f, "cmdAnnulla") : (void)f->Sotto()->close(); };
-        p.risposte.risposta = QMessageBox::No;
+        p.operatore.risposta = QMessageBox::No;
         chiudi();
         EXPECT_EQ(p.Messaggi(), QStringList{msgAttentionAllChangesCancelled});
         QApplication::processEvents();
         ASSERT_TRUE(f) << pulsante;
         EXPECT_TRUE(f->isVisible());
-        p.risposte.risposta = QMessageBox::Yes;
+        p.operatore.risposta = QMessageBox::Yes;
         chiudi();
         EXPECT_EQ(p.Messaggi(), QStringList{msgAttentionAllChangesCancelled});
         EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
         EXPECT_EQ(Contenuto(archivio), prima) << pulsante;
-        EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Fascie.$$$")));
+        EXPECT_FALSE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
         EXPECT_FALSE(p.w->SettimanaAperta);
         EXPECT_TRUE(p.w->dbFascie.Aperto());
     }
@@ -221,19 +221,19 @@ TEST(frmSettimana, AnnullaEChiusuraScartanoLeModifiche)
 TEST(frmSettimana, FineDelProgrammaNonSalvaNulla)
 {
     Programma p(Lunedi);
-    const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
+    const QString archivio = p.dir->percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
     QPointer<frmSettimana> f = ConUnaFascia(p);
     p.w->close();
     EXPECT_TRUE(p.Messaggi().isEmpty());
     EXPECT_EQ(Contenuto(archivio), prima);
-    EXPECT_TRUE(QFile::exists(p.dir.percorso("Archivi/Fascie.$$$")));
+    EXPECT_TRUE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
 }
 
 TEST(frmSettimana, ArchivioMancante)
 {
     Programma p(Lunedi);
-    QFile::remove(p.dir.percorso("Archivi/Fascie.orv"));
+    QFile::remove(p.dir->percorso("Archivi/Fascie.orv"));
     EXPECT_EQ(p.Settimana(), nullptr);
     const QStringList m = p.Messaggi();
     ASSERT_EQ(m.size(), 1);
@@ -246,7 +246,7 @@ TEST(frmSettimana, ArchivioMancante)
 TEST(frmSettimana, OkNonRiuscitoLasciaLaFinestraAperta)
 {
     Programma p(Lunedi);
-    const QString archivio = p.dir.percorso("Archivi/Fascie.orv");
+    const QString archivio = p.dir->percorso("Archivi/Fascie.orv");
     const QByteArray prima = Contenuto(archivio);
     QPointer<frmSettimana> f = ConUnaFascia(p);
     ztr::test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
@@ -307,7 +307,7 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     p.Premi(f, "cmdModifica");
     EXPECT_EQ(Righe(g)[3], "24/12/2004|26/12/2004");
 
-    p.risposte.risposta = QMessageBox::Yes;
+    p.operatore.risposta = QMessageBox::Yes;
     g->setCurrentCell(1, 1);
     p.Premi(f, "cmdElimina");
     EXPECT_EQ(p.Messaggi(), QStringList{msgEliminateCurrentHolidayInterval});
