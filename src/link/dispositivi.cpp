@@ -1,6 +1,5 @@
 #include "link/dispositivi.h"
 
-#include "app/impostazioni.h"
 #include "link/rilevamento.h"
 
 #include <QDir>
@@ -50,7 +49,7 @@ QVector<DispositivoSeriale> DispositiviRilevati(const QString &cartellaById)
     return r;
 }
 
-bool AssociaCom(int n, const QString &dispositivo, QString *errore, const QString &cartellaById)
+QString RigaCom(int n, const QString &dispositivo, QString *errore, const QString &cartellaById)
 {
     const QString d = PercorsoStabile(dispositivo.trimmed(), cartellaById);
     // One line each: no line breaks, and nothing that reads as another key.
@@ -58,15 +57,9 @@ bool AssociaCom(int n, const QString &dispositivo, QString *errore, const QStrin
         || d.contains(QLatin1Char('='))) {
         if (errore)
             *errore = QStringLiteral("COM%1: %2").arg(n).arg(dispositivo);
-        return false;
+        return {};
     }
-    const QString chiave = QStringLiteral("COM") + QString::number(n);
-    if (!ScriviImpostazione(chiave, chiave + QLatin1Char('=') + d)) {
-        if (errore)
-            *errore = PercorsoImpostazioni();
-        return false;
-    }
-    return true;
+    return QStringLiteral("COM") + QString::number(n) + QLatin1Char('=') + d;
 }
 
 QString GruppoMancante(const QString &dispositivo)

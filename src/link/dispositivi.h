@@ -29,9 +29,10 @@ QVector<DispositivoSeriale> DispositiviRilevati(const QString &cartellaById = kC
 // dispositivo itself when none does (or when it already is such a link).
 QString PercorsoStabile(const QString &dispositivo, const QString &cartellaById = kCartellaById);
 
-// Maps COM number n (1 to 8) to dispositivo in the settings file: the line
-// "COMn=" with its stable path. False with the reason when it cannot.
-bool AssociaCom(int n, const QString &dispositivo, QString *errore = nullptr,
+// The settings line that maps COM number n (1 to 8) to dispositivo:
+// "COMn=" and its stable path. Empty, with the reason, for a number out of
+// range or a path that would not stay one line of its own.
+QString RigaCom(int n, const QString &dispositivo, QString *errore = nullptr,
                 const QString &cartellaById = kCartellaById);
 
 // The group a user must join to open the device: its group when the device

@@ -1,10 +1,8 @@
 // USB serial adapters: their stable names, the COM mapping, access and the
 // watch for a device that comes back.
-#include "app/impostazioni.h"
 #include "link/dispositivi.h"
 #include "link/rilevamento.h"
 
-#include "support/cartella_temp.h"
 #include "support/simulatore.h"
 
 #include <QDir>
@@ -25,8 +23,6 @@ constexpr char kAdattatore[] = "usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0";
 
 TEST(Dispositivi, LaCorrispondenzaComUsaIlNomeStabileERestaLeggibile)
 {
-    test::CartellaTemp cartella;
-    cartella.impostazioni({"COM=3", "LINGUA=2"});
     test::Simulatore sim;
     ASSERT_TRUE(sim.avviato());
     QTemporaryDir byId;
@@ -38,23 +34,17 @@ TEST(Dispositivi, LaCorrispondenzaComUsaIlNomeStabileERestaLeggibile)
     EXPECT_EQ(PercorsoStabile(QStringLiteral("/dev/null"), byId.path()), QStringLiteral("/dev/null"));
 
     QString errore;
-    ASSERT_TRUE(AssociaCom(3, sim.dispositivo(), &errore, byId.path())) << errore.toStdString();
-    ASSERT_TRUE(AssociaCom(5, QStringLiteral("/dev/ttyACM0"), &errore, byId.path()));
-    ASSERT_TRUE(AssociaCom(3, sim.dispositivo(), &errore, byId.path()));   // again: one line
-    const QByteArray file = test::Contenuto(PercorsoImpostazioni());
-    EXPECT_EQ(file.count("COM3="), 1);
-    EXPECT_TRUE(file.contains(("COM3=" + stabile + "\r\n").toLocal8Bit()));
-    EXPECT_TRUE(file.contains("COM=3\r\n"));
-    EXPECT_EQ(DispositivoCom(3), stabile);
-    EXPECT_EQ(DispositivoCom(5), QStringLiteral("/dev/ttyACM0"));
-    EXPECT_TRUE(PortaDisponibile(DispositivoCom(3)));
+    const QString riga = RigaCom(3, sim.dispositivo(), &errore, byId.path());
+    EXPECT_EQ(riga, "COM3=" + stabile) << errore.toStdString();
+    EXPECT_TRUE(PortaDisponibile(riga.mid(5)));
+    EXPECT_EQ(RigaCom(8, QStringLiteral(" /dev/ttyACM0 "), &errore, byId.path()), "COM8=/dev/ttyACM0");
 
     for (const auto &[n, d] : {std::pair{0, QStringLiteral("/dev/ttyUSB0")}, {9, QStringLiteral("/dev/ttyUSB0")},
                                {2, QString()}, {2, QStringLiteral("/dev/x\r\nCOM=7")}, {2, QStringLiteral("/dev/a=b")}}) {
-        EXPECT_FALSE(AssociaCom(n, d, &errore, byId.path())) << n << " " << d.toStdString();
+        errore.clear();
+        EXPECT_EQ(RigaCom(n, d, &errore, byId.path()), QString()) << n << " " << d.toStdString();
+        EXPECT_FALSE(errore.isEmpty());
     }
-    EXPECT_EQ(LeggiImpostazione(QStringLiteral("COM")), QStringLiteral("3"));
-    EXPECT_EQ(DispositivoCom(2), QStringLiteral("/dev/ttyS1"));
 }
 
 TEST(Dispositivi, GruppoDaAggiungerePerUnDispositivoSenzaAccesso)
