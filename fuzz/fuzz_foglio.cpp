@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dati, size_t n)
     for (const auto &f : formati) {
         const QString percorso = cartella.filePath(QLatin1String(f.nome));
         std::unique_ptr<ztr::ScrittoreFoglio> s = ztr::CreaScrittore(f.formato);
-        if (!s->Inizia(percorso, intestazioni.value(0), intestazioni))
+        if (!s->Inizia(percorso, QStringLiteral("Eventi"), intestazioni))
             std::abort();
         for (const QStringList &r : righe)
             if (!s->AggiungiRiga(r))
