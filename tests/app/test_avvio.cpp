@@ -192,8 +192,9 @@ TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
     ASSERT_TRUE(QTest::qWaitFor([&] { return messaggi.testi.size() >= 3; }, 5000));
     const QStringList archivi = messaggi.testi.filter(msgArchiveCannotOpen);
     ASSERT_EQ(archivi.size(), 2) << messaggi.testi.join('|').toStdString();
-    EXPECT_TRUE(archivi[0].contains(dir.percorso("Archivi/Fascie.orv")));
-    EXPECT_TRUE(archivi[1].contains(dir.percorso("Archivi/Ferie.orv")));
+    // Boxes that do not stop the program may be answered in any order.
+    EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Fascie.orv")).size(), 1);
+    EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Ferie.orv")).size(), 1);
     w->tmrRefresh_Timer();
     EXPECT_FALSE(w->ConOrv().RTS());
 }
