@@ -232,6 +232,41 @@ void MDIForm1::ImpostaTestiPrincipale()
         ImpostaStato(TestoStato(link_->Stato()));
 }
 
+namespace {
+const QString &TestoAbilita(int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return msgEnableUserPassword;
+    case PassDiagnostica: return msgEnableUtilityDiagnosticsPassword;
+    default: return msgEnableMainPassword;
+    }
+}
+
+const QString &TestoDisabilita(int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return msgDisableUserPassword;
+    case PassDiagnostica: return msgDisableUtilityDiagnosticsPassword;
+    default: return msgDisableMainPassword;
+    }
+}
+} // namespace
+
+QAction *MDIForm1::VocePassword(int16_t tipo) const
+{
+    return tipo == PassUtenti ? mnuAttPassUte : tipo == PassDiagnostica ? mnuAttPassUty : mnuAttPass;
+}
+
+void MDIForm1::ImpostaVocePassword(int16_t tipo, bool disabilita)
+{
+    VocePassword(tipo)->setText(disabilita ? TestoDisabilita(tipo) : TestoAbilita(tipo));
+}
+
+bool MDIForm1::VocePasswordOffreAttivazione(int16_t tipo) const
+{
+    return VocePassword(tipo)->text() == TestoAbilita(tipo);
+}
+
 // ------------------------------------------------------------- status bar
 
 void MDIForm1::CreaBarraStato()

@@ -55,6 +55,10 @@ public:
 
     // Title, menu texts, long date and state text in the current language.
     void ImpostaTestiPrincipale();
+    // The password entry of a kind (1 mnuAttPass, 2 mnuAttPassUte, 3
+    // mnuAttPassUty) offers to enable its password, or to disable it.
+    void ImpostaVocePassword(int16_t tipo, bool disabilita);
+    bool VocePasswordOffreAttivazione(int16_t tipo) const;
 
     // ---- status bar
     QLabel *Pannello(int n) const { return pannelli_[n - 1]; }
@@ -175,6 +179,7 @@ private:
     };
     Visore VisoreIstruzioni(int numero);
     void Scarica();   // unload: every step attempted, failures ignored
+    QAction *VocePassword(int16_t tipo) const;
 
     QMdiArea *area_ = nullptr;
     QLabel *pannelli_[6] = {};
