@@ -7,6 +7,7 @@
 #include "archive/archivio.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmmessage.h"
+#include "link/collegamento.h"
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmutility.h"
@@ -123,7 +124,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         comando("silent on");
         Attendi(200);
         MinutiControllo = 1;
-        w.MinutiAlControllo = 1;
+        w.Link().ImpostaMinutiControllo(1);
         w.tmrCheck_Timer();
         Attendi(300);
         ok &= Salva(Trova<frmMessage>(w), uscita + QStringLiteral("/avviso_") + sigla + QStringLiteral(".png"));
