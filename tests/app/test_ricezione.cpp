@@ -15,6 +15,7 @@
 #include "util/orologio.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -263,7 +264,7 @@ TEST(RicezioneDalSimulatore, UnGuastoDellArchivioSiDiceUnaVoltaEGliEventiAspetta
     // The box is open and the next line is still received.
     sim.comando("R B 12345 X .");
     ASSERT_TRUE(inAttesa(2));
-    QList<QMessageBox *> aperti;
+    QList<QPointer<QMessageBox>> aperti;   // the box deletes itself when answered
     for (QWidget *t : QApplication::topLevelWidgets())
         if (auto *b = qobject_cast<QMessageBox *>(t); b && b->isVisible())
             aperti << b;
