@@ -30,5 +30,13 @@ inline constexpr char EventiPerDataOraProg[] = "SELECT * FROM Eventi ORDER BY Da
 // Followed by a search condition whose values are bound parameters ("?").
 inline constexpr char EventiDove[] = "SELECT * FROM Eventi WHERE ";
 inline constexpr char RisultatiPerDataOrdOra[] = "SELECT * FROM Eventi ORDER BY DataOrd, Ora";
+inline constexpr char AggiungiRisultato[] =
+    "INSERT INTO Eventi (Codice, Cognome, Nome, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+inline constexpr char ContaRisultati[] = "SELECT count(*) FROM Eventi";
+inline constexpr char Inizia[] = "BEGIN";
+inline constexpr char Conferma[] = "COMMIT";
+inline constexpr char Rinuncia[] = "ROLLBACK";
+inline constexpr char ScritturaSenzaAttesa[] = "PRAGMA synchronous=OFF";
 
 } // namespace ztr::sql
