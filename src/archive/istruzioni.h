@@ -34,6 +34,8 @@ inline constexpr char AggiungiRisultato[] =
     "INSERT INTO Eventi (Codice, Cognome, Nome, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 inline constexpr char ContaRisultati[] = "SELECT count(*) FROM Eventi";
+inline constexpr char OrdineRisultati[] = "SELECT rowid FROM Eventi ORDER BY DataOrd, Ora";
+inline constexpr char RisultatoPerRiga[] = "SELECT * FROM Eventi WHERE rowid=?";
 inline constexpr char Inizia[] = "BEGIN";
 inline constexpr char Conferma[] = "COMMIT";
 inline constexpr char Rinuncia[] = "ROLLBACK";

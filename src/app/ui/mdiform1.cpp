@@ -5,6 +5,7 @@
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "events/ui/frmeventi.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -136,6 +137,8 @@ void MDIForm1::CreaMenu()
     mnuConsult = mb->addMenu(QString());
     mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
     mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
+    // Failures while showing the search window are ignored.
+    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>()->Apri(); });
     mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
     mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
     mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
@@ -169,7 +172,7 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
+    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie,
                        mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
         a->setEnabled(false);
 }
