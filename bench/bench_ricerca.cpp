@@ -15,9 +15,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace ztr;
 
@@ -96,12 +99,6 @@ struct Anno {
                           .arg(EventiAlGiorno - 1).arg(Codici).arg(giorno, ord));
             Esporta(db, chiaro + QStringLiteral("/Eventi_") + giorno + QStringLiteral(".db"));
         }
-        CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Eventitmp.orv")), dir.filePath(QStringLiteral("modello.orv")));
-        {
-            Archivio db;
-            db.Apri(dir.filePath(QStringLiteral("modello.orv")), ctx.passwordArchivi);
-            Esporta(db, chiaro + QStringLiteral("/Eventitmp.db"));
-        }
         QFile f(PercorsoGiorno(ctx, GiornoDi(0)));
         f.open(QIODevice::ReadOnly);
         const QByteArray sale = f.read(16);
@@ -109,8 +106,13 @@ struct Anno {
     }
     static void Esporta(Archivio &db, const QString &chiaro)
     {
-        db.Esegui(QStringLiteral("ATTACH DATABASE '%1' AS chiaro KEY ''; SELECT sqlcipher_export('chiaro'); DETACH DATABASE chiaro;")
-                      .arg(chiaro));
+        // The archive connection does not create files: an empty file is an empty database.
+        QFile vuoto(chiaro);
+        vuoto.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        vuoto.close();
+        if (!db.Esegui(QStringLiteral("ATTACH DATABASE '%1' AS chiaro KEY ''; SELECT sqlcipher_export('chiaro'); DETACH DATABASE chiaro;")
+                           .arg(chiaro)))
+            std::fprintf(stderr, "export %s: %s\n", qPrintable(chiaro), qPrintable(db.UltimoErrore()));
     }
 };
 
@@ -131,7 +133,11 @@ double Shell(const QString &programma, const QString &script, const QString &dat
     p.write(script.toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e9;
+    const double secondi = t.nsecsElapsed() / 1e9;
+    const QByteArray errori = p.readAllStandardError();
+    if (!errori.isEmpty() || p.exitCode() != 0)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(programma), errori.left(300).constData());
+    return secondi;
 }
 
 // P3a: one code over the year.
@@ -178,7 +184,7 @@ void P3a_RicercaCodice(benchmark::State &s)
     s.counters["sqlcipher_s"] = sqlcipher / double(s.iterations());
     s.counters["ratio_to_sqlite3"] = motore / sqlite;
 }
-BENCHMARK(P3a_RicercaCodice)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(P3a_RicercaCodice)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // P3b: everything in the year, with names, into the result archive.
 void P3b_RicercaTutto(benchmark::State &s)
@@ -191,7 +197,14 @@ void P3b_RicercaTutto(benchmark::State &s)
     const QString risultatiChiari = a.dir.filePath(QStringLiteral("risultati.db"));
     // ATTACH and DETACH cannot run inside a transaction: the scratch file
     // runs without syncs instead, as the engine's does.
-    QString script = QStringLiteral("PRAGMA synchronous=OFF;\nATTACH DATABASE '%1/Anagrafico.db' AS a;\n").arg(a.chiaro);
+    QString script = QStringLiteral(
+        "PRAGMA synchronous=OFF;\n"
+        "CREATE TABLE Eventi (Codice TEXT NOT NULL DEFAULT '', Cognome TEXT NOT NULL DEFAULT '', "
+        "Nome TEXT NOT NULL DEFAULT '', Tipo TEXT NOT NULL DEFAULT '', Data TEXT NOT NULL DEFAULT '', "
+        "Ora TEXT NOT NULL DEFAULT '', Canale TEXT NOT NULL DEFAULT '', AbCh TEXT NOT NULL DEFAULT '', "
+        "ZtrDis TEXT NOT NULL DEFAULT '', DataOrd TEXT NOT NULL DEFAULT '');\n"
+        "CREATE INDEX Eventi_DataOrdOra ON Eventi (DataOrd, Ora);\n"
+        "ATTACH DATABASE '%1/Anagrafico.db' AS a;\n").arg(a.chiaro);
     for (int g = 0; g < Giorni; ++g)
         script += QStringLiteral("ATTACH DATABASE '%1/Eventi_%2.db' AS d;\n"
                                  "INSERT INTO Eventi (Codice, Cognome, Nome, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd) "
@@ -212,7 +225,6 @@ void P3b_RicercaTutto(benchmark::State &s)
         motore += e;
         trovati = r.Trovati();
         QFile::remove(risultatiChiari);
-        QFile::copy(a.chiaro + QStringLiteral("/Eventitmp.db"), risultatiChiari);
         sqlite += Shell(QStringLiteral("sqlite3"), script, risultatiChiari);
     }
     s.counters["matches"] = double(trovati);

@@ -40,5 +40,7 @@ inline constexpr char Inizia[] = "BEGIN";
 inline constexpr char Conferma[] = "COMMIT";
 inline constexpr char Rinuncia[] = "ROLLBACK";
 inline constexpr char ScritturaSenzaAttesa[] = "PRAGMA synchronous=OFF";
+// Pages of the result archive kept in memory while a search appends to it (16 MB).
+inline constexpr char MemoriaRisultati[] = "PRAGMA cache_size=-16384";
 
 } // namespace ztr::sql

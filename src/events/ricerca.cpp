@@ -23,7 +23,18 @@ namespace {
 enum { cCodice, cTipo, cData, cOra, cCanale, cAbCh, cZtrDis, cDataOrd, cNumero };
 constexpr const char *NomiCampi[cNumero] = {"Codice", "Tipo", "Data", "Ora", "Canale", "AbCh", "ZtrDis", "DataOrd"};
 
-using Evento = std::array<QByteArray, cNumero>;
+// The events of a day in one buffer: field k of event i is the text from
+// inizi[i * cNumero + k] to the start of the next field.
+struct EventiGiorno {
+    QByteArray testo;
+    std::vector<int> inizi;   // cNumero + 1 per event would repeat; the end is the next start
+    int Numero() const { return int(inizi.size() / (cNumero + 1)); }
+    QByteArray Campo(int i, int k) const
+    {
+        const int a = inizi[size_t(i) * (cNumero + 1) + k], b = inizi[size_t(i) * (cNumero + 1) + k + 1];
+        return QByteArray::fromRawData(testo.constData() + a, b - a);
+    }
+};
 
 struct Istruzione {
     sqlite3_stmt *st = nullptr;
@@ -43,16 +54,11 @@ QString Errore(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-QByteArray Chiave(const QByteArray &codice, const QByteArray &tipo)
-{
-    return codice + '\x1f' + tipo;
-}
-
 struct LetturaGiorno {
     bool esiste = false;
     bool letto = false;
     QString errore;
-    std::vector<Evento> eventi;
+    EventiGiorno eventi;
 };
 
 LetturaGiorno LeggiGiorno(const QString &percorso, const QString &password, const QByteArray &sql,
@@ -83,18 +89,19 @@ LetturaGiorno LeggiGiorno(const QString &percorso, const QString &password, cons
     }
     int rc;
     while (!fermo && (rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-        Evento e;
-        for (int k = 0; k < cNumero; ++k)
+        for (int k = 0; k < cNumero; ++k) {
+            g.eventi.inizi.push_back(int(g.eventi.testo.size()));
             if (indici[k] >= 0)
-                e[k] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(q.st, indici[k])),
-                                  sqlite3_column_bytes(q.st, indici[k]));
-        g.eventi.push_back(std::move(e));
+                g.eventi.testo.append(reinterpret_cast<const char *>(sqlite3_column_text(q.st, indici[k])),
+                                      sqlite3_column_bytes(q.st, indici[k]));
+        }
+        g.eventi.inizi.push_back(int(g.eventi.testo.size()));
     }
     if (fermo)
         return g;
     if (rc != SQLITE_DONE) {
         g.errore = Errore(db.Connessione());
-        g.eventi.clear();
+        g.eventi = {};
         return g;
     }
     g.letto = true;
@@ -218,6 +225,7 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     }
     // A scratch file: losing it in a crash loses nothing stored.
     ris.Esegui(QString::fromLatin1(sql::ScritturaSenzaAttesa));
+    ris.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
     if (!ris.Esegui(QString::fromLatin1(sql::Inizia))) {
         errore_ = ris.UltimoErrore();
         return false;
@@ -279,27 +287,30 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
             illeggibili_ << giorni[i];
             continue;
         }
-        av.massimo = int(g.eventi.size());
+        av.massimo = g.eventi.Numero();
         if (!continua())
             break;
-        for (const Evento &e : g.eventi) {
-            const QByteArray k = Chiave(e[cCodice], e[cTipo]);
-            auto it = nomiUtf8.constFind(k);
+        QByteArray chiave;
+        for (int i = 0; i < g.eventi.Numero(); ++i) {
+            const auto campo = [&](int k) { return g.eventi.Campo(i, k); };
+            chiave.clear();
+            chiave.append(campo(cCodice)).append('\x1f').append(campo(cTipo));
+            auto it = nomiUtf8.constFind(chiave);
             if (it == nomiUtf8.constEnd()) {
-                const auto n = nomi.CercaNominativo(QString::fromUtf8(e[cCodice]), QString::fromUtf8(e[cTipo]));
-                it = nomiUtf8.insert(k, {n.first.toUtf8(), n.second.toUtf8()});
+                const auto n = nomi.CercaNominativo(QString::fromUtf8(campo(cCodice)), QString::fromUtf8(campo(cTipo)));
+                it = nomiUtf8.insert(chiave, {n.first.toUtf8(), n.second.toUtf8()});
             }
             sqlite3_reset(ins.st);
-            ins.Lega(1, e[cCodice]);
+            ins.Lega(1, campo(cCodice));
             ins.Lega(2, it->first);
             ins.Lega(3, it->second);
-            ins.Lega(4, e[cTipo]);
-            ins.Lega(5, e[cData]);
-            ins.Lega(6, e[cOra]);
-            ins.Lega(7, e[cCanale]);
-            ins.Lega(8, e[cAbCh]);
-            ins.Lega(9, e[cZtrDis]);
-            ins.Lega(10, e[cDataOrd]);
+            ins.Lega(4, campo(cTipo));
+            ins.Lega(5, campo(cData));
+            ins.Lega(6, campo(cOra));
+            ins.Lega(7, campo(cCanale));
+            ins.Lega(8, campo(cAbCh));
+            ins.Lega(9, campo(cZtrDis));
+            ins.Lega(10, campo(cDataOrd));
             if (sqlite3_step(ins.st) != SQLITE_DONE) {
                 errore_ = Errore(ris.Connessione());
                 ok = false;
