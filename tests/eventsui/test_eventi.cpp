@@ -281,3 +281,67 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     }
     EXPECT_TRUE(f->Sotto()->isEnabled());
 }
+
+#ifdef ZTR_SIM_PATH
+#include "link/ricezione.h"
+#include "support/simulatore.h"
+
+// Reception goes on while a long search runs: every line that arrives
+// meanwhile is stored at once, not after the search.
+TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
+{
+    test::Simulatore sim;
+    ASSERT_TRUE(sim.avviato());
+    test::CartellaTemp dir;
+    test::RispostaMessaggi messaggi;
+    dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
+    ASSERT_EQ(PreparaAvvio(), "");
+    test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
+                         dir.password(), {{"12345", "TX", "Rossi", "Anna"}});
+    // A hundred days of 2,000 events each: a search of some seconds.
+    QVector<test::EventoProva> giorno;
+    for (int i = 0; i < 2000; ++i)
+        giorno.push_back({"12345", QTime(0, 0).addSecs(i * 40).toString("hh:mm:ss")});
+    test::CreaGiorno(dir.percorso(), dir.password(), "01-01-2001", giorno);
+    const Contesto ctx{dir.percorso(), dir.password()};
+    for (int g = 1; g < 100; ++g)
+        ASSERT_TRUE(CopiaFile(PercorsoGiorno(ctx, "01-01-2001"),
+                              PercorsoGiorno(ctx, QDate(2001, 1, 1).addDays(g).toString("dd-MM-yyyy"))));
+
+    MDIForm1 w;
+    ASSERT_TRUE(w.Carica());
+    w.tmrShow_Timer();
+    ASSERT_TRUE(sim.attendi("IC"));
+    w.findChild<QAction *>("mnuEventi")->trigger();
+    QPointer<frmEventi> f = w.findChild<frmEventi *>();
+    ASSERT_TRUE(f);
+    f->txtDataOrig->setText("01/01/2001");
+    f->txtDataFine->setText("10/04/2001");
+
+    Recordset &eventi = w.Ric().rsEventi;
+    const int prima = eventi.NumeroRecord();
+    int inviate = 0, registrateDurante = 0;
+    QTimer invio;
+    invio.setInterval(40);
+    QObject::connect(&invio, &QTimer::timeout, [&] {
+        if (!f || !f->RicercaAttiva)
+            return;
+        registrateDurante = eventi.NumeroRecord() - prima;
+        if (inviate < 20) {
+            sim.comando("R A 12345 X .");
+            ++inviate;
+        }
+    });
+    invio.start();
+    f->cmdRicerca_Click();
+    invio.stop();
+    EXPECT_EQ(f->DataGrid.rowCount(), 200000);
+    // Lines were sent and stored while the search was still running...
+    EXPECT_GE(inviate, 5);
+    EXPECT_GE(registrateDurante, 3);
+    // ...and every one of them ends up stored.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() - prima == inviate; }, 20000))
+        << eventi.NumeroRecord() - prima << " of " << inviate;
+    f->ChiudiFinestra();
+}
+#endif
