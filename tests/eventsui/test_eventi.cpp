@@ -10,7 +10,7 @@
 #include "events/ui/frmricercapr.h"
 #include "events/eventi_prova.h"
 #include "lang/messaggi.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "util/orologio.h"
 
@@ -32,15 +32,16 @@ namespace {
 
 class FinestraEventi : public ::testing::Test {
 protected:
-    test::CartellaTemp dir;
-    std::unique_ptr<MDIForm1> w;
+    test::CartellaProgramma dir;
+    std::unique_ptr<test::Principale> p;
+    MDIForm1 *w = nullptr;
     QPointer<frmEventi> f;
 
     void SetUp() override
     {
         ImpostaOrologio([] { return QDateTime(QDate(2004, 3, 6), QTime(12, 0, 0)); });
         dir.impostazioni({"COM=1", "LINGUA=2"});
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
         test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
                              dir.password(),
                              {{"5", "TX", "Rossi", "Anna"}, {"6", "DKS", "Bianchi", ""}, {"8", "TX", "", "Solo"}});
@@ -51,7 +52,7 @@ protected:
     {
         if (f)
             f->ChiudiFinestra();
-        w.reset();
+        p.reset();
         frmEventi::ImpostaSceltaFile({});
         ImpostaOrologio({});
     }
@@ -61,9 +62,9 @@ protected:
     }
     void Apri()
     {
-        w = std::make_unique<MDIForm1>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
+        p = std::make_unique<test::Principale>(QStringList{}, test::Principale::SoloFinestra);
+        w = p->w.get();
+        QApplication::setActiveWindow(w);
         w->findChild<QAction *>("mnuEventi")->trigger();
         f = w->findChild<frmEventi *>();
         ASSERT_TRUE(f);
@@ -73,6 +74,15 @@ protected:
         f->txtDataOrig->setText(da);
         f->txtDataFine->setText(a);
     }
+    // The fixture's operator answers the boxes from now on with the button.
+    void Rispondi(QMessageBox::StandardButton b = QMessageBox::Ok)
+    {
+        inizio_ = p->operatore.testi.size();
+        p->operatore.risposta = b;
+    }
+    QStringList Testi() const { return p->operatore.testi.mid(inizio_); }
+    qsizetype inizio_ = 0;
+
     QStringList Cognomi() const
     {
         QStringList r;
@@ -166,9 +176,9 @@ TEST_F(FinestraEventi, ValidazioneInOrdineConFuoco)
         for (QCheckBox *k : f->chkTipo)
             k->setChecked(true);
         c.imposta();
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        EXPECT_EQ(risposta.testi, QStringList{*c.messaggio}) << c.nome;
+        EXPECT_EQ(Testi(), QStringList{*c.messaggio}) << c.nome;
         if (c.fuoco) {
             EXPECT_EQ(f->focusWidget(), c.fuoco) << c.nome;
             EXPECT_EQ(c.fuoco->selectedText(), c.fuoco->text()) << c.nome;
@@ -182,9 +192,9 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     Apri();
     Periodo("05/03/2004", "06/03/2004");
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        EXPECT_TRUE(risposta.testi.isEmpty());
+        EXPECT_TRUE(Testi().isEmpty());
     }
     EXPECT_EQ(Cognomi(), (QStringList{"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"}));
     EXPECT_TRUE(f->isEnabled() && f->Sotto()->isEnabled());
@@ -204,9 +214,9 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     f->dbcmbNome->setCurrentIndex(-1);
     f->txtCodice->setText("777");
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        EXPECT_EQ(risposta.testi, QStringList{msgNoEventsFound});
+        EXPECT_EQ(Testi(), QStringList{msgNoEventsFound});
     }
     EXPECT_EQ(f->DataGrid.rowCount(), 0);
 
@@ -217,10 +227,10 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     rotto.write(QByteArray(3000, 'x'));
     rotto.close();
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        ASSERT_EQ(risposta.testi.size(), 1);
-        EXPECT_TRUE(risposta.testi[0].contains("06/03/2004"));
+        ASSERT_EQ(Testi().size(), 1);
+        EXPECT_TRUE(Testi()[0].contains("06/03/2004"));
     }
     EXPECT_EQ(f->DataGrid.rowCount(), 4);
 }
@@ -229,9 +239,9 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
 {
     Apri();
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdToExcel_Click();
-        EXPECT_EQ(risposta.testi, QStringList{msgNoEventsAvailable});
+        EXPECT_EQ(Testi(), QStringList{msgNoEventsAvailable});
     }
     Periodo("05/03/2004", "06/03/2004");
     f->cmdRicerca_Click();
@@ -258,15 +268,15 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     nome = dir.percorso("vecchio.xlsx");
     ASSERT_TRUE(ScriviFileAtomico(nome, "vecchio"));
     {
-        test::RispostaMessaggi risposta(QMessageBox::No);
+        Rispondi(QMessageBox::No);
         f->cmdToExcel_Click();
-        EXPECT_EQ(risposta.testi, QStringList{msgFile2 + "vecchio.xlsx" + msgAlreadyExistsOverwrite});
+        EXPECT_EQ(Testi(), QStringList{msgFile2 + "vecchio.xlsx" + msgAlreadyExistsOverwrite});
     }
     EXPECT_EQ(test::Contenuto(nome), "vecchio");
     {
-        test::RispostaMessaggi risposta(QMessageBox::Yes);
+        Rispondi(QMessageBox::Yes);
         f->cmdToExcel_Click();
-        EXPECT_EQ(risposta.testi.size(), 1);
+        EXPECT_EQ(Testi().size(), 1);
     }
     EXPECT_TRUE(test::Contenuto(nome).startsWith("PK"));
     EXPECT_TRUE(f->Sotto()->isEnabled());
@@ -274,10 +284,10 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     // A folder that cannot be written: the system's text in a plain box.
     nome = dir.percorso("manca/eventi.csv");
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdToExcel_Click();
-        ASSERT_EQ(risposta.testi.size(), 1);
-        EXPECT_FALSE(risposta.testi[0].isEmpty());
+        ASSERT_EQ(Testi().size(), 1);
+        EXPECT_FALSE(Testi()[0].isEmpty());
     }
     EXPECT_TRUE(f->Sotto()->isEnabled());
 }
@@ -292,10 +302,10 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
 {
     test::Simulatore sim;
     ASSERT_TRUE(sim.avviato());
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
                          dir.password(), {{"12345", "TX", "Rossi", "Anna"}});
     // A hundred days of 2,000 events each: a search of some seconds.
