@@ -3,7 +3,7 @@
 // result grid, printing and export of the result.
 #include "app/ui/finestra.h"
 #include "archive/archivio.h"
-#include "events/modellorisultati.h"
+#include "events/ui/modellorisultati.h"
 #include "events/ricerca.h"
 
 #include <QPointer>
