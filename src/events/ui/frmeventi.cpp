@@ -8,6 +8,7 @@
 #include "events/testi.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
+#include "print/listini.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -158,6 +159,14 @@ frmEventi::frmEventi(QWidget *genitore)
     dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
     dbgrdDati->setMinimumSize(Px(11000), Px(3600));
     dbgrdDati->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as the listing's fields or their header, whichever is wider.
+    const QFontMetrics fm = dbgrdDati->fontMetrics();
+    for (int c = 0; c < ListinoRicercaEventi.colonne.size(); ++c) {
+        const Colonna &col = ListinoRicercaEventi.colonne[c];
+        dbgrdDati->setColumnWidth(c, std::max(fm.horizontalAdvance(col.IntestazioneGriglia()) + fm.averageCharWidth() * 3,
+                                              fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0')))
+                                                  + fm.averageCharWidth() * 3));
+    }
 
     auto *alto = new QHBoxLayout();
     alto->addWidget(FrameRic, 1);
