@@ -233,6 +233,25 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
         EXPECT_TRUE(Testi()[0].contains("06/03/2004"));
     }
     EXPECT_EQ(f->DataGrid.rowCount(), 4);
+
+    // The program ending during a search or an export: the job stops and the
+    // window closes after it, with its working copies.
+    for (const auto &lavoro : {std::function<void()>([&] { f->cmdRicerca_Click(); }),
+                               std::function<void()>([&] { f->cmdToExcel_Click(); })}) {
+        if (!f) {
+            Apri();
+            Periodo("05/03/2004", "05/03/2004");
+            f->cmdRicerca_Click();
+            frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &, QString *) { return dir.percorso("fine.csv"); });
+        }
+        Rispondi();
+        QTimer::singleShot(0, f, [&] { f->ChiudiFinestra(); });
+        lavoro();
+        EXPECT_TRUE(Testi().isEmpty()) << Testi().join('|').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f; }, 5000));
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
+    }
 }
 
 TEST_F(FinestraEventi, EsportazioneConNomeEConferma)

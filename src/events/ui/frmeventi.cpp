@@ -48,6 +48,19 @@ QString SceltaDiSistema(QWidget *genitore, const QString &filtri, QString *filtr
 
 } // namespace
 
+struct frmEventi::Occupato {
+    QPointer<frmEventi> f;
+    explicit Occupato(frmEventi *finestra) : f(finestra) { f->occupato_ = true; }
+    ~Occupato()
+    {
+        if (!f)
+            return;
+        f->occupato_ = false;
+        if (f->chiudiDopo_)
+            f->ChiudiFinestra();
+    }
+};
+
 void frmEventi::ImpostaSceltaFile(SceltaFile f)
 {
     Scelta() = std::move(f);
@@ -358,6 +371,7 @@ bool frmEventi::Valida()
 
 void frmEventi::cmdRicerca_Click()
 {
+    const Occupato occupato(this);
     if (!Valida())
         return;
     FiltriRicerca f;
@@ -395,8 +409,8 @@ void frmEventi::cmdRicerca_Click()
     auto *pr = new frmRicercapr();
     objRicercaPr = pr;
     connect(pr, &frmRicercapr::Annulla, this, &frmEventi::objRicercaPr_Annulla);
-    pr->Apri(this);
     RicercaAttiva = true;
+    pr->Apri(this);
     QString giorno;
     const bool ok = ricerca_.Cerca(f, nomi_, [&](const Avanzamento &a) {
         if (!RicercaAttiva)
@@ -416,6 +430,8 @@ void frmEventi::cmdRicerca_Click()
     DataGrid.Carica(ricerca_.FileRisultati(), ctx_.passwordArchivi);
     if (objRicercaPr)
         objRicercaPr->Chiudi();
+    if (chiudiDopo_)
+        return;
     if (!ok) {
         Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
         return;
@@ -441,6 +457,7 @@ void frmEventi::cmdStampa_Click()
 
 void frmEventi::cmdToExcel_Click()
 {
+    const Occupato occupato(this);
     if (DataGrid.rowCount() == 0) {
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
         return;
@@ -501,6 +518,8 @@ void frmEventi::cmdToExcel_Click()
         &errore);
     if (objRicercaPr)
         objRicercaPr->Chiudi();
+    if (chiudiDopo_)
+        return;
     if (esito == EsitoEsportazione::TroppeRighe)
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
@@ -514,9 +533,11 @@ void frmEventi::cmdChiudi_Click()
 
 void frmEventi::closeEvent(QCloseEvent *e)
 {
-    if (RicercaAttiva) {
-        // A close while scanning stops the scan first; the window closes after it.
+    if (occupato_) {
+        // A close while searching or exporting (the program ending) stops the
+        // search; the window closes when the job has returned.
         RicercaAttiva = false;
+        chiudiDopo_ = true;
         e->ignore();
         return;
     }

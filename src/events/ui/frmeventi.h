@@ -78,6 +78,11 @@ private:
     Nominativi nomi_;
     RicercaEventi ricerca_;
     bool inSincronia_ = false;
+    // While a search or an export runs (input is processed meanwhile), a
+    // close is put off until the job has returned.
+    struct Occupato;
+    bool occupato_ = false;
+    bool chiudiDopo_ = false;
 };
 
 } // namespace ztr
