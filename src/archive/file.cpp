@@ -77,8 +77,20 @@ bool EliminaFile(const QString &percorso)
     return QFile::remove(percorso);
 }
 
+bool HaRegistro(const QString &percorso)
+{
+    for (const char *coda : {"-wal", "-journal"}) {
+        const QFileInfo i(percorso + QLatin1String(coda));
+        if (i.exists() && i.size() > 0)
+            return true;
+    }
+    return false;
+}
+
 bool CopiaFile(const QString &sorgente, const QString &destinazione)
 {
+    if (HaRegistro(sorgente))
+        return false;
     QFile in(sorgente);
     if (!in.open(QIODevice::ReadOnly))
         return false;

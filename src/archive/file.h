@@ -12,7 +12,12 @@ bool EsisteFile(const QString &percorso);
 bool EsisteCartella(const QString &percorso);
 bool CreaCartella(const QString &percorso);
 bool EliminaFile(const QString &percorso);
-// Copies sorgente over destinazione (replacing it atomically).
+// True when a non-empty "-wal" or "-journal" file lies beside the file: an
+// archive whose committed changes are not all in the file itself.
+bool HaRegistro(const QString &percorso);
+// Copies sorgente over destinazione (replacing it atomically). Refuses an
+// archive with a log beside it (see HaRegistro): the file alone would lack
+// changes; such an archive is copied with CopiaArchivio.
 bool CopiaFile(const QString &sorgente, const QString &destinazione);
 // Replaces destinazione with the given bytes, atomically.
 bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto);
