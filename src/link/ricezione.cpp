@@ -49,12 +49,15 @@ bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
     const QString copia = Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
-    if (EsisteFile(copia))
-        EliminaFile(copia);
-    if (!CopiaFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)
-        || !dbAnagrafica.Apri(copia, PasswordArchivi)
-        || !rsUtenti.Apri(dbAnagrafica, sql::UtentiPerCodice, Recordset::Snapshot)) {
+    EliminaArchivio(copia);
+    if (!CopiaArchivio(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, PasswordArchivi, &UltimoErrore))
+        return false;
+    if (!dbAnagrafica.Apri(copia, PasswordArchivi)) {
         UltimoErrore = dbAnagrafica.UltimoErrore();
+        return false;
+    }
+    if (!codiciUtenti.Carica(dbAnagrafica)) {
+        UltimoErrore = codiciUtenti.UltimoErrore();
         return false;
     }
     return true;
@@ -62,7 +65,7 @@ bool Ricezione::ApriAnagrafica()
 
 void Ricezione::ChiudiAnagrafica()
 {
-    rsUtenti.Chiudi();
+    codiciUtenti.Svuota();
     dbAnagrafica.Chiudi();
 }
 
@@ -79,15 +82,19 @@ bool Ricezione::GiornoAperto(const QString &giorno) const
 bool Ricezione::ApriGiorno(const QString &giorno)
 {
     const QString file = PercorsoGiorno(giorno);
-    if (!EsisteFile(file) && !CopiaFile(Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file)) {
+    if (!EsisteFile(file) && !CopiaArchivio(Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file, PasswordArchivi)) {
         UltimoErrore = QStringLiteral("cannot create ") + file;
         return false;
     }
     ChiudiArchivioGiorno();
     GiornoCorrente = giorno;
-    if (!dbEventi.Apri(file, PasswordArchivi)
-        || !rsEventi.Apri(dbEventi, sql::EventiPerDataOra, Recordset::Dynaset)) {
+    if (!dbEventi.Apri(file, PasswordArchivi)) {
         UltimoErrore = dbEventi.UltimoErrore();
+        return false;
+    }
+    if (!aggiuntaEvento.Prepara(dbEventi, sql::AggiungiEvento)) {
+        UltimoErrore = aggiuntaEvento.UltimoErrore();
+        dbEventi.Chiudi();
         return false;
     }
     return true;
@@ -100,7 +107,7 @@ bool Ricezione::ApriArchivioGiorno()
 
 void Ricezione::ChiudiArchivioGiorno()
 {
-    rsEventi.Chiudi();
+    aggiuntaEvento.Chiudi();
     dbEventi.Chiudi();
 }
 
@@ -114,9 +121,7 @@ bool Ricezione::CambioGiorno()
 
 bool Ricezione::UtenteRegistrato(const QString &codice)
 {
-    if (!rsUtenti.Aperto())
-        return false;
-    return rsUtenti.TrovaPrimo({{QStringLiteral("Codice"), codice}});
+    return codiciUtenti.Contiene(codice);
 }
 
 bool Ricezione::RegistraEvento(const QString &riga)
@@ -143,18 +148,10 @@ bool Ricezione::RegistraEvento(const QString &riga)
     // after midnight before the periodic refresh notices the new day.
     if (!GiornoAperto(data) && !ApriGiorno(data))
         return false;
-    if (!rsEventi.Aggiungi())
-        return false;
-    rsEventi.Imposta(QStringLiteral("Codice"), e.codice);
-    rsEventi.Imposta(QStringLiteral("Data"), data);
-    rsEventi.Imposta(QStringLiteral("Ora"), ora);
-    rsEventi.Imposta(QStringLiteral("Tipo"), e.tipo);
-    rsEventi.Imposta(QStringLiteral("Canale"), e.canale);
-    rsEventi.Imposta(QStringLiteral("AbCh"), e.canaleAbilitato ? QString() : QStringLiteral("X"));
-    rsEventi.Imposta(QStringLiteral("ZtrDis"), e.interfacciaDisabilitata ? QStringLiteral("X") : QString());
-    rsEventi.Imposta(QStringLiteral("DataOrd"), dataOrd);
-    if (!rsEventi.Aggiorna()) {
-        UltimoErrore = rsEventi.UltimoErrore();
+    if (!aggiuntaEvento.Esegui({e.codice, data, ora, e.tipo, e.canale,
+                                e.canaleAbilitato ? QString() : QStringLiteral("X"),
+                                e.interfacciaDisabilitata ? QStringLiteral("X") : QString(), dataOrd})) {
+        UltimoErrore = aggiuntaEvento.UltimoErrore();
         return false;
     }
     return true;

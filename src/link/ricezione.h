@@ -45,7 +45,10 @@ public:
 
     QString GiornoCorrente;
     Archivio dbAnagrafica, dbEventi;
-    Recordset rsUtenti, rsEventi;
+    // The registered codes of the reception copy, and the insert of today's
+    // archive: one commit per event, nothing of the day kept in memory.
+    IndiceCodici codiciUtenti;
+    Inserimento aggiuntaEvento;
     // Called for every accepted line while the diagnostic window is open.
     std::function<void(const EventoDecodificato &)> Diagnostica;
     QString UltimoErrore;
