@@ -703,13 +703,6 @@ bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const Q
     return true;
 }
 
-bool EliminaArchivio(const QString &percorso)
-{
-    for (const char *coda : {"-wal", "-shm", "-journal"})
-        QFile::remove(percorso + QLatin1String(coda));
-    return !EsisteFile(percorso) || EliminaFile(percorso);
-}
-
 bool CreaModelli(const QString &cartellaArchivi, const QString &password, QString *errore)
 {
     // Split the schema at its "-- file: NAME" lines.
@@ -742,7 +735,7 @@ bool CreaModelli(const QString &cartellaArchivi, const QString &password, QStrin
         if (EsisteFile(percorso))
             continue;
         const QString nuovo = cartellaArchivi + QStringLiteral("/.") + n + QStringLiteral(".crea");
-        EliminaArchivio(nuovo);
+        EliminaFile(nuovo);
         Archivio db;
         bool ok = db.Crea(nuovo, password, sale) && db.Esegui(schemi.value(n));
         const QString e = db.UltimoErrore();
@@ -751,7 +744,7 @@ bool CreaModelli(const QString &cartellaArchivi, const QString &password, QStrin
             ok = !HaRegistro(nuovo)
                 && ::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(percorso).constData()) == 0;
         if (!ok) {
-            EliminaArchivio(nuovo);
+            EliminaFile(nuovo);
             if (errore)
                 *errore = n + QStringLiteral(": ") + (e.isEmpty() ? QStringLiteral("cannot create") : e);
             return false;

@@ -195,8 +195,6 @@ bool ConsolidaArchivio(const QString &percorso, const QString &password, QString
 // never be applied to the new content.
 bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const QString &password,
                    QString *errore = nullptr);
-// Deletes an archive that is not open, with its "-wal", "-shm" and "-journal" files.
-bool EliminaArchivio(const QString &percorso);
 
 // Creates in cartellaArchivi every template that is missing, with the password.
 // All of them carry one salt (that of a template already there, else a new

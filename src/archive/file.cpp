@@ -72,9 +72,18 @@ bool CreaCartella(const QString &percorso)
     return QDir().mkpath(percorso);
 }
 
+// The files an archive may have beside it: its write-ahead log, the log's
+// index, the rollback journal.
+constexpr const char *Compagni[] = {"-wal", "-shm", "-journal"};
+
 bool EliminaFile(const QString &percorso)
 {
-    return QFile::remove(percorso);
+    if (!QFile::remove(percorso))
+        return false;
+    // Left beside another file of the same name they would be applied to it.
+    for (const char *coda : Compagni)
+        QFile::remove(percorso + QLatin1String(coda));
+    return true;
 }
 
 bool HaRegistro(const QString &percorso)
@@ -91,6 +100,14 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione)
 {
     if (HaRegistro(sorgente))
         return false;
+    if (QFileInfo::exists(destinazione)) {
+        if (HaRegistro(destinazione))
+            return false;
+    } else {
+        // Logs of a file that is gone belong to nothing and must not reach the copy.
+        for (const char *coda : Compagni)
+            QFile::remove(destinazione + QLatin1String(coda));
+    }
     QFile in(sorgente);
     if (!in.open(QIODevice::ReadOnly))
         return false;

@@ -11,13 +11,17 @@ namespace ztr {
 bool EsisteFile(const QString &percorso);
 bool EsisteCartella(const QString &percorso);
 bool CreaCartella(const QString &percorso);
+// Deletes the file and, once it is gone, the logs an archive may have beside
+// it ("-wal", "-shm", "-journal").
 bool EliminaFile(const QString &percorso);
 // True when a non-empty "-wal" or "-journal" file lies beside the file: an
 // archive whose committed changes are not all in the file itself.
 bool HaRegistro(const QString &percorso);
-// Copies sorgente over destinazione (replacing it atomically). Refuses an
-// archive with a log beside it (see HaRegistro): the file alone would lack
-// changes; such an archive is copied with CopiaArchivio.
+// Copies sorgente over destinazione (replacing it atomically). Refuses when
+// either has a log beside it (see HaRegistro): the source file alone would
+// lack changes, and the log of the old destination would be applied to the
+// new content; CopiaArchivio brings the logs in first. Logs left beside a
+// destination that does not exist are deleted.
 bool CopiaFile(const QString &sorgente, const QString &destinazione);
 // Replaces destinazione with the given bytes, atomically.
 bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto);

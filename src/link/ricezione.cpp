@@ -49,7 +49,7 @@ bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
     const QString copia = Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
-    EliminaArchivio(copia);
+    EliminaFile(copia);
     if (!CopiaArchivio(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, PasswordArchivi, &UltimoErrore))
         return false;
     if (!dbAnagrafica.Apri(copia, PasswordArchivi)) {

@@ -413,6 +413,24 @@ TEST_F(ArchivioTest, CopiaDiUnArchivioApertoInWalPortaConSeIlRegistro)
     wal.close();
     EXPECT_FALSE(CopiaArchivio(rotto.fileName(), copia, dir.password(), &errore));
     EXPECT_TRUE(errore.contains("Rotto.orv"));
-    ASSERT_TRUE(EliminaArchivio(rotto.fileName()));
+    ASSERT_TRUE(EliminaFile(rotto.fileName()));
     EXPECT_FALSE(QFile::exists(rotto.fileName() + "-wal"));
+
+    // A log whose archive is gone never reaches a new file of that name;
+    // the log of an existing destination must be brought in first.
+    const QString orfano = dir.percorso("Archivi/Orfano.orv");
+    {
+        Archivio r;
+        ASSERT_TRUE(r.Apri(resti, dir.password()));
+        ASSERT_TRUE(ins.Prepara(r, sql::AggiungiEvento));
+        ASSERT_TRUE(ins.Esegui(Evento("7")));
+        ASSERT_TRUE(HaRegistro(resti));
+        EXPECT_FALSE(CopiaFile(dir.percorso("Archivi/Eventiorg.orv"), resti));
+        ASSERT_TRUE(QFile::copy(resti + "-wal", orfano + "-wal"));
+    }
+    ASSERT_TRUE(CopiaFile(dir.percorso("Archivi/Eventiorg.orv"), orfano));
+    EXPECT_FALSE(QFile::exists(orfano + "-wal"));
+    Archivio nuovo;
+    ASSERT_TRUE(nuovo.Apri(orfano, dir.password()));
+    EXPECT_EQ(Conta(nuovo), 0);
 }
