@@ -276,11 +276,19 @@ double Shell(const Installazione &inst, int n)
     return esegui(n) - vuoto;
 }
 
-// P1: 5000 back-to-back registered lines with the given number of users.
+// Folder for runs where the disk must not count: /dev/shm when there is one.
+QString SenzaDisco()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
+}
+
+// P1: 5000 back-to-back registered lines with the given number of users
+// (second argument 1: program folder on SenzaDisco(), where a sync costs
+// nothing, to show what the program itself spends).
 void Ricezione(benchmark::State &s)
 {
     const int utenti = int(s.range(0));
-    Installazione inst(utenti);
+    Installazione inst(utenti, s.range(1) ? SenzaDisco() : QString());
     if (!inst.ok) {
         s.SkipWithError("installation failed");
         return;
@@ -311,8 +319,8 @@ void Ricezione(benchmark::State &s)
     s.counters["shell_lines_per_s"] = shell > 0 ? RigheRaffica / shell : 0;
     s.counters["ratio_to_shell"] = shell > 0 ? wall / shell : 0;
 }
-BENCHMARK(Ricezione)->Arg(10)->Arg(10000)->Arg(100000)->Iterations(1)->Repetitions(5)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+BENCHMARK(Ricezione)->Args({10, 0})->Args({10000, 0})->Args({100000, 0})->Args({10, 1})->Args({100000, 1})
+    ->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Start-up to the first "&IC", of which one second is the splash timer.
 void Avvio(benchmark::State &s)
@@ -338,7 +346,7 @@ BENCHMARK(Avvio)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark
 void Memoria(benchmark::State &s)
 {
     const int eventi = int(s.range(0));
-    Installazione inst(10, QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString());
+    Installazione inst(10, SenzaDisco());
     Programma prog(inst);
     if (!inst.ok || !prog.pronto) {
         s.SkipWithError("the program did not start");
