@@ -111,6 +111,7 @@ bool Archivio::Chiave(const QString &password, bool nuovo, const QByteArray &sal
     }
     if (sale.size() != LunghezzaSale) {
         errore_ = QStringLiteral("file is encrypted or is not a database");
+        danneggiato_ = !nuovo;
         return false;
     }
     // The raw key carries the salt: a new file is written with it.
@@ -130,9 +131,14 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
 {
     Chiudi();
     errore_.clear();
+    danneggiato_ = false;
     percorso_ = percorso;
     if (!EsisteFile(percorso)) {
         errore_ = QStringLiteral("file not found: ") + percorso;
+        return false;
+    }
+    if (const QString e = test::Guasto(test::Operazione::Apri, percorso); !e.isEmpty()) {
+        errore_ = e;
         return false;
     }
     if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
@@ -187,7 +193,9 @@ bool Archivio::Esegui(const QString &sql)
         return false;
     }
     char *msg = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+        rc != SQLITE_OK) {
+        danneggiato_ = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR;
         errore_ = msg ? QString::fromUtf8(msg) : ErroreSqlite(db_);
         sqlite3_free(msg);
         return false;
@@ -253,6 +261,10 @@ bool Inserimento::Esegui(const QStringList &valori)
     }
     if (valori.size() != sqlite3_bind_parameter_count(st_)) {
         errore_ = QStringLiteral("wrong number of values");
+        return false;
+    }
+    if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
+        errore_ = e;
         return false;
     }
     for (int k = 0; k < valori.size(); ++k)
@@ -562,6 +574,12 @@ bool Recordset::Aggiorna()
         errore_ = QStringLiteral("no change to store");
         return false;
     }
+    if (modifica_ == Nuova) {
+        if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
+            errore_ = e;
+            return false;
+        }
+    }
     sqlite3 *c = db_->Connessione();
     QString sql;
     QStringList nomi, segni;
@@ -695,12 +713,7 @@ bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const Q
         return false;
     if (EsisteFile(destinazione) && !ConsolidaArchivio(destinazione, password, errore))
         return false;
-    if (!CopiaFile(sorgente, destinazione)) {
-        if (errore)
-            *errore = QStringLiteral("cannot copy ") + sorgente + QStringLiteral(" to ") + destinazione;
-        return false;
-    }
-    return true;
+    return CopiaFile(sorgente, destinazione, errore);
 }
 
 bool CreaModelli(const QString &cartellaArchivi, const QString &password, QString *errore)

@@ -44,6 +44,9 @@ public:
     bool Aperto() const { return db_ != nullptr; }
     QString Percorso() const { return percorso_; }
     QString UltimoErrore() const { return errore_; }
+    // The last failure came from content that is not a readable archive
+    // (not a database, a damaged one, or a missing table).
+    bool Danneggiato() const { return danneggiato_; }
 
     // Creates a new, empty archive protected by the password, with the given
     // 16-byte salt (used only to build the templates).
@@ -63,6 +66,7 @@ private:
     sqlite3 *db_ = nullptr;
     QString percorso_;
     QString errore_;
+    bool danneggiato_ = false;
     QVector<Inserimento *> inserimenti_;
 };
 

@@ -1,16 +1,11 @@
 #include "link/ricezione.h"
-#include "app/globali.h"
 #include "archive/file.h"
+#include "archive/giorno.h"
 #include "archive/istruzioni.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
 namespace ztr {
-
-QString PercorsoGiorno(const QString &giorno)
-{
-    return Percorso(QStringLiteral("Archivi/Eventi_") + giorno + QStringLiteral(".orv"));
-}
 
 bool DecodificaRiga(const QString &r, EventoDecodificato &e)
 {
@@ -48,16 +43,17 @@ Ricezione::Esito Ricezione::Carattere(unsigned char c)
 bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
-    const QString copia = Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
+    const QString copia = ctx_.Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
     EliminaFile(copia);
-    if (!CopiaArchivio(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, PasswordArchivi, &UltimoErrore))
+    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi,
+                       &errore_))
         return false;
-    if (!dbAnagrafica.Apri(copia, PasswordArchivi)) {
-        UltimoErrore = dbAnagrafica.UltimoErrore();
+    if (!dbAnagrafica.Apri(copia, ctx_.passwordArchivi)) {
+        errore_ = copia + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
         return false;
     }
     if (!codiciUtenti.Carica(dbAnagrafica)) {
-        UltimoErrore = codiciUtenti.UltimoErrore();
+        errore_ = copia + QStringLiteral(": ") + codiciUtenti.UltimoErrore();
         return false;
     }
     return true;
@@ -81,20 +77,16 @@ bool Ricezione::GiornoAperto(const QString &giorno) const
 
 bool Ricezione::ApriGiorno(const QString &giorno)
 {
-    const QString file = PercorsoGiorno(giorno);
-    if (!EsisteFile(file) && !CopiaArchivio(Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file, PasswordArchivi)) {
-        UltimoErrore = QStringLiteral("cannot create ") + file;
-        return false;
-    }
     ChiudiArchivioGiorno();
     GiornoCorrente = giorno;
-    if (!dbEventi.Apri(file, PasswordArchivi)) {
-        UltimoErrore = dbEventi.UltimoErrore();
+    QString accantonato;
+    if (!ApriOCreaGiorno(ctx_, giorno, dbEventi, &accantonato, &errore_))
         return false;
-    }
+    if (!accantonato.isEmpty() && Accantonato)
+        Accantonato(accantonato);
     if (!aggiuntaEvento.Prepara(dbEventi, sql::AggiungiEvento)) {
-        UltimoErrore = aggiuntaEvento.UltimoErrore();
-        dbEventi.Chiudi();
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
+        ChiudiArchivioGiorno();
         return false;
     }
     return true;
@@ -129,18 +121,14 @@ bool Ricezione::RegistraEvento(const QString &riga)
     EventoDecodificato e;
     if (!DecodificaRiga(riga, e))
         return false;
-    NuovoEvento = true;
-    UltimoCodice = e.codice;
-    UltimoTipo = e.tipo;
-
     // One reading of the clock for the date, the time and the archive.
     const QDateTime adesso = Adesso();
     const QString data = adesso.date().toString(QStringLiteral("dd-MM-yyyy"));
     const QString ora = adesso.time().toString(QStringLiteral("HH:mm:ss"));
     const QString dataOrd = DataOrdinabile(data);
 
-    if (DiagnosticaAperta && Diagnostica)
-        Diagnostica(e);
+    if (Ricevuto)
+        Ricevuto(e);
     if (!UtenteRegistrato(e.codice))
         return false;
 
@@ -151,7 +139,7 @@ bool Ricezione::RegistraEvento(const QString &riga)
     if (!aggiuntaEvento.Esegui({e.codice, data, ora, e.tipo, e.canale,
                                 e.canaleAbilitato ? QString() : QStringLiteral("X"),
                                 e.interfacciaDisabilitata ? QStringLiteral("X") : QString(), dataOrd})) {
-        UltimoErrore = aggiuntaEvento.UltimoErrore();
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         return false;
     }
     return true;

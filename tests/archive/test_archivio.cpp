@@ -434,3 +434,29 @@ TEST_F(ArchivioTest, CopiaDiUnArchivioApertoInWalPortaConSeIlRegistro)
     ASSERT_TRUE(nuovo.Apri(orfano, dir.password()));
     EXPECT_EQ(Conta(nuovo), 0);
 }
+
+TEST_F(ArchivioTest, UnArchivioMessoDaParteSiPortaDietroIlRegistro)
+{
+    // A day archive left by a crash with its events still in the log.
+    const QString giorno = copia("Eventiorg.orv", "Eventi_05-03-2004.orv");
+    const QString resti = dir.percorso("Archivi/Resti.orv");
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(giorno, dir.password()));
+        Inserimento ins;
+        ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(ins.Esegui(Evento(QString::number(i))));
+        ASSERT_TRUE(QFile::copy(giorno, resti));
+        ASSERT_TRUE(QFile::copy(giorno + "-wal", resti + "-wal"));
+    }
+    const QString altrove = resti + ".danneggiato";
+    ASSERT_TRUE(RinominaFile(resti, altrove));
+    EXPECT_FALSE(QFile::exists(resti + "-wal"));
+    ASSERT_TRUE(CopiaFile(dir.percorso("Archivi/Eventiorg.orv"), resti));
+    Archivio nuovo, vecchio;
+    ASSERT_TRUE(nuovo.Apri(resti, dir.password()));
+    EXPECT_EQ(Conta(nuovo), 0);
+    ASSERT_TRUE(vecchio.Apri(altrove, dir.password()));
+    EXPECT_EQ(Conta(vecchio), 3);
+}
