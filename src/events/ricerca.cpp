@@ -203,8 +203,9 @@ bool RicercaEventi::Azzera(const QString &risultati)
         return false;
     }
     EliminaFile(risultati_);
-    if (!CopiaFile(modello, risultati_)) {
-        errore_ = QStringLiteral("cannot write ") + risultati_;
+    QString e;
+    if (!CopiaArchivio(modello, risultati_, ctx_.passwordArchivi, &e)) {
+        errore_ = e.isEmpty() ? QStringLiteral("cannot write ") + risultati_ : e;
         return false;
     }
     return true;
@@ -217,18 +218,19 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     illeggibili_.clear();
     errore_.clear();
 
+    // A scratch file: losing it in a crash loses nothing stored.
     Archivio ris;
-    if (!ris.Apri(risultati_, ctx_.passwordArchivi)) {
+    if (!ris.Apri(risultati_, ctx_.passwordArchivi, Archivio::Scrittura::Provvisoria)) {
         errore_ = ris.UltimoErrore();
         return false;
     }
-    // A scratch file: losing it in a crash loses nothing stored.
-    ris.Esegui(QString::fromLatin1(sql::SincroniaSpenta));
     ris.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
     if (!ris.Esegui(QString::fromLatin1(sql::Inizia))) {
         errore_ = ris.UltimoErrore();
         return false;
     }
+    // Bound straight from the day's buffer: a year of matches is copied
+    // without turning each field into a text object first.
     Istruzione ins;
     if (!ins.Prepara(ris.Connessione(), sql::AggiungiRisultato)) {
         errore_ = Errore(ris.Connessione());

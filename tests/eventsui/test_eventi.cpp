@@ -312,7 +312,9 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
 }
 
 #ifdef ZTR_SIM_PATH
-#include "link/ricezione.h"
+#include "archive/archivio.h"
+#include "archive/istruzioni.h"
+#include "util/aiuti.h"
 #include "support/simulatore.h"
 
 // Reception goes on while a long search runs: every line that arrives
@@ -347,15 +349,23 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     f->txtDataOrig->setText("01/01/2001");
     f->txtDataFine->setText("10/04/2001");
 
-    Recordset &eventi = w.Ric().rsEventi;
-    const int prima = eventi.NumeroRecord();
+    // Events stored today, read from today's archive as another reader would.
+    const QString oggi = PercorsoGiorno(ctx, DataConTrattini(ScambiaGiornoMese(DataDiSistema())));
+    const auto registrati = [&] {
+        Archivio db;
+        Recordset rs;
+        if (!db.Apri(oggi, dir.password()) || !rs.Apri(db, sql::ContaRisultati, Recordset::Snapshot))
+            return -1;
+        return rs.Campo(0).toInt();
+    };
+    const int prima = registrati();
     int inviate = 0, registrateDurante = 0;
     QTimer invio;
     invio.setInterval(40);
     QObject::connect(&invio, &QTimer::timeout, [&] {
         if (!f || !f->RicercaAttiva)
             return;
-        registrateDurante = eventi.NumeroRecord() - prima;
+        registrateDurante = registrati() - prima;
         if (inviate < 20) {
             sim.comando("R A 12345 X .");
             ++inviate;
@@ -369,8 +379,8 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     EXPECT_GE(inviate, 5);
     EXPECT_GE(registrateDurante, 3);
     // ...and every one of them ends up stored.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() - prima == inviate; }, 20000))
-        << eventi.NumeroRecord() - prima << " of " << inviate;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return registrati() - prima == inviate; }, 20000))
+        << registrati() - prima << " of " << inviate;
     f->ChiudiFinestra();
 }
 #endif

@@ -221,8 +221,9 @@ frmEventi::~frmEventi() = default;
 bool frmEventi::ApriCopiaAnagrafica()
 {
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv"));
-    if (!CopiaFile(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)) {
-        dbAnaCon.ImpostaErrore(QStringLiteral("cannot copy the user archive to ") + copia);
+    QString e;
+    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi, &e)) {
+        dbAnaCon.ImpostaErrore(e.isEmpty() ? QStringLiteral("cannot copy the user archive to ") + copia : e);
         return false;
     }
     if (!dbAnaCon.Apri(copia, ctx_.passwordArchivi)
@@ -230,7 +231,6 @@ bool frmEventi::ApriCopiaAnagrafica()
         || !rsElencoCognomi.Apri(dbAnaCon, sql::CodiceTipoCognome, Recordset::Snapshot)
         || !rsElencoNomi.Apri(dbAnaCon, sql::CodiceTipoNome, Recordset::Snapshot))
         return false;
-    QString e;
     nomi_.Carica(copia, ctx_.passwordArchivi, &e);
     RiempiCombo(dbcmbCognome, rsElencoCognomi, "Cognome");
     RiempiCombo(dbcmbNome, rsElencoNomi, "Nome");
