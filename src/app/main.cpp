@@ -6,21 +6,20 @@
 #include "app/ui/mdiform1.h"
 
 #include "lang/messaggi.h"
+#include "print/stampanti.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QPrinterInfo>
+#include <QTimer>
 
 namespace {
 
+// The current printer at a first start is the system's default one.
 int IndiceStampanteDiSistema()
 {
-    const QStringList nomi = QPrinterInfo::availablePrinterNames();
-    if (nomi.isEmpty())
-        return -1;
-    const int i = int(nomi.indexOf(QPrinterInfo::defaultPrinterName()));
-    return i < 0 ? 0 : i;
+    return ztr::IndiceStampanteCorrente(ztr::StampantePredefinita());
 }
 
 } // namespace
@@ -47,12 +46,17 @@ int main(int argc, char **argv)
         return 1;
     }
     // The chosen printer when it exists; otherwise the system default stays.
-    const QStringList stampanti = QPrinterInfo::availablePrinterNames();
-    if (ztr::IndiceStampante >= 0 && ztr::IndiceStampante < stampanti.size())
-        ztr::ImpostaStampanteCorrente(stampanti[ztr::IndiceStampante]);
+    if (ztr::IndiceStampante >= 0 && ztr::StampanteEsiste(ztr::IndiceStampante))
+        ztr::ImpostaStampanteCorrente(ztr::ElencoStampanti().value(ztr::IndiceStampante));
 
     ztr::MDIForm1 finestra;
     if (!finestra.Carica())
         return 1;
+    // --eventi-odierni (the demo): today's events open once start-up is over.
+    if (args.contains(QStringLiteral("--eventi-odierni")))
+        QTimer::singleShot(2000, &finestra, [&finestra] {
+            if (finestra.MenuPrincipaliAbilitati() && finestra.mnuEventiOdierni->isEnabled())
+                finestra.mnuEventiOdierni->trigger();
+        });
     return app.exec();
 }

@@ -5,6 +5,9 @@
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "events/ui/frmeventiodierni.h"
+#include "events/ui/frmnumevod.h"
+#include "events/ui/frmprnlastev.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -19,6 +22,7 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "print/ui/frmimpstampa.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
@@ -168,9 +172,18 @@ void MDIForm1::CreaMenu()
     mnuLineaH = separatore(mnuHelp, "mnuLineaH");
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
+    // Listings and today's events.
+    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>()->Apri(); });
+    connect(mnuEventiOdierni, &QAction::triggered, this, [this] {
+        frmEventiOdierni *v = Unica<frmEventiOdierni>();
+        v->Apri();
+        v->ImpostaNumRighe(NumEventiOdierni);
+    });
+    connect(mnuPrnLastEv, &QAction::triggered, this, [this] { Unica<frmPrnLastEv>()->Apri(); });
+    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
+
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
-                       mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
+    for (QAction *a : {mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi})
         a->setEnabled(false);
 }
 

@@ -1,0 +1,165 @@
+#include "events/ui/frmprnlastev.h"
+
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "archive/contesto.h"
+#include "archive/file.h"
+#include "events/odierni.h"
+#include "lang/messaggi.h"
+#include "link/ricezione.h"
+#include "print/listini.h"
+#include "print/ui/stampa_ui.h"
+#include "util/aiuti.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace ztr {
+
+namespace {
+const QString CopiaRegistro = QStringLiteral("Archivi/AnaPrn.orv");
+}
+
+struct frmPrnLastEv::Dati {
+    Nominativi nomi;
+    bool aperta = false;
+};
+
+frmPrnLastEv::frmPrnLastEv(QWidget *genitore) : FinestraFiglia(genitore), d_(new Dati)
+{
+    setObjectName(QStringLiteral("frmPrnLastEv"));
+    setWindowTitle(msgPrintLastEvents2);
+    tmrStampa.setObjectName(QStringLiteral("tmrStampa"));
+    auto *g = new QGridLayout(this);
+    lblPrnLast = new QLabel(msgPrintLast, this);
+    lblPrnLast->setObjectName(QStringLiteral("lblPrnLast"));
+    lblPrnLast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtNumEv = new QLineEdit(this);
+    txtNumEv->setObjectName(QStringLiteral("txtNumEv"));
+    txtNumEv->setMaxLength(4);
+    txtNumEv->setMaximumWidth(Px(900));
+    lblPrnEv = new QLabel(msgEvents, this);
+    lblPrnEv->setObjectName(QStringLiteral("lblPrnEv"));
+    g->addWidget(lblPrnLast, 0, 0);
+    g->addWidget(txtNumEv, 0, 1);
+    g->addWidget(lblPrnEv, 0, 2);
+    auto *h = new QHBoxLayout();
+    cmdOk = new QPushButton(msgOk, this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdAnteprima = new QPushButton(msgPrintPreview, this);
+    cmdAnteprima->setObjectName(QStringLiteral("cmdAnteprima"));
+    cmdAnnulla = new QPushButton(msgClose, this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    h->addWidget(cmdOk);
+    h->addWidget(cmdAnteprima);
+    h->addWidget(cmdAnnulla);
+    g->addLayout(h, 1, 0, 1, 3);
+    InvioPremeOk(this, cmdOk);
+    EscPremeAnnulla(this, cmdAnnulla);
+    connect(txtNumEv, &QLineEdit::textChanged, this, &frmPrnLastEv::txtNumEv_Change);
+    connect(cmdOk, &QPushButton::clicked, this, &frmPrnLastEv::cmdOk_Click);
+    connect(cmdAnteprima, &QPushButton::clicked, this, &frmPrnLastEv::cmdAnteprima_Click);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmPrnLastEv::cmdAnnulla_Click);
+}
+
+frmPrnLastEv::~frmPrnLastEv()
+{
+    delete d_;
+}
+
+void frmPrnLastEv::Apri()
+{
+    const bool prima = !d_->aperta;
+    QMdiSubWindow *sub = Mostra(0, 0);
+    if (sub) {
+        MDIForm1 *m = MDIForm1::Istanza();
+        sub->move(std::max(0, (m->width() - sub->width()) / 3), std::max(0, (m->height() - sub->height()) / 4));
+    }
+    txtNumEv->setFocus();
+    if (!prima)
+        return;
+    d_->aperta = true;
+    txtNumEv->clear();
+    const Contesto ctx{CartellaProgramma(), PasswordArchivi};
+    const QString copia = ctx.Percorso(CopiaRegistro);
+    Archivio registro;
+    QString errore;
+    if (!CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)
+        || !registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
+        Messaggio(errore.isEmpty() ? registro.UltimoErrore() : errore, QMessageBox::NoIcon);
+}
+
+void frmPrnLastEv::txtNumEv_Change()
+{
+    const QString t = SoloCifre(txtNumEv->text());
+    if (t != txtNumEv->text())
+        txtNumEv->setText(t);
+}
+
+QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
+{
+    const int n = ValoreIntero(txtNumEv->text());
+    if (n <= 0) {
+        txtNumEv->clear();
+        return {};
+    }
+    if (!anteprima && IndiceStampante == -1) {
+        Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
+        return {};
+    }
+    // The day archive reception is writing to, read on a connection of our own.
+    const Contesto ctx{CartellaProgramma(), PasswordArchivi};
+    EventiDelGiorno giorno;
+    QVector<RigaEvento> eventi;
+    const QString percorso = PercorsoGiorno(ctx, MDIForm1::Istanza()->Ric().GiornoCorrente);
+    if (!EsisteFile(percorso)) {
+        Messaggio(msgNoEventsAvailable, QMessageBox::Information);
+        return {};
+    }
+    if (!giorno.Apri(percorso, ctx.passwordArchivi) || !giorno.Ultime(n, &eventi)) {
+        Messaggio(giorno.UltimoErrore(), QMessageBox::NoIcon);
+        return {};
+    }
+    if (eventi.isEmpty()) {
+        Messaggio(msgNoEventsAvailable, QMessageBox::Information);
+        return {};
+    }
+    for (RigaEvento &r : eventi)
+        d_->nomi.CompletaPerCodice(r);
+    return ValoriRighe(ListinoUltimiEventi, eventi);
+}
+
+void frmPrnLastEv::cmdOk_Click()
+{
+    const QVector<QStringList> righe = Righe(false);
+    if (!righe.isEmpty())
+        StampaListinoSuStampante(this, tmrStampa, ListinoUltimiEventi, righe);
+}
+
+void frmPrnLastEv::cmdAnteprima_Click()
+{
+    const QVector<QStringList> righe = Righe(true);
+    if (!righe.isEmpty())
+        AnteprimaListino(this, ListinoUltimiEventi, righe);
+}
+
+void frmPrnLastEv::cmdAnnulla_Click()
+{
+    ChiudiFinestra();
+}
+
+void frmPrnLastEv::closeEvent(QCloseEvent *e)
+{
+    if (d_->aperta)
+        EliminaFile(Contesto{CartellaProgramma(), PasswordArchivi}.Percorso(CopiaRegistro));
+    d_->aperta = false;
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

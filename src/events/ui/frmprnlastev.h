@@ -1,0 +1,44 @@
+#pragma once
+// Prints the last N events of the current day, with the names of a registry
+// copy made when the window opens; stays open for further printouts.
+#include "app/ui/finestra.h"
+
+#include <QTimer>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ztr {
+
+class frmPrnLastEv : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit frmPrnLastEv(QWidget *genitore = nullptr);
+    ~frmPrnLastEv() override;
+    void Apri();
+
+    QLabel *lblPrnLast = nullptr, *lblPrnEv = nullptr;
+    QLineEdit *txtNumEv = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdAnteprima = nullptr;
+    QTimer tmrStampa;
+
+    // The rows of the last n events of the day in the printer's column order,
+    // after the checks; empty when a check refused (its message shown).
+    // anteprima: the no-printer check does not apply.
+    QVector<QStringList> Righe(bool anteprima);
+
+    void txtNumEv_Change();
+    void cmdOk_Click();
+    void cmdAnteprima_Click();
+    void cmdAnnulla_Click();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    struct Dati;
+    Dati *d_;
+};
+
+} // namespace ztr
