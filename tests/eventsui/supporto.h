@@ -1,0 +1,30 @@
+#pragma once
+// A program folder with today's archive and a registry, a shown main window
+// and an operator who answers the message boxes.
+#include "app/ui/mdiform1.h"
+#include "archive/archivio.h"
+#include "support/cartella_temp.h"
+#include "support/messaggi.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace ztr::test {
+
+struct Ambiente {
+    // Today is 05-03-2004 at 10:00 unless the test moves the clock.
+    Ambiente();
+    ~Ambiente();
+    void Orologio(const QDateTime &t);
+    // Creates the day archive of giorno (DD-MM-YYYY) when missing and stores
+    // n events in it, codes da, da + 1, ...
+    void Eventi(const QString &giorno, int n, int da = 1, const QString &tipo = QStringLiteral("TX"));
+    // Adds a user to the registry "Anagrafico.orv".
+    void Utente(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome);
+
+    CartellaTemp dir;
+    RispostaMessaggi messaggi;
+    std::unique_ptr<MDIForm1> m;
+};
+
+} // namespace ztr::test
