@@ -52,11 +52,17 @@ int main(int argc, char **argv)
     ztr::MDIForm1 finestra;
     if (!finestra.Carica())
         return 1;
-    // --eventi-odierni (the demo): today's events open once start-up is over.
-    if (args.contains(QStringLiteral("--eventi-odierni")))
-        QTimer::singleShot(2000, &finestra, [&finestra] {
-            if (finestra.MenuPrincipaliAbilitati() && finestra.mnuEventiOdierni->isEnabled())
-                finestra.mnuEventiOdierni->trigger();
+    // --eventi-odierni (the demo): today's events open once start-up is over
+    // (a password typed, the first port chosen).
+    QTimer apriOdierni;
+    if (args.contains(QStringLiteral("--eventi-odierni"))) {
+        QObject::connect(&apriOdierni, &QTimer::timeout, &finestra, [&] {
+            if (!finestra.MenuPrincipaliAbilitati() || finestra.SerialeAperta || !finestra.isEnabled())
+                return;
+            apriOdierni.stop();
+            finestra.mnuEventiOdierni->trigger();
         });
+        apriOdierni.start(500);
+    }
     return app.exec();
 }

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -226,6 +228,38 @@ TEST(NumEvOd, FiltroAvvisoEImpostazione)
     EXPECT_EQ(NumEventiOdierni, 40);
     EXPECT_EQ(a.m->mnuNumEvOdVis->text(), msgNumberDailyEventsDisplay + QStringLiteral(" (40)"));
     EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("NUMEVOD=40")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Anteprima, MostraIlListinoAncheSenzaStampanti)
+{
+    Ambiente a;
+    a.Eventi(Giorno, 3);
+    auto *v = new frmEventiOdierni();
+    v->Apri();
+    v->ImpostaNumRighe(25);
+    v->tmrLoad_Timer();
+    int pagine = -1;
+    bool pdf = false;
+    QTimer guarda;
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (auto *w = d->findChild<QPrintPreviewWidget *>())
+            pagine = w->pageCount();
+        pdf = d->findChild<QAction *>(QStringLiteral("azionePdf")) != nullptr;
+        d->reject();
+    });
+    guarda.start(50);
+    v->cmdAnteprima_Click();
+    EXPECT_EQ(pagine, 1);
+    EXPECT_TRUE(pdf);
+    EXPECT_TRUE(v->tmrRefresh.isActive());
+    EXPECT_TRUE(a.messaggi.testi.isEmpty());
 }
 
 } // namespace

@@ -112,12 +112,21 @@ void frmEventiOdierni::FormattaGriglia()
         const Qt::Alignment a = c == 0 ? Qt::AlignRight : c == 2 || c == 3 ? Qt::AlignLeft : Qt::AlignHCenter;
         d_->modello->ImpostaAllineamento(c, a | Qt::AlignVCenter);
     }
+    // The widths were made for a narrow 8-point face ("Arial" resolves to a
+    // metric-compatible one); headers wrap over their two lines.
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(8);
+    flxgrdEventi->setFont(f);
     QHeaderView *o = flxgrdEventi->horizontalHeader();
+    d_->modello->ImpostaCarattereIntestazioni(f);
     o->setSectionResizeMode(QHeaderView::Fixed);
     o->setHighlightSections(false);
+    o->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     QHeaderView *vert = flxgrdEventi->verticalHeader();
     vert->hide();
     vert->setSectionResizeMode(QHeaderView::Fixed);
+    vert->setDefaultSectionSize(QFontMetrics(f).height() + Px(90));
     o->setFixedHeight(2 * vert->defaultSectionSize());
     flxgrdEventi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     flxgrdEventi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
