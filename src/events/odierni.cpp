@@ -1,5 +1,6 @@
 #include "events/odierni.h"
 
+#include "archive/giorno.h"
 #include "archive/istruzioni.h"
 
 namespace ztr {
@@ -74,14 +75,10 @@ void Nominativi::CompletaPerCodice(RigaEvento &r) const
     std::tie(r.Cognome, r.Nome) = PerCodice(r.Codice);
 }
 
-bool EventiDelGiorno::Apri(const QString &percorso, const QString &password)
+bool EventiDelGiorno::Apri(const Contesto &ctx, const QString &giorno)
 {
     Chiudi();
-    if (!db_.Apri(percorso, password)) {
-        errore_ = db_.UltimoErrore();
-        return false;
-    }
-    return true;
+    return ApriGiorno(ctx, giorno, db_, &errore_);
 }
 
 void EventiDelGiorno::Chiudi()

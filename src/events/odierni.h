@@ -3,6 +3,7 @@
 // cheap to ask again and again, and the last n events in archive order;
 // the names of a registry copy, looked up as the event windows do.
 #include "archive/archivio.h"
+#include "archive/contesto.h"
 #include "events/righe.h"
 
 #include <QHash>
@@ -35,7 +36,9 @@ private:
 // One day archive read while reception adds to it.
 class EventiDelGiorno {
 public:
-    bool Apri(const QString &percorso, const QString &password);
+    // Opens the day archive of giorno (DD-MM-YYYY); false when it is missing
+    // or cannot be read.
+    bool Apri(const Contesto &ctx, const QString &giorno);
     void Chiudi();
     bool Aperto() const { return db_.Aperto(); }
     QString UltimoErrore() const { return errore_; }

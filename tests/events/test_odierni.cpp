@@ -12,11 +12,13 @@ using ztr::test::CartellaTemp;
 
 namespace {
 
-class Giorno : public ::testing::Test {
+const QString Giorno = QStringLiteral("05-03-2004");
+
+class DelGiorno : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        percorso = dir.percorso(QStringLiteral("Archivi/Eventi_05-03-2004.orv"));
+        percorso = PercorsoGiorno(dir.contesto(), Giorno);
         ASSERT_TRUE(CopiaFile(dir.percorso(QStringLiteral("Archivi/Eventiorg.orv")), percorso));
         ASSERT_TRUE(scrittore.Apri(percorso, dir.password()));
         ASSERT_TRUE(rs.Apri(scrittore, sql::EventiPerDataOra, Recordset::Dynaset));
@@ -50,10 +52,10 @@ protected:
     Recordset rs;
 };
 
-TEST_F(Giorno, ContaSeguiGliEventiAggiunti)
+TEST_F(DelGiorno, ContaSeguiGliEventiAggiunti)
 {
     EventiDelGiorno g;
-    ASSERT_TRUE(g.Apri(percorso, dir.password()));
+    ASSERT_TRUE(g.Apri(dir.contesto(), Giorno));
     int n = -1;
     ASSERT_TRUE(g.Conta(&n));
     EXPECT_EQ(n, 0);
@@ -67,12 +69,12 @@ TEST_F(Giorno, ContaSeguiGliEventiAggiunti)
     EXPECT_EQ(n, 5);
     // A second reader opened later counts the same.
     EventiDelGiorno altro;
-    ASSERT_TRUE(altro.Apri(percorso, dir.password()));
+    ASSERT_TRUE(altro.Apri(dir.contesto(), Giorno));
     ASSERT_TRUE(altro.Conta(&n));
     EXPECT_EQ(n, 5);
 }
 
-TEST_F(Giorno, UltimeNellOrdineDellArchivio)
+TEST_F(DelGiorno, UltimeNellOrdineDellArchivio)
 {
     // Out of time order, and two at the same time: Data, Ora, then ProgEv.
     Aggiungi(QStringLiteral("1"), QStringLiteral("10:00:05"));
@@ -80,7 +82,7 @@ TEST_F(Giorno, UltimeNellOrdineDellArchivio)
     Aggiungi(QStringLiteral("3"), QStringLiteral("10:00:05"));
     Aggiungi(QStringLiteral("4"), QStringLiteral("11:00:00"));
     EventiDelGiorno g;
-    ASSERT_TRUE(g.Apri(percorso, dir.password()));
+    ASSERT_TRUE(g.Apri(dir.contesto(), Giorno));
     QVector<RigaEvento> v;
     const std::pair<int, QStringList> casi[] = {
         {25, {"2", "1", "3", "4"}},
@@ -98,11 +100,11 @@ TEST_F(Giorno, UltimeNellOrdineDellArchivio)
     EXPECT_EQ(v[0].Ora, QStringLiteral("11:00:00"));
 }
 
-TEST_F(Giorno, TrentaEventiVenticinqueRighe)
+TEST_F(DelGiorno, TrentaEventiVenticinqueRighe)
 {
     AggiungiN(30);
     EventiDelGiorno g;
-    ASSERT_TRUE(g.Apri(percorso, dir.password()));
+    ASSERT_TRUE(g.Apri(dir.contesto(), Giorno));
     QVector<RigaEvento> v;
     ASSERT_TRUE(g.Ultime(25, &v));
     ASSERT_EQ(v.size(), 25);
@@ -110,15 +112,14 @@ TEST_F(Giorno, TrentaEventiVenticinqueRighe)
     EXPECT_EQ(v.back().Codice, QStringLiteral("30"));
 }
 
-TEST_F(Giorno, ArchivioMancanteODanneggiato)
+TEST_F(DelGiorno, ArchivioMancanteODanneggiato)
 {
     EventiDelGiorno g;
-    EXPECT_FALSE(g.Apri(dir.percorso(QStringLiteral("Archivi/Eventi_01-01-2000.orv")), dir.password()));
+    EXPECT_FALSE(g.Apri(dir.contesto(), QStringLiteral("01-01-2000")));
     EXPECT_FALSE(g.UltimoErrore().isEmpty());
-    const QString rotto = dir.percorso(QStringLiteral("Archivi/Eventi_02-01-2000.orv"));
-    ASSERT_TRUE(ScriviFileAtomico(rotto, QByteArray(4096, 'x')));
+    ASSERT_TRUE(ScriviFileAtomico(PercorsoGiorno(dir.contesto(), QStringLiteral("02-01-2000")), QByteArray(4096, 'x')));
     int n = 0;
-    EXPECT_FALSE(g.Apri(rotto, dir.password()) && g.Conta(&n));
+    EXPECT_FALSE(g.Apri(dir.contesto(), QStringLiteral("02-01-2000")) && g.Conta(&n));
 }
 
 TEST(Nominativi, PerCodiceETipoOPerCodiceSolo)

@@ -3,6 +3,7 @@
 #include "app/globali.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "archive/giorno.h"
 #include "archive/istruzioni.h"
 #include "lang/messaggi.h"
 #include "util/orologio.h"
@@ -24,15 +25,11 @@ Ambiente::Ambiente()
     CopiaFile(dir.percorso(QStringLiteral("Archivi/Anagraficoorg.orv")), dir.percorso(QStringLiteral("Archivi/Anagrafico.orv")));
     IndiceStampante = -1;
     NumEventiOdierni = 25;
-    m = std::make_unique<MDIForm1>();
-    m->resize(1200, 900);
-    m->show();
-    QApplication::processEvents();
+    m = p.w.get();
 }
 
 Ambiente::~Ambiente()
 {
-    m.reset();
     ImpostaOrologio({});
 }
 
@@ -44,12 +41,9 @@ void Ambiente::Orologio(const QDateTime &t)
 
 void Ambiente::Eventi(const QString &giorno, int n, int da, const QString &tipo)
 {
-    const QString p = PercorsoGiorno(Contesto{dir.percorso(), dir.password()}, giorno);
-    if (!EsisteFile(p))
-        CopiaFile(dir.percorso(QStringLiteral("Archivi/Eventiorg.orv")), p);
     Archivio db;
     Recordset rs;
-    if (!db.Apri(p, dir.password()) || !rs.Apri(db, sql::EventiPerDataOra, Recordset::Dynaset))
+    if (!ApriOCreaGiorno(dir.contesto(), giorno, db) || !rs.Apri(db, sql::EventiPerDataOra, Recordset::Dynaset))
         return;
     for (int i = da; i < da + n; ++i) {
         rs.Aggiungi();

@@ -1,13 +1,9 @@
 #pragma once
 // A program folder with today's archive and a registry, a shown main window
 // and an operator who answers the message boxes.
-#include "app/ui/mdiform1.h"
-#include "archive/archivio.h"
-#include "support/cartella_temp.h"
-#include "support/messaggi.h"
+#include "support/programma/principale.h"
 
 #include <QDateTime>
-#include <memory>
 
 namespace ztr::test {
 
@@ -22,9 +18,10 @@ struct Ambiente {
     // Adds a user to the registry "Anagrafico.orv".
     void Utente(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome);
 
-    CartellaTemp dir;
-    RispostaMessaggi messaggi;
-    std::unique_ptr<MDIForm1> m;
+    CartellaProgramma dir;
+    Principale p{{}, Principale::SoloFinestra};
+    RispostaMessaggi &messaggi = p.operatore;
+    MDIForm1 *m = nullptr;
 };
 
 } // namespace ztr::test

@@ -4,7 +4,7 @@
 #include "app/globali.h"
 #include "events/ui/frmprnlastev.h"
 #include "lang/messaggi.h"
-#include "link/ricezione.h"
+#include "link/collegamento.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,8 +23,13 @@ class UltimiEventi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        a.m->Ric().GiornoCorrente = Giorno;
+        a.m->Link().Ric().GiornoCorrente = Giorno;
+        Apri();
+    }
+    void Apri()
+    {
         f = new frmPrnLastEv();
+        f->ImpostaCollegamento(a.m->Link());
         f->Apri();
     }
     // Numbers of the rows the printout would hold for the count typed.
@@ -91,8 +96,7 @@ TEST_F(UltimiEventi, NomiPerCodiceDallaCopiaPresaAllApertura)
 {
     a.Utente(QStringLiteral("1"), QStringLiteral("DKS"), QStringLiteral("Rossi"), QStringLiteral("Mario"));
     f->ChiudiFinestra();
-    f = new frmPrnLastEv();
-    f->Apri();
+    Apri();
     EXPECT_TRUE(QFile::exists(a.dir.percorso(QStringLiteral("Archivi/AnaPrn.orv"))));
     a.Utente(QStringLiteral("2"), QStringLiteral("TX"), QStringLiteral("Verdi"), QStringLiteral("Anna"));
     a.Eventi(Giorno, 3);

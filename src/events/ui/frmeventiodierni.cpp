@@ -28,11 +28,6 @@ namespace {
 
 const QString CopiaRegistro = QStringLiteral("Archivi/AnaCon2.orv");
 
-Contesto ContestoProgramma()
-{
-    return Contesto{CartellaProgramma(), PasswordArchivi};
-}
-
 QString Oggi()
 {
     return ScambiaGiornoMese(DataDiSistema());
@@ -166,7 +161,7 @@ void frmEventiOdierni::Apri()
     // Without today's archive the view shows its header only and never refreshes.
     if (!EsisteFile(giorno))
         return;
-    if (!d_->giorno.Apri(giorno, ctx.passwordArchivi)) {
+    if (!d_->giorno.Apri(ctx, d_->dataArchivio)) {
         Messaggio(d_->giorno.UltimoErrore(), QMessageBox::NoIcon);
         return;
     }
@@ -199,7 +194,7 @@ void frmEventiOdierni::tmrRefresh_Timer()
     if (oggi != d_->dataArchivio) {
         const Contesto ctx = ContestoProgramma();
         const QString giorno = PercorsoGiorno(ctx, oggi);
-        if (EsisteFile(giorno) && d_->giorno.Apri(giorno, ctx.passwordArchivi)) {
+        if (EsisteFile(giorno) && d_->giorno.Apri(ctx, oggi)) {
             d_->dataArchivio = oggi;
             d_->modello->Svuota();
             IntestaGriglia();

@@ -6,7 +6,7 @@
 #include "archive/file.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
-#include "link/ricezione.h"
+#include "link/collegamento.h"
 #include "print/listini.h"
 #include "print/ui/stampa_ui.h"
 #include "util/aiuti.h"
@@ -27,6 +27,7 @@ const QString CopiaRegistro = QStringLiteral("Archivi/AnaPrn.orv");
 
 struct frmPrnLastEv::Dati {
     Nominativi nomi;
+    Collegamento *link = nullptr;
     bool aperta = false;
 };
 
@@ -73,6 +74,11 @@ frmPrnLastEv::~frmPrnLastEv()
     delete d_;
 }
 
+void frmPrnLastEv::ImpostaCollegamento(Collegamento &c)
+{
+    d_->link = &c;
+}
+
 void frmPrnLastEv::Apri()
 {
     const bool prima = !d_->aperta;
@@ -86,7 +92,7 @@ void frmPrnLastEv::Apri()
         return;
     d_->aperta = true;
     txtNumEv->clear();
-    const Contesto ctx{CartellaProgramma(), PasswordArchivi};
+    const Contesto ctx = ContestoProgramma();
     const QString copia = ctx.Percorso(CopiaRegistro);
     Archivio registro;
     QString errore;
@@ -114,15 +120,15 @@ QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
         return {};
     }
     // The day archive reception is writing to, read on a connection of our own.
-    const Contesto ctx{CartellaProgramma(), PasswordArchivi};
+    const Contesto ctx = ContestoProgramma();
+    const QString oggi = d_->link ? d_->link->Ric().GiornoCorrente : QString();
     EventiDelGiorno giorno;
     QVector<RigaEvento> eventi;
-    const QString percorso = PercorsoGiorno(ctx, MDIForm1::Istanza()->Ric().GiornoCorrente);
-    if (!EsisteFile(percorso)) {
+    if (oggi.isEmpty() || !EsisteFile(PercorsoGiorno(ctx, oggi))) {
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
         return {};
     }
-    if (!giorno.Apri(percorso, ctx.passwordArchivi) || !giorno.Ultime(n, &eventi)) {
+    if (!giorno.Apri(ctx, oggi) || !giorno.Ultime(n, &eventi)) {
         Messaggio(giorno.UltimoErrore(), QMessageBox::NoIcon);
         return {};
     }
@@ -157,7 +163,7 @@ void frmPrnLastEv::cmdAnnulla_Click()
 void frmPrnLastEv::closeEvent(QCloseEvent *e)
 {
     if (d_->aperta)
-        EliminaFile(Contesto{CartellaProgramma(), PasswordArchivi}.Percorso(CopiaRegistro));
+        EliminaFile(ContestoProgramma().Percorso(CopiaRegistro));
     d_->aperta = false;
     FinestraFiglia::closeEvent(e);
 }

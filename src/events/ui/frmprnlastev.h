@@ -11,11 +11,15 @@ class QPushButton;
 
 namespace ztr {
 
+class Collegamento;
+
 class frmPrnLastEv : public FinestraFiglia {
     Q_OBJECT
 public:
     explicit frmPrnLastEv(QWidget *genitore = nullptr);
     ~frmPrnLastEv() override;
+    // The link whose reception writes the current day archive.
+    void ImpostaCollegamento(Collegamento &c);
     void Apri();
 
     QLabel *lblPrnLast = nullptr, *lblPrnEv = nullptr;
