@@ -16,6 +16,14 @@ namespace {
 QDateTime adesso;
 }
 
+QStringList Numeri(int da, int a)
+{
+    QStringList r;
+    for (int i = da; i <= a; ++i)
+        r << QString::number(i);
+    return r;
+}
+
 Ambiente::Ambiente()
 {
     Orologio(QDateTime(QDate(2004, 3, 5), QTime(10, 0)));

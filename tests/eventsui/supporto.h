@@ -7,6 +7,9 @@
 
 namespace ztr::test {
 
+// "da", "da + 1", ... "a".
+QStringList Numeri(int da, int a);
+
 struct Ambiente {
     // Today is 05-03-2004 at 10:00 unless the test moves the clock.
     Ambiente();

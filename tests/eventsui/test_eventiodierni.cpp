@@ -26,6 +26,7 @@
 
 using namespace ztr;
 using ztr::test::Ambiente;
+using ztr::test::Numeri;
 
 namespace {
 
@@ -48,13 +49,6 @@ protected:
         QStringList r;
         for (int i = 0; i < v->Griglia().rowCount(); ++i)
             r << v->Griglia().Testo(i, c);
-        return r;
-    }
-    static QStringList Numeri(int da, int a)
-    {
-        QStringList r;
-        for (int i = da; i <= a; ++i)
-            r << QString::number(i);
         return r;
     }
     Ambiente a;

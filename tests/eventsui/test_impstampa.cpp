@@ -5,6 +5,12 @@
 #include "lang/messaggi.h"
 #include "print/stampanti.h"
 #include "print/ui/frmimpstampa.h"
+#include "print/ui/frmstampaincorso.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -80,6 +86,32 @@ TEST(ImpStampa, NessunaSceltaONessunaStampante)
     EXPECT_FALSE(f->cmdOk->isEnabled());
     f->cmdAnnulla_Click();
     EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("PRN=-1")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AvvisoStampa, SopraIlChiamanteFinoAlTimer)
+{
+    Ambiente a;
+    auto *chiamante = new frmImpStampa();
+    chiamante->Apri();
+    QTimer tmrStampa;
+    QPointer<frmStampaInCorso> avviso = frmStampaInCorso::MostraSopra(chiamante, tmrStampa);
+    ASSERT_TRUE(avviso);
+    EXPECT_TRUE(avviso->isVisible());
+    EXPECT_EQ(avviso->windowTitle(), msgPrinting);
+    EXPECT_EQ(avviso->lblStampa->text(), msgPrinting.toUpper());
+    EXPECT_TRUE(avviso->lblStampa->font().bold());
+    const QRect c = chiamante->Sotto()->geometry(), n = avviso->Sotto()->geometry();
+    EXPECT_NEAR(n.left(), c.left() + (c.width() - n.width()) / 2, 1);
+    EXPECT_NEAR(n.top(), std::max(0, c.top() + (c.height() - n.height()) / 3), 1);
+    EXPECT_TRUE(tmrStampa.isActive());
+    EXPECT_EQ(tmrStampa.interval(), 3000);
+    tmrStampa.start(0);
+    EXPECT_TRUE(ztr::test::AttendiFinche([&] { return !avviso || avviso->isHidden(); }));
+    EXPECT_FALSE(tmrStampa.isActive());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 using namespace ztr;
 using ztr::test::Ambiente;
+using ztr::test::Numeri;
 
 namespace {
 
@@ -40,13 +41,6 @@ protected:
         for (const QStringList &r : f->Righe(true))
             numeri << r.value(0);
         return numeri;
-    }
-    static QStringList Numeri(int da, int a)
-    {
-        QStringList r;
-        for (int i = da; i <= a; ++i)
-            r << QString::number(i);
-        return r;
     }
     Ambiente a;
     frmPrnLastEv *f = nullptr;
