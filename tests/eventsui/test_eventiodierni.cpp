@@ -2,6 +2,7 @@
 #include "supporto.h"
 
 #include "app/globali.h"
+#include "archive/file.h"
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "lang/messaggi.h"
@@ -254,6 +255,62 @@ TEST(Anteprima, MostraIlListinoAncheSenzaStampanti)
     EXPECT_TRUE(pdf);
     EXPECT_TRUE(v->tmrRefresh.isActive());
     EXPECT_TRUE(a.messaggi.testi.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Failures forced through the archive layer's seams.
+struct Guasto {
+    explicit Guasto(std::function<QString(test::Operazione, const QString &)> f) { test::ImpostaGuasto(std::move(f)); }
+    ~Guasto() { test::ImpostaGuasto({}); }
+};
+
+TEST_F(Vista, ArchivioDelGiornoIlleggibileORegistroNonCopiato)
+{
+    a.Eventi(Giorno, 3);
+    {
+        Guasto g([](test::Operazione op, const QString &p) {
+            return op == test::Operazione::Apri && p.contains(QStringLiteral("Eventi_")) ? QStringLiteral("disk I/O error")
+                                                                                         : QString();
+        });
+        Apri(25);
+    }
+    EXPECT_EQ(a.messaggi.testi.size(), 1);
+    EXPECT_TRUE(a.messaggi.testi.value(0).contains(QStringLiteral("disk I/O error")));
+    EXPECT_FALSE(v->tmrRefresh.isActive());
+    v->cmdChiudi_Click();
+    a.messaggi.testi.clear();
+    // Without the registry copy the events still show, without names.
+    a.Utente(QStringLiteral("1"), QStringLiteral("TX"), QStringLiteral("Rossi"), QStringLiteral("Mario"));
+    {
+        Guasto g([](test::Operazione op, const QString &p) {
+            return op == test::Operazione::Crea && p.contains(QStringLiteral("AnaCon2")) ? QStringLiteral("No space left on device")
+                                                                                          : QString();
+        });
+        Apri(25);
+    }
+    EXPECT_EQ(a.messaggi.testi.size(), 1);
+    EXPECT_EQ(Colonna(0).mid(0, 3), Numeri(1, 3));
+    EXPECT_EQ(v->Griglia().Testo(0, 2), QString());
+}
+
+TEST(NumEvOd, ImpostazioneNonScrittaLasciaTuttoComEra)
+{
+    Ambiente a;
+    auto *f = new frmNumEvOd();
+    f->Apri();
+    const QString didascalia = a.m->mnuNumEvOdVis->text();
+    test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
+    f->txtNumEv->setText(QStringLiteral("40"));
+    f->cmdOk_Click();
+    test::ImpostaPrimaDelRinomina({});
+    EXPECT_EQ(a.messaggi.testi.size(), 1);
+    EXPECT_EQ(NumEventiOdierni, 25);
+    EXPECT_EQ(a.m->mnuNumEvOdVis->text(), didascalia);
+    EXPECT_FALSE(f->isHidden());
+    EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("NUMEVOD=25")));
 }
 
 } // namespace

@@ -157,7 +157,8 @@ void frmEventiOdierni::Apri()
     const QString copia = ctx.Percorso(CopiaRegistro);
     d_->dataArchivio = Oggi();
     const QString giorno = PercorsoGiorno(ctx, d_->dataArchivio);
-    CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia);
+    QString errore;
+    const bool copiata = CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore);
     // Without today's archive the view shows its header only and never refreshes.
     if (!EsisteFile(giorno))
         return;
@@ -165,9 +166,9 @@ void frmEventiOdierni::Apri()
         Messaggio(d_->giorno.UltimoErrore(), QMessageBox::NoIcon);
         return;
     }
+    // Without the copy the events still show, with empty names.
     Archivio registro;
-    QString errore;
-    if (!registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
+    if (!copiata || !registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
         Messaggio(errore.isEmpty() ? registro.UltimoErrore() : errore, QMessageBox::NoIcon);
     tmrLoad.start(500);
 }

@@ -96,7 +96,7 @@ void frmPrnLastEv::Apri()
     const QString copia = ctx.Percorso(CopiaRegistro);
     Archivio registro;
     QString errore;
-    if (!CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)
+    if (!CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore)
         || !registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
         Messaggio(errore.isEmpty() ? registro.UltimoErrore() : errore, QMessageBox::NoIcon);
 }

@@ -16,13 +16,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QToolBar>
 
-#include <cerrno>
-#include <cstring>
 
 namespace ztr {
 
@@ -31,16 +28,6 @@ namespace {
 void Errore(const QString &testo, QWidget *genitore)
 {
     Messaggio(testo, QMessageBox::NoIcon, QMessageBox::Ok, genitore);
-}
-
-// The system's reason why file cannot be written.
-QString SpiegaErrore(const QString &file)
-{
-    const QString cartella = QFileInfo(file).absolutePath();
-    QTemporaryFile prova(cartella + QStringLiteral("/.ztrXXXXXX"));
-    if (!prova.open())
-        return prova.errorString() + QStringLiteral(": ") + file;
-    return QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)) + QStringLiteral(": ") + file;
 }
 
 } // namespace
@@ -106,8 +93,8 @@ bool SalvaListinoPdf(QWidget *chiamante, const DescrizioneListino &d, const QVec
         w.setPageSize(QPageSize(QPageSize::A4));
         StampaListino(&w, d, righe, &errore);
     }
-    if (errore.isEmpty() && !ScriviFileAtomico(file, pdf))
-        errore = SpiegaErrore(file);
+    if (errore.isEmpty())
+        ScriviFileAtomico(file, pdf, &errore);
     if (!errore.isEmpty()) {
         Errore(errore, chiamante);
         return false;
