@@ -61,10 +61,11 @@ struct Giorno {
     }
 };
 
-Giorno &G(int n)
+// One folder per benchmark and size (ticks that add events make it grow).
+Giorno &G(int n, int quale = 0)
 {
-    static std::map<int, std::unique_ptr<Giorno>> giorni;
-    auto &g = giorni[n];
+    static std::map<std::pair<int, int>, std::unique_ptr<Giorno>> giorni;
+    auto &g = giorni[{n, quale}];
     if (!g)
         g = std::make_unique<Giorno>(n);
     return *g;
@@ -83,7 +84,7 @@ BENCHMARK(TickSenzaNuovi)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 // A tick after one new event: the count and the last 25 rows rewritten.
 void TickConUnNuovo(benchmark::State &s)
 {
-    Giorno &g = G(int(s.range(0)));
+    Giorno &g = G(int(s.range(0)), 1);
     for (auto _ : s) {
         s.PauseTiming();
         g.Aggiungi(1);
@@ -92,12 +93,12 @@ void TickConUnNuovo(benchmark::State &s)
     }
     s.counters["events"] = double(g.prossimo);
 }
-BENCHMARK(TickConUnNuovo)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickConUnNuovo)->Arg(100)->Arg(100000)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 // For comparison: the whole day's query that a tick would otherwise re-run.
 void QueryDelGiorno(benchmark::State &s)
 {
-    Giorno &g = G(int(s.range(0)));
+    Giorno &g = G(int(s.range(0)), 2);
     for (auto _ : s) {
         Recordset rs;
         rs.Apri(g.scrittore, sql::EventiPerDataOraProg, Recordset::Snapshot);
