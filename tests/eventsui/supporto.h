@@ -7,6 +7,13 @@
 
 namespace ztr::test {
 
+// The child of w with that object name.
+template <class T>
+T *Figlio(QObject *w, const char *nome)
+{
+    return w->findChild<T *>(QString::fromLatin1(nome));
+}
+
 // "da", "da + 1", ... "a".
 QStringList Numeri(int da, int a);
 

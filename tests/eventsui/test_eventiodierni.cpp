@@ -23,10 +23,17 @@
 #include <QStandardPaths>
 #include <QTableView>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace ztr;
 using ztr::test::Ambiente;
+using ztr::test::Figlio;
 using ztr::test::Numeri;
 
 namespace {
@@ -41,7 +48,7 @@ protected:
         v = new frmEventiOdierni();
         v->Apri();
         v->ImpostaNumRighe(righe);
-        if (v->tmrLoad.isActive())
+        if (Figlio<QTimer>(v, "tmrLoad")->isActive())
             v->tmrLoad_Timer();
         return v;
     }
@@ -68,8 +75,8 @@ TEST_F(Vista, PocheEventiInOrdineERigheVuoteDopo)
     EXPECT_EQ(v->Griglia().Testo(0, 1), QStringLiteral("TX"));
     EXPECT_EQ(v->Griglia().Testo(0, 6), Giorno);
     EXPECT_EQ(v->EventiVisualizzati(), 3);
-    EXPECT_TRUE(v->tmrRefresh.isActive());
-    EXPECT_EQ(v->tmrRefresh.interval(), 2000);
+    EXPECT_TRUE(Figlio<QTimer>(v, "tmrRefresh")->isActive());
+    EXPECT_EQ(Figlio<QTimer>(v, "tmrRefresh")->interval(), 2000);
 }
 
 TEST_F(Vista, PiuEventiDelleRigheMostraGliUltimi)
@@ -81,7 +88,7 @@ TEST_F(Vista, PiuEventiDelleRigheMostraGliUltimi)
     a.Eventi(Giorno, 2, 31);
     v->tmrRefresh_Timer();
     EXPECT_EQ(Colonna(0), Numeri(8, 32));
-    EXPECT_EQ(v->tmrRefresh.interval(), 500);
+    EXPECT_EQ(Figlio<QTimer>(v, "tmrRefresh")->interval(), 500);
 }
 
 TEST_F(Vista, NessunNuovoEventoLasciaLaGrigliaIntatta)
@@ -156,8 +163,8 @@ TEST_F(Vista, SenzaArchivioDelGiornoSoloIntestazione)
 {
     Apri(25);
     EXPECT_EQ(v->Griglia().rowCount(), 0);
-    EXPECT_FALSE(v->tmrLoad.isActive());
-    EXPECT_FALSE(v->tmrRefresh.isActive());
+    EXPECT_FALSE(Figlio<QTimer>(v, "tmrLoad")->isActive());
+    EXPECT_FALSE(Figlio<QTimer>(v, "tmrRefresh")->isActive());
     EXPECT_EQ(v->Griglia().headerData(2, Qt::Horizontal).toString(), msgUserSurname);
     EXPECT_EQ(v->windowTitle(), msgLastEvents);
     v->cmdStampa_Click();
@@ -175,7 +182,7 @@ TEST_F(Vista, StampaLeRigheFinoAllaPrimaVuotaEFermaIlRefreshIntanto)
     ASSERT_EQ(v->RigheDaStampare().size(), 10);
     v->cmdStampa_Click();   // no printer: refused, the refresh runs on
     EXPECT_EQ(a.messaggi.testi, QStringList{msgNoPrinterInstalled});
-    EXPECT_TRUE(v->tmrRefresh.isActive());
+    EXPECT_TRUE(Figlio<QTimer>(v, "tmrRefresh")->isActive());
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
     const QString pdf = a.dir.percorso(QStringLiteral("oggi.pdf"));
@@ -205,20 +212,20 @@ TEST(NumEvOd, FiltroAvvisoEImpostazione)
     Ambiente a;
     auto *f = new frmNumEvOd();
     f->Apri();
-    EXPECT_EQ(f->txtNumEv->text(), QStringLiteral("25"));
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QStringLiteral("25"));
     const std::pair<const char *, const char *> casi[] = {{"12a5", "125"}, {"2000", "1000"}, {"x", ""}};
     for (const auto &[scritto, atteso] : casi) {
-        f->txtNumEv->setText(QString::fromLatin1(scritto));
-        EXPECT_EQ(f->txtNumEv->text(), QString::fromLatin1(atteso)) << scritto;
+        Figlio<QLineEdit>(f, "txtNumEv")->setText(QString::fromLatin1(scritto));
+        EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QString::fromLatin1(atteso)) << scritto;
     }
     for (const char *t : {"0", ""}) {
-        f->txtNumEv->setText(QString::fromLatin1(t));
+        Figlio<QLineEdit>(f, "txtNumEv")->setText(QString::fromLatin1(t));
         f->cmdOk_Click();
         EXPECT_FALSE(f->isHidden()) << t;
     }
     EXPECT_EQ(a.messaggi.testi, (QStringList{msgNumberEventsMustGreater, msgNumberEventsMustGreater}));
     EXPECT_EQ(NumEventiOdierni, 25);
-    f->txtNumEv->setText(QStringLiteral("40"));
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("40"));
     f->cmdOk_Click();
     EXPECT_EQ(NumEventiOdierni, 40);
     EXPECT_EQ(a.m->mnuNumEvOdVis->text(), msgNumberDailyEventsDisplay + QStringLiteral(" (40)"));
@@ -253,7 +260,7 @@ TEST(Anteprima, MostraIlListinoAncheSenzaStampanti)
     v->cmdAnteprima_Click();
     EXPECT_EQ(pagine, 1);
     EXPECT_TRUE(pdf);
-    EXPECT_TRUE(v->tmrRefresh.isActive());
+    EXPECT_TRUE(Figlio<QTimer>(v, "tmrRefresh")->isActive());
     EXPECT_TRUE(a.messaggi.testi.isEmpty());
 }
 
@@ -279,7 +286,7 @@ TEST_F(Vista, ArchivioDelGiornoIlleggibileORegistroNonCopiato)
     }
     EXPECT_EQ(a.messaggi.testi.size(), 1);
     EXPECT_TRUE(a.messaggi.testi.value(0).contains(QStringLiteral("disk I/O error")));
-    EXPECT_FALSE(v->tmrRefresh.isActive());
+    EXPECT_FALSE(Figlio<QTimer>(v, "tmrRefresh")->isActive());
     v->cmdChiudi_Click();
     a.messaggi.testi.clear();
     // Without the registry copy the events still show, without names.
@@ -303,7 +310,7 @@ TEST(NumEvOd, ImpostazioneNonScrittaLasciaTuttoComEra)
     f->Apri();
     const QString didascalia = a.m->mnuNumEvOdVis->text();
     test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
-    f->txtNumEv->setText(QStringLiteral("40"));
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("40"));
     f->cmdOk_Click();
     test::ImpostaPrimaDelRinomina({});
     EXPECT_EQ(a.messaggi.testi.size(), 1);

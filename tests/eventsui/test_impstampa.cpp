@@ -19,6 +19,7 @@
 
 using namespace ztr;
 using ztr::test::Ambiente;
+using ztr::test::Figlio;
 
 namespace {
 
@@ -50,9 +51,9 @@ TEST(ImpStampa, SceltaSalvataNelleImpostazioni)
     auto *f = new frmImpStampa();
     f->Apri();
     EXPECT_EQ(f->windowTitle(), msgSetPrinter);
-    ASSERT_EQ(f->cmbStampanti->count(), 2);
-    EXPECT_EQ(f->cmbStampanti->currentIndex(), 1);
-    f->cmbStampanti->setCurrentIndex(0);
+    ASSERT_EQ(Figlio<QComboBox>(f, "cmbStampanti")->count(), 2);
+    EXPECT_EQ(Figlio<QComboBox>(f, "cmbStampanti")->currentIndex(), 1);
+    Figlio<QComboBox>(f, "cmbStampanti")->setCurrentIndex(0);
     f->cmdOk_Click();
     EXPECT_EQ(IndiceStampante, 0);
     EXPECT_EQ(StampanteCorrente, QStringLiteral("Ufficio"));
@@ -70,12 +71,12 @@ TEST(ImpStampa, NessunaSceltaONessunaStampante)
         IndiceStampante = -1;
         auto *f = new frmImpStampa();
         f->Apri();
-        EXPECT_EQ(f->cmbStampanti->currentIndex(), -1);
-        EXPECT_FALSE(f->cmdOk->isEnabled());
+        EXPECT_EQ(Figlio<QComboBox>(f, "cmbStampanti")->currentIndex(), -1);
+        EXPECT_FALSE(Figlio<QPushButton>(f, "cmdOk")->isEnabled());
         f->cmdOk_Click();
         EXPECT_EQ(IndiceStampante, -1);
-        f->cmbStampanti->setCurrentIndex(0);
-        EXPECT_TRUE(f->cmdOk->isEnabled());
+        Figlio<QComboBox>(f, "cmbStampanti")->setCurrentIndex(0);
+        EXPECT_TRUE(Figlio<QPushButton>(f, "cmdOk")->isEnabled());
         f->cmdAnnulla_Click();
         EXPECT_EQ(IndiceStampante, -1);
     }
@@ -83,7 +84,7 @@ TEST(ImpStampa, NessunaSceltaONessunaStampante)
     auto *f = new frmImpStampa();
     f->Apri();
     EXPECT_EQ(a.messaggi.testi, QStringList{msgNoPrinterInstalled});
-    EXPECT_FALSE(f->cmdOk->isEnabled());
+    EXPECT_FALSE(Figlio<QPushButton>(f, "cmdOk")->isEnabled());
     f->cmdAnnulla_Click();
     EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("PRN=-1")));
 }
@@ -102,8 +103,8 @@ TEST(AvvisoStampa, SopraIlChiamanteFinoAlTimer)
     ASSERT_TRUE(avviso);
     EXPECT_TRUE(avviso->isVisible());
     EXPECT_EQ(avviso->windowTitle(), msgPrinting);
-    EXPECT_EQ(avviso->lblStampa->text(), msgPrinting.toUpper());
-    EXPECT_TRUE(avviso->lblStampa->font().bold());
+    EXPECT_EQ(Figlio<QLabel>(avviso, "lblStampa")->text(), msgPrinting.toUpper());
+    EXPECT_TRUE(Figlio<QLabel>(avviso, "lblStampa")->font().bold());
     const QRect c = chiamante->Sotto()->geometry(), n = avviso->Sotto()->geometry();
     EXPECT_NEAR(n.left(), c.left() + (c.width() - n.width()) / 2, 1);
     EXPECT_NEAR(n.top(), std::max(0, c.top() + (c.height() - n.height()) / 3), 1);

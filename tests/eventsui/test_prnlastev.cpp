@@ -10,10 +10,17 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace ztr;
 using ztr::test::Ambiente;
+using ztr::test::Figlio;
 using ztr::test::Numeri;
 
 namespace {
@@ -36,7 +43,7 @@ protected:
     // Numbers of the rows the printout would hold for the count typed.
     QStringList Stampa(const QString &n)
     {
-        f->txtNumEv->setText(n);
+        Figlio<QLineEdit>(f, "txtNumEv")->setText(n);
         QStringList numeri;
         for (const QStringList &r : f->Righe(true))
             numeri << r.value(0);
@@ -54,7 +61,7 @@ TEST_F(UltimiEventi, GliUltimiNInOrdine)
     for (const auto &[n, attesi] : casi)
         EXPECT_EQ(Stampa(QString::fromLatin1(n)), attesi) << n;
     EXPECT_TRUE(a.messaggi.testi.isEmpty());
-    EXPECT_EQ(f->txtNumEv->text(), QStringLiteral("1"));   // the count stays
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QStringLiteral("1"));   // the count stays
     // An event received while the window is open is in the next printout.
     a.Eventi(Giorno, 1, 38);
     EXPECT_EQ(Stampa(QStringLiteral("2")), (QStringList{"37", "38"}));
@@ -65,11 +72,11 @@ TEST_F(UltimiEventi, ControlliNellOrdine)
     // A count of 0 or nothing empties the box, with no message.
     for (const char *t : {"0", ""}) {
         EXPECT_TRUE(Stampa(QString::fromLatin1(t)).isEmpty());
-        EXPECT_EQ(f->txtNumEv->text(), QString());
+        EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QString());
     }
     EXPECT_TRUE(a.messaggi.testi.isEmpty());
     // No printer comes before the empty day.
-    f->txtNumEv->setText(QStringLiteral("5"));
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("5"));
     f->cmdOk_Click();
     EXPECT_EQ(a.messaggi.testi, QStringList{msgNoPrinterInstalled});
     // A day without its archive, and a new day's archive still empty.
@@ -81,9 +88,9 @@ TEST_F(UltimiEventi, ControlliNellOrdine)
 
 TEST_F(UltimiEventi, FiltroDelConteggio)
 {
-    f->txtNumEv->setText(QStringLiteral("12a3"));
-    EXPECT_EQ(f->txtNumEv->text(), QStringLiteral("123"));
-    EXPECT_EQ(f->txtNumEv->maxLength(), 4);
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("12a3"));
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QStringLiteral("123"));
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->maxLength(), 4);
 }
 
 TEST_F(UltimiEventi, NomiPerCodiceDallaCopiaPresaAllApertura)
@@ -94,7 +101,7 @@ TEST_F(UltimiEventi, NomiPerCodiceDallaCopiaPresaAllApertura)
     EXPECT_TRUE(QFile::exists(a.dir.percorso(QStringLiteral("Archivi/AnaPrn.orv"))));
     a.Utente(QStringLiteral("2"), QStringLiteral("TX"), QStringLiteral("Verdi"), QStringLiteral("Anna"));
     a.Eventi(Giorno, 3);
-    f->txtNumEv->setText(QStringLiteral("3"));
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("3"));
     const QVector<QStringList> righe = f->Righe(true);
     ASSERT_EQ(righe.size(), 3);
     // By code alone: the TX event of code 1 takes the keypad user's names.

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ztr {
@@ -36,6 +37,9 @@ QString Oggi()
 } // namespace
 
 struct frmEventiOdierni::Dati {
+    QTableView *flxgrdEventi = nullptr;
+    QPushButton *cmdChiudi = nullptr, *cmdStampa = nullptr, *cmdAnteprima = nullptr;
+    QTimer *tmrLoad = nullptr, *tmrRefresh = nullptr, *tmrStampa = nullptr;
     ModelloListino *modello = nullptr;
     EventiDelGiorno giorno;
     Nominativi nomi;
@@ -50,38 +54,43 @@ struct frmEventiOdierni::Dati {
 frmEventiOdierni::frmEventiOdierni(QWidget *genitore) : FinestraFiglia(genitore), d_(new Dati)
 {
     setObjectName(QStringLiteral("frmEventiOdierni"));
-    tmrLoad.setObjectName(QStringLiteral("tmrLoad"));
-    tmrRefresh.setObjectName(QStringLiteral("tmrRefresh"));
-    tmrStampa.setObjectName(QStringLiteral("tmrStampa"));
-    tmrLoad.setSingleShot(true);
-    connect(&tmrLoad, &QTimer::timeout, this, &frmEventiOdierni::tmrLoad_Timer);
-    connect(&tmrRefresh, &QTimer::timeout, this, &frmEventiOdierni::tmrRefresh_Timer);
+    const auto timer = [this](const char *nome) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(nome));
+        return t;
+    };
+    d_->tmrLoad = timer("tmrLoad");
+    d_->tmrRefresh = timer("tmrRefresh");
+    d_->tmrStampa = timer("tmrStampa");
+    d_->tmrLoad->setSingleShot(true);
+    connect(d_->tmrLoad, &QTimer::timeout, this, &frmEventiOdierni::tmrLoad_Timer);
+    connect(d_->tmrRefresh, &QTimer::timeout, this, &frmEventiOdierni::tmrRefresh_Timer);
 
     d_->modello = new ModelloListino(ListinoEventiOdierni, this);
-    flxgrdEventi = new QTableView(this);
-    flxgrdEventi->setObjectName(QStringLiteral("flxgrdEventi"));
-    flxgrdEventi->setModel(d_->modello);
-    flxgrdEventi->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    flxgrdEventi->setSelectionMode(QAbstractItemView::NoSelection);
-    flxgrdEventi->setWordWrap(false);
+    d_->flxgrdEventi = new QTableView(this);
+    d_->flxgrdEventi->setObjectName(QStringLiteral("flxgrdEventi"));
+    d_->flxgrdEventi->setModel(d_->modello);
+    d_->flxgrdEventi->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d_->flxgrdEventi->setSelectionMode(QAbstractItemView::NoSelection);
+    d_->flxgrdEventi->setWordWrap(false);
 
-    cmdStampa = new QPushButton(msgPrint, this);
-    cmdStampa->setObjectName(QStringLiteral("cmdStampa"));
-    cmdAnteprima = new QPushButton(msgPrintPreview, this);
-    cmdAnteprima->setObjectName(QStringLiteral("cmdAnteprima"));
-    cmdChiudi = new QPushButton(msgClose, this);
-    cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
-    connect(cmdStampa, &QPushButton::clicked, this, &frmEventiOdierni::cmdStampa_Click);
-    connect(cmdAnteprima, &QPushButton::clicked, this, &frmEventiOdierni::cmdAnteprima_Click);
-    connect(cmdChiudi, &QPushButton::clicked, this, &frmEventiOdierni::cmdChiudi_Click);
+    d_->cmdStampa = new QPushButton(msgPrint, this);
+    d_->cmdStampa->setObjectName(QStringLiteral("cmdStampa"));
+    d_->cmdAnteprima = new QPushButton(msgPrintPreview, this);
+    d_->cmdAnteprima->setObjectName(QStringLiteral("cmdAnteprima"));
+    d_->cmdChiudi = new QPushButton(msgClose, this);
+    d_->cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    connect(d_->cmdStampa, &QPushButton::clicked, this, &frmEventiOdierni::cmdStampa_Click);
+    connect(d_->cmdAnteprima, &QPushButton::clicked, this, &frmEventiOdierni::cmdAnteprima_Click);
+    connect(d_->cmdChiudi, &QPushButton::clicked, this, &frmEventiOdierni::cmdChiudi_Click);
 
     auto *v = new QVBoxLayout(this);
-    v->addWidget(flxgrdEventi);
+    v->addWidget(d_->flxgrdEventi);
     auto *h = new QHBoxLayout();
-    h->addWidget(cmdStampa);
-    h->addWidget(cmdAnteprima);
+    h->addWidget(d_->cmdStampa);
+    h->addWidget(d_->cmdAnteprima);
     h->addStretch();
-    h->addWidget(cmdChiudi);
+    h->addWidget(d_->cmdChiudi);
     v->addLayout(h);
     FormattaGriglia();
     IntestaGriglia();
@@ -101,7 +110,7 @@ void frmEventiOdierni::FormattaGriglia()
     int larghezza = 0;
     const auto &colonne = ListinoEventiOdierni.colonne;
     for (int c = 0; c < colonne.size(); ++c) {
-        flxgrdEventi->setColumnWidth(c, Px(colonne[c].larghezzaGriglia));
+        d_->flxgrdEventi->setColumnWidth(c, Px(colonne[c].larghezzaGriglia));
         larghezza += Px(colonne[c].larghezzaGriglia);
         // Number right, names left, the rest centred.
         const Qt::Alignment a = c == 0 ? Qt::AlignRight : c == 2 || c == 3 ? Qt::AlignLeft : Qt::AlignHCenter;
@@ -112,30 +121,30 @@ void frmEventiOdierni::FormattaGriglia()
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(8);
-    flxgrdEventi->setFont(f);
-    QHeaderView *o = flxgrdEventi->horizontalHeader();
+    d_->flxgrdEventi->setFont(f);
+    QHeaderView *o = d_->flxgrdEventi->horizontalHeader();
     d_->modello->ImpostaCarattereIntestazioni(f);
     o->setSectionResizeMode(QHeaderView::Fixed);
     o->setHighlightSections(false);
     o->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-    QHeaderView *vert = flxgrdEventi->verticalHeader();
+    QHeaderView *vert = d_->flxgrdEventi->verticalHeader();
     vert->hide();
     vert->setSectionResizeMode(QHeaderView::Fixed);
     vert->setDefaultSectionSize(QFontMetrics(f).height() + Px(90));
     o->setFixedHeight(2 * vert->defaultSectionSize());
-    flxgrdEventi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    flxgrdEventi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    flxgrdEventi->setFixedSize(larghezza + flxgrdEventi->verticalScrollBar()->sizeHint().width()
-                                   + 2 * flxgrdEventi->frameWidth(),
+    d_->flxgrdEventi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d_->flxgrdEventi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    d_->flxgrdEventi->setFixedSize(larghezza + d_->flxgrdEventi->verticalScrollBar()->sizeHint().width()
+                                   + 2 * d_->flxgrdEventi->frameWidth(),
                                Px(5400));
 }
 
 void frmEventiOdierni::IntestaGriglia()
 {
     setWindowTitle(msgLastEvents);
-    cmdChiudi->setText(msgClose);
-    cmdStampa->setText(msgPrint);
-    cmdAnteprima->setText(msgPrintPreview);
+    d_->cmdChiudi->setText(msgClose);
+    d_->cmdStampa->setText(msgPrint);
+    d_->cmdAnteprima->setText(msgPrintPreview);
     d_->modello->AggiornaIntestazioni();
 }
 
@@ -170,7 +179,7 @@ void frmEventiOdierni::Apri()
     Archivio registro;
     if (!copiata || !registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
         Messaggio(errore.isEmpty() ? registro.UltimoErrore() : errore, QMessageBox::NoIcon);
-    tmrLoad.start(500);
+    d_->tmrLoad->start(500);
 }
 
 void frmEventiOdierni::ImpostaNumRighe(int16_t n)
@@ -180,17 +189,17 @@ void frmEventiOdierni::ImpostaNumRighe(int16_t n)
 
 void frmEventiOdierni::tmrLoad_Timer()
 {
-    tmrLoad.stop();
+    d_->tmrLoad->stop();
     d_->righeGriglia = std::max<int>(0, d_->numRighe);
     d_->modello->ImpostaNumeroRighe(d_->righeGriglia);
     d_->caricata = true;
     CaricaGriglia();
-    tmrRefresh.start(2000);
+    d_->tmrRefresh->start(2000);
 }
 
 void frmEventiOdierni::tmrRefresh_Timer()
 {
-    tmrRefresh.stop();
+    d_->tmrRefresh->stop();
     const QString oggi = Oggi();
     if (oggi != d_->dataArchivio) {
         const Contesto ctx = ContestoProgramma();
@@ -203,7 +212,7 @@ void frmEventiOdierni::tmrRefresh_Timer()
         }
     }
     CaricaGriglia();
-    tmrRefresh.start(500);
+    d_->tmrRefresh->start(500);
 }
 
 void frmEventiOdierni::CaricaGriglia()
@@ -236,28 +245,28 @@ QVector<QStringList> frmEventiOdierni::RigheDaStampare() const
 
 void frmEventiOdierni::cmdStampa_Click()
 {
-    const bool attivo = tmrRefresh.isActive();
-    tmrRefresh.stop();
+    const bool attivo = d_->tmrRefresh->isActive();
+    d_->tmrRefresh->stop();
     if (IndiceStampante == -1)
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
     else if (RigheDaStampare().isEmpty())
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
-        StampaListinoSuStampante(this, tmrStampa, ListinoEventiOdierni, RigheDaStampare());
+        StampaListinoSuStampante(this, *d_->tmrStampa, ListinoEventiOdierni, RigheDaStampare());
     if (attivo)
-        tmrRefresh.start();
+        d_->tmrRefresh->start();
 }
 
 void frmEventiOdierni::cmdAnteprima_Click()
 {
-    const bool attivo = tmrRefresh.isActive();
-    tmrRefresh.stop();
+    const bool attivo = d_->tmrRefresh->isActive();
+    d_->tmrRefresh->stop();
     if (RigheDaStampare().isEmpty())
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
         AnteprimaListino(this, ListinoEventiOdierni, RigheDaStampare());
     if (attivo)
-        tmrRefresh.start();
+        d_->tmrRefresh->start();
 }
 
 void frmEventiOdierni::cmdChiudi_Click()
@@ -267,8 +276,8 @@ void frmEventiOdierni::cmdChiudi_Click()
 
 void frmEventiOdierni::closeEvent(QCloseEvent *e)
 {
-    tmrLoad.stop();
-    tmrRefresh.stop();
+    d_->tmrLoad->stop();
+    d_->tmrRefresh->stop();
     d_->giorno.Chiudi();
     if (d_->aperta)
         EliminaFile(ContestoProgramma().Percorso(CopiaRegistro));

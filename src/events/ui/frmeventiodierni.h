@@ -3,11 +3,7 @@
 // half second and rewritten only when more events have been stored.
 #include "app/ui/finestra.h"
 
-#include <QTimer>
 #include <cstdint>
-
-class QPushButton;
-class QTableView;
 
 namespace ztr {
 
@@ -24,10 +20,6 @@ public:
     // Number of event rows. The grid takes it at its first fill; an open grid
     // keeps its size, so rows are never written beyond it.
     void ImpostaNumRighe(int16_t n);
-
-    QTableView *flxgrdEventi = nullptr;
-    QPushButton *cmdChiudi = nullptr, *cmdStampa = nullptr, *cmdAnteprima = nullptr;
-    QTimer tmrLoad, tmrRefresh, tmrStampa;
 
     ModelloListino &Griglia() const;
     QString DataArchivio() const;

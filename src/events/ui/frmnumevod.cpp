@@ -20,8 +20,17 @@ namespace {
 constexpr int kMassimo = 1000;
 }
 
-frmNumEvOd::frmNumEvOd(QWidget *genitore) : FinestraFiglia(genitore)
+struct frmNumEvOd::Dati {
+    QLabel *lblNumEv = nullptr;
+    QLineEdit *txtNumEv = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+};
+
+frmNumEvOd::~frmNumEvOd() = default;
+
+frmNumEvOd::frmNumEvOd(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
 {
+    auto &[lblNumEv, txtNumEv, cmdOk, cmdAnnulla] = *d_;
     setObjectName(QStringLiteral("frmNumEvOd"));
     setWindowTitle(msgNumberDailyEvents);
     auto *g = new QGridLayout(this);
@@ -55,22 +64,22 @@ void frmNumEvOd::Apri()
     QMdiSubWindow *sub = Mostra(0, 0);
     if (sub)
         sub->move(std::max(0, (MDIForm1::Istanza()->width() - sub->width()) / 3), Px(300));
-    txtNumEv->setFocus();
-    txtNumEv->setCursorPosition(int(txtNumEv->text().size()));
+    d_->txtNumEv->setFocus();
+    d_->txtNumEv->setCursorPosition(int(d_->txtNumEv->text().size()));
 }
 
 void frmNumEvOd::txtNumEv_Change()
 {
-    QString t = SoloCifre(txtNumEv->text());
+    QString t = SoloCifre(d_->txtNumEv->text());
     if (ValoreIntero(t) > kMassimo)
         t = QString::number(kMassimo);
-    if (t != txtNumEv->text())
-        txtNumEv->setText(t);
+    if (t != d_->txtNumEv->text())
+        d_->txtNumEv->setText(t);
 }
 
 void frmNumEvOd::cmdOk_Click()
 {
-    const int n = ValoreIntero(txtNumEv->text());
+    const int n = ValoreIntero(d_->txtNumEv->text());
     if (n < 1) {
         Messaggio(msgNumberEventsMustGreater, QMessageBox::Warning);
         return;

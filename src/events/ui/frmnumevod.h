@@ -2,9 +2,7 @@
 // Number of today's events to show (1 to 1000), stored as "NUMEVOD".
 #include "app/ui/finestra.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
 
 namespace ztr {
 
@@ -12,15 +10,16 @@ class frmNumEvOd : public FinestraFiglia {
     Q_OBJECT
 public:
     explicit frmNumEvOd(QWidget *genitore = nullptr);
+    ~frmNumEvOd() override;
     void Apri();
-
-    QLabel *lblNumEv = nullptr;
-    QLineEdit *txtNumEv = nullptr;
-    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
 
     void txtNumEv_Change();
     void cmdOk_Click();
     void cmdAnnulla_Click();
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 namespace ztr {
 
@@ -26,6 +27,10 @@ const QString CopiaRegistro = QStringLiteral("Archivi/AnaPrn.orv");
 }
 
 struct frmPrnLastEv::Dati {
+    QLabel *lblPrnLast = nullptr, *lblPrnEv = nullptr;
+    QLineEdit *txtNumEv = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdAnteprima = nullptr;
+    QTimer *tmrStampa = nullptr;
     Nominativi nomi;
     Collegamento *link = nullptr;
     bool aperta = false;
@@ -35,7 +40,9 @@ frmPrnLastEv::frmPrnLastEv(QWidget *genitore) : FinestraFiglia(genitore), d_(new
 {
     setObjectName(QStringLiteral("frmPrnLastEv"));
     setWindowTitle(msgPrintLastEvents2);
-    tmrStampa.setObjectName(QStringLiteral("tmrStampa"));
+    auto &[lblPrnLast, lblPrnEv, txtNumEv, cmdOk, cmdAnnulla, cmdAnteprima, tmrStampa, nomi, link, aperta] = *d_;
+    tmrStampa = new QTimer(this);
+    tmrStampa->setObjectName(QStringLiteral("tmrStampa"));
     auto *g = new QGridLayout(this);
     lblPrnLast = new QLabel(msgPrintLast, this);
     lblPrnLast->setObjectName(QStringLiteral("lblPrnLast"));
@@ -81,17 +88,18 @@ void frmPrnLastEv::ImpostaCollegamento(Collegamento &c)
 
 void frmPrnLastEv::Apri()
 {
-    const bool prima = !d_->aperta;
-    QMdiSubWindow *sub = Mostra(0, 0);
-    if (sub) {
+    // Already open: brought forward unchanged.
+    if (d_->aperta) {
+        Attiva();
+        return;
+    }
+    if (QMdiSubWindow *sub = Mostra(0, 0)) {
         MDIForm1 *m = MDIForm1::Istanza();
         sub->move(std::max(0, (m->width() - sub->width()) / 3), std::max(0, (m->height() - sub->height()) / 4));
     }
-    txtNumEv->setFocus();
-    if (!prima)
-        return;
+    d_->txtNumEv->setFocus();
     d_->aperta = true;
-    txtNumEv->clear();
+    d_->txtNumEv->clear();
     const Contesto ctx = ContestoProgramma();
     const QString copia = ctx.Percorso(CopiaRegistro);
     Archivio registro;
@@ -103,16 +111,16 @@ void frmPrnLastEv::Apri()
 
 void frmPrnLastEv::txtNumEv_Change()
 {
-    const QString t = SoloCifre(txtNumEv->text());
-    if (t != txtNumEv->text())
-        txtNumEv->setText(t);
+    const QString t = SoloCifre(d_->txtNumEv->text());
+    if (t != d_->txtNumEv->text())
+        d_->txtNumEv->setText(t);
 }
 
 QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
 {
-    const int n = ValoreIntero(txtNumEv->text());
+    const int n = ValoreIntero(d_->txtNumEv->text());
     if (n <= 0) {
-        txtNumEv->clear();
+        d_->txtNumEv->clear();
         return {};
     }
     if (!anteprima && IndiceStampante == -1) {
@@ -145,7 +153,7 @@ void frmPrnLastEv::cmdOk_Click()
 {
     const QVector<QStringList> righe = Righe(false);
     if (!righe.isEmpty())
-        StampaListinoSuStampante(this, tmrStampa, ListinoUltimiEventi, righe);
+        StampaListinoSuStampante(this, *d_->tmrStampa, ListinoUltimiEventi, righe);
 }
 
 void frmPrnLastEv::cmdAnteprima_Click()

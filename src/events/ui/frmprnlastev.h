@@ -3,11 +3,6 @@
 // copy made when the window opens; stays open for further printouts.
 #include "app/ui/finestra.h"
 
-#include <QTimer>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace ztr {
 
@@ -21,11 +16,6 @@ public:
     // The link whose reception writes the current day archive.
     void ImpostaCollegamento(Collegamento &c);
     void Apri();
-
-    QLabel *lblPrnLast = nullptr, *lblPrnEv = nullptr;
-    QLineEdit *txtNumEv = nullptr;
-    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdAnteprima = nullptr;
-    QTimer tmrStampa;
 
     // The rows of the last n events of the day in the printer's column order,
     // after the checks; empty when a check refused (its message shown).

@@ -15,8 +15,17 @@
 
 namespace ztr {
 
-frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore)
+struct frmImpStampa::Dati {
+    QComboBox *cmbStampanti = nullptr;
+    QLabel *lblSelStampa = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+};
+
+frmImpStampa::~frmImpStampa() = default;
+
+frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
 {
+    auto &[cmbStampanti, lblSelStampa, cmdOk, cmdAnnulla] = *d_;
     setObjectName(QStringLiteral("frmImpStampa"));
     setWindowTitle(msgSetPrinter);
     auto *g = new QGridLayout(this);
@@ -43,7 +52,7 @@ frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore)
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmImpStampa::cmdAnnulla_Click);
     // OK stays off while no printer is selected (possible when PRN is -1).
     connect(cmbStampanti, &QComboBox::currentIndexChanged, this,
-            [this](int i) { cmdOk->setEnabled(i >= 0); });
+            [this](int i) { d_->cmdOk->setEnabled(i >= 0); });
 
     const QStringList stampanti = ElencoStampanti();
     cmbStampanti->addItems(stampanti);
@@ -62,15 +71,15 @@ void frmImpStampa::Apri()
         MDIForm1 *m = MDIForm1::Istanza();
         sub->move(std::max(0, (m->width() - sub->width()) / 3), std::max(0, (m->height() - sub->height()) / 4));
     }
-    if (cmbStampanti->count() == 0) {
-        cmdOk->setEnabled(false);
+    if (d_->cmbStampanti->count() == 0) {
+        d_->cmdOk->setEnabled(false);
         Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon);
     }
 }
 
 void frmImpStampa::cmdOk_Click()
 {
-    const int i = cmbStampanti->currentIndex();
+    const int i = d_->cmbStampanti->currentIndex();
     if (i < 0)
         return;
     if (!ScriviImpostazione(QStringLiteral("PRN"), QStringLiteral("PRN=") + QString::number(i))) {
@@ -78,7 +87,7 @@ void frmImpStampa::cmdOk_Click()
         return;
     }
     IndiceStampante = int16_t(i);
-    ImpostaStampanteCorrente(cmbStampanti->itemText(i));
+    ImpostaStampanteCorrente(d_->cmbStampanti->itemText(i));
     ChiudiFinestra();
 }
 

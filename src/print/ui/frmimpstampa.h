@@ -3,9 +3,7 @@
 // the index as "PRN" and makes that printer the current one.
 #include "app/ui/finestra.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
+#include <memory>
 
 namespace ztr {
 
@@ -13,15 +11,16 @@ class frmImpStampa : public FinestraFiglia {
     Q_OBJECT
 public:
     explicit frmImpStampa(QWidget *genitore = nullptr);
+    ~frmImpStampa() override;
     // Shows the window; with no printer installed, the message and a disabled OK.
     void Apri();
 
-    QComboBox *cmbStampanti = nullptr;
-    QLabel *lblSelStampa = nullptr;
-    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
-
     void cmdOk_Click();
     void cmdAnnulla_Click();
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -17,7 +17,7 @@ frmStampaInCorso::frmStampaInCorso(QWidget *genitore) : FinestraFiglia(genitore)
     setObjectName(QStringLiteral("frmStampaInCorso"));
     setWindowTitle(msgPrinting);
     auto *v = new QVBoxLayout(this);
-    lblStampa = new QLabel(msgPrinting.toUpper(), this);
+    auto *lblStampa = new QLabel(msgPrinting.toUpper(), this);
     lblStampa->setObjectName(QStringLiteral("lblStampa"));
     QFont f(QStringLiteral("Sans Serif"));
     f.setStyleHint(QFont::SansSerif);

@@ -3,7 +3,6 @@
 // closed by that window's tmrStampa.
 #include "app/ui/finestra.h"
 
-class QLabel;
 class QTimer;
 
 namespace ztr {
@@ -12,7 +11,6 @@ class frmStampaInCorso : public FinestraFiglia {
     Q_OBJECT
 public:
     explicit frmStampaInCorso(QWidget *genitore = nullptr);
-    QLabel *lblStampa = nullptr;
 
     // Shows the notice over chiamante (centred across, a third down), lets the
     // screen repaint and starts tmrStampa for 3000 ms; its timeout stops it and
