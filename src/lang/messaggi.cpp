@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 216 message keys, empty until the first CaricaMessaggi.
+// The 218 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -223,6 +223,8 @@ QString msgFile2;
 QString msgAlreadyExistsOverwrite;
 QString msgExporting;
 QString msgRecord;
+QString msgPrintPreview;
+QString msgPdfFiles;
 
 
 namespace {

@@ -47,17 +47,16 @@ bool Ricezione::ApriAnagrafica()
     ChiudiAnagrafica();
     const QString originale = ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"));
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
-    if (EsisteFile(copia))
-        EliminaFile(copia);
+    EliminaFile(copia);
     QString erroreCopia;
-    const bool copiata = CopiaFile(originale, copia, &erroreCopia);
+    const bool copiata = CopiaArchivio(originale, copia, ctx_.passwordArchivi, &erroreCopia);
     const QString letto = copiata ? copia : originale;
     if (!dbAnagrafica.Apri(letto, ctx_.passwordArchivi)) {
         errore_ = letto + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
         return false;
     }
-    if (!rsUtenti.Apri(dbAnagrafica, sql::UtentiPerCodice, Recordset::Snapshot)) {
-        errore_ = letto + QStringLiteral(": ") + rsUtenti.UltimoErrore();
+    if (!codiciUtenti.Carica(dbAnagrafica)) {
+        errore_ = letto + QStringLiteral(": ") + codiciUtenti.UltimoErrore();
         ChiudiAnagrafica();
         return false;
     }
@@ -67,7 +66,7 @@ bool Ricezione::ApriAnagrafica()
 
 void Ricezione::ChiudiAnagrafica()
 {
-    rsUtenti.Chiudi();
+    codiciUtenti.Svuota();
     dbAnagrafica.Chiudi();
 }
 
@@ -90,8 +89,8 @@ bool Ricezione::ApriGiorno(const QString &giorno)
         return false;
     if (!accantonato.isEmpty() && Accantonato)
         Accantonato(accantonato);
-    if (!rsEventi.Apri(dbEventi, sql::EventiPerDataOra, Recordset::Dynaset)) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
+    if (!aggiuntaEvento.Prepara(dbEventi, sql::AggiungiEvento)) {
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         ChiudiArchivioGiorno();
         return false;
     }
@@ -108,7 +107,7 @@ bool Ricezione::ApriArchivioGiorno()
 
 void Ricezione::ChiudiArchivioGiorno()
 {
-    rsEventi.Chiudi();
+    aggiuntaEvento.Chiudi();
     dbEventi.Chiudi();
 }
 
@@ -127,9 +126,7 @@ bool Ricezione::CambioGiorno()
 
 bool Ricezione::UtenteRegistrato(const QString &codice)
 {
-    if (!rsUtenti.Aperto())
-        return false;
-    return rsUtenti.TrovaPrimo({{QStringLiteral("Codice"), codice}});
+    return codiciUtenti.Contiene(codice);
 }
 
 bool Ricezione::RegistraEvento(const QString &riga)
@@ -168,21 +165,8 @@ bool Ricezione::Memorizza(const EventoDaRegistrare &e)
     // after midnight before the periodic refresh notices the new day.
     if (!GiornoAperto(e.data) && !ApriGiorno(e.data))
         return false;
-    if (!rsEventi.Aggiungi()) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
-        return false;
-    }
-    rsEventi.Imposta(QStringLiteral("Codice"), e.codice);
-    rsEventi.Imposta(QStringLiteral("Data"), e.data);
-    rsEventi.Imposta(QStringLiteral("Ora"), e.ora);
-    rsEventi.Imposta(QStringLiteral("Tipo"), e.tipo);
-    rsEventi.Imposta(QStringLiteral("Canale"), e.canale);
-    rsEventi.Imposta(QStringLiteral("AbCh"), e.abCh);
-    rsEventi.Imposta(QStringLiteral("ZtrDis"), e.ztrDis);
-    rsEventi.Imposta(QStringLiteral("DataOrd"), e.dataOrd);
-    if (!rsEventi.Aggiorna()) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
-        rsEventi.Annulla();
+    if (!aggiuntaEvento.Esegui({e.codice, e.data, e.ora, e.tipo, e.canale, e.abCh, e.ztrDis, e.dataOrd})) {
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         return false;
     }
     return true;
