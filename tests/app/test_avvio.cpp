@@ -183,7 +183,7 @@ TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
     const QString accantonato = messaggi.testi[0].section("\r\n", 1);
     EXPECT_TRUE(accantonato.startsWith(oggi));
     EXPECT_EQ(Contenuto(accantonato), "not an archive");
-    EXPECT_TRUE(w->Ric().rsEventi.Aperto());
+    EXPECT_TRUE(w->Ric().dbEventi.Aperto());
     EXPECT_FALSE(w->ConOrv().RTS());
     EXPECT_TRUE(w->Immagine(3).isEmpty());
 
