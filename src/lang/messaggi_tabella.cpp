@@ -1059,6 +1059,15 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"Record",
       u"Enregistrement",
       u"Datensatz"}},
+    {&msgNoAccessSerialDevice, "msgNoAccessSerialDevice",
+     {u"Nessun accesso al dispositivo seriale %1.\r\n"
+      u"Aggiungere l'utente al gruppo %2 (sudo adduser %3 %2) e accedere di nuovo.",
+      u"No access to the serial device %1.\r\n"
+      u"Add the user to the group %2 (sudo adduser %3 %2) and log in again.",
+      u"Aucun accès au périphérique série %1.\r\n"
+      u"Ajouter l'utilisateur au groupe %2 (sudo adduser %3 %2) et se reconnecter.",
+      u"Kein Zugriff auf das serielle Gerät %1.\r\n"
+      u"Den Benutzer zur Gruppe %2 hinzufügen (sudo adduser %3 %2) und neu anmelden."}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,
