@@ -5,6 +5,7 @@
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "events/ui/frmeventi.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -22,6 +23,8 @@
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
 #include "app/verificatori.h"
+#include "schedule/ui/frmferie.h"
+#include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
@@ -145,6 +148,8 @@ void MDIForm1::CreaMenu()
     mnuConsult = mb->addMenu(QString());
     mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
     mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
+    // Failures while showing the search window are ignored.
+    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>()->Apri(); });
     mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
     mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
     mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
@@ -178,7 +183,7 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
+    for (QAction *a : {mnuImpPrn, mnuUtenti,
                        mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
         a->setEnabled(false);
 }
@@ -290,21 +295,7 @@ bool MDIForm1::ApriFerie()
 
 void MDIForm1::AggiornaFascia()
 {
-    QVector<Fascia> fasce;
-    for (rsFascie.VaiAlPrimo(); !rsFascie.FineSet(); rsFascie.VaiAlSuccessivo()) {
-        Fascia f;
-        for (int i = 0; i < 6; ++i)
-            f.giorni[i] = rsFascie.Campo(i);
-        f.giorni[6] = rsFascie.Campo(QStringLiteral("Domenica"));
-        f.Da = rsFascie.Campo(QStringLiteral("Da"));
-        f.A = rsFascie.Campo(QStringLiteral("A"));
-        fasce << f;
-    }
-    QVector<Periodo> ferie;
-    for (rsGiorni.VaiAlPrimo(); !rsGiorni.FineSet(); rsGiorni.VaiAlSuccessivo())
-        ferie << Periodo{rsGiorni.Campo(QStringLiteral("DalGiornoOrd")),
-                         rsGiorni.Campo(QStringLiteral("AlGiornoOrd"))};
-    const bool abilitata = InFasciaAbilitata(fasce, ferie);
+    const bool abilitata = InFasciaAbilitata(LeggiFasce(rsFascie), LeggiFerie(rsGiorni));
     ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
     // RTS off lets the interface work; on holds it outside the schedule.
     ConOrv().ImpostaRTS(!abilitata);
@@ -692,12 +683,29 @@ void MDIForm1::objFerie_Chiudi()
 
 void MDIForm1::mnuFascieOr_Click()
 {
-    // The weekly band editor comes with a later version; the entry is disabled.
+    // One editor at a time; its archive is closed meanwhile.
+    if (SettimanaAperta)
+        return;
+    rsFascie.Chiudi();
+    dbFascie.Chiudi();
+    SettimanaAperta = true;
+    auto *w = new frmSettimana();
+    objSettimana = w;
+    connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuProgFerie_Click()
 {
-    // The holiday editor comes with a later version; the entry is disabled.
+    if (FerieAperta)
+        return;
+    rsGiorni.Chiudi();
+    dbFerie.Chiudi();
+    FerieAperta = true;
+    auto *w = new frmFerie();
+    objFerie = w;
+    connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuLingua_Click()
