@@ -10,7 +10,7 @@
 #include "events/ui/frmricercapr.h"
 #include "events/eventi_prova.h"
 #include "lang/messaggi.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "util/orologio.h"
 
@@ -32,7 +32,7 @@ namespace {
 
 class FinestraEventi : public ::testing::Test {
 protected:
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     std::unique_ptr<MDIForm1> w;
     QPointer<frmEventi> f;
 
@@ -40,7 +40,7 @@ protected:
     {
         ImpostaOrologio([] { return QDateTime(QDate(2004, 3, 6), QTime(12, 0, 0)); });
         dir.impostazioni({"COM=1", "LINGUA=2"});
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
         test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
                              dir.password(),
                              {{"5", "TX", "Rossi", "Anna"}, {"6", "DKS", "Bianchi", ""}, {"8", "TX", "", "Solo"}});
@@ -292,10 +292,10 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
 {
     test::Simulatore sim;
     ASSERT_TRUE(sim.avviato());
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
                          dir.password(), {{"12345", "TX", "Rossi", "Anna"}});
     // A hundred days of 2,000 events each: a search of some seconds.
