@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 211 message keys, empty until the first CaricaMessaggi.
+// The 213 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -218,6 +218,8 @@ QString msgAlreadyExistsOverwrite;
 QString msgExporting;
 QString msgRecord;
 QString msgNoAccessSerialDevice;
+QString msgMapDevice;
+QString msgCannotWriteFile;
 
 
 namespace {

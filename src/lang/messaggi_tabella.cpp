@@ -1068,6 +1068,16 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"Ajouter l'utilisateur au groupe %2 (sudo adduser %3 %2) et se reconnecter.",
       u"Kein Zugriff auf das serielle Gerät %1.\r\n"
       u"Den Benutzer zur Gruppe %2 hinzufügen (sudo adduser %3 %2) und neu anmelden."}},
+    {&msgMapDevice, "msgMapDevice",
+     {u"Associa",
+      u"Map",
+      u"Associer",
+      u"Zuordnen"}},
+    {&msgCannotWriteFile, "msgCannotWriteFile",
+     {u"Impossibile scrivere il file %1",
+      u"Cannot write the file %1",
+      u"Impossible d'écrire le fichier %1",
+      u"Die Datei %1 kann nicht geschrieben werden"}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,

@@ -41,9 +41,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa211ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa213ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 211);
+    ASSERT_EQ(NumeroMessaggi(), 213);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +53,16 @@ TEST_F(Messaggi, TabellaHa211ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 211);
-    EXPECT_EQ(nomi.size(), 211);
+    EXPECT_EQ(chiavi.size(), 213);
+    EXPECT_EQ(nomi.size(), 213);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(209), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(209), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(211), nullptr);
-    EXPECT_TRUE(NomeMessaggio(211).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(211, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(213), nullptr);
+    EXPECT_TRUE(NomeMessaggio(213).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(213, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

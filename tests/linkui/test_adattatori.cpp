@@ -4,8 +4,12 @@
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/dispositivi.h"
+#include "link/ui/frmimpcom.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +60,40 @@ TEST_P(DispositivoTornato, SiRiapreESiIdentificaDaSolo)
 
 INSTANTIATE_TEST_SUITE_P(Casi, DispositivoTornato, ::testing::Values(Assenza::AllAvvio, Assenza::Staccato),
                          [](const auto &i) { return i.param == Assenza::AllAvvio ? "AllAvvio" : "Staccato"; });
+
+// The port window maps a COM number whose device is gone to another one;
+// the line is stored and read back, and the number can be chosen at once.
+TEST(Adattatore, LaFinestraDellaPortaAssociaUnNumeroAUnDispositivo)
+{
+    Simulatore sim;
+    ASSERT_TRUE(sim.avviato());
+    Principale p({QStringLiteral("COM=2")});
+    MDIForm1 &w = *p.w;
+    p.operatore.prendi();
+    w.mnuImpCom_Click();
+    auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(AttendiFinche([f] { return f->Pronta(); }));
+    auto *com5 = f->findChild<QRadioButton *>(QStringLiteral("Com4"));
+    EXPECT_FALSE(com5->isEnabled());
+
+    ASSERT_TRUE(f->Associa(5, sim.dispositivo()));
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM5")), sim.dispositivo());
+    EXPECT_EQ(DispositivoCom(5), sim.dispositivo());
+    EXPECT_EQ(f->findChild<QLabel *>(QStringLiteral("lblDispositivo4"))->text(), sim.dispositivo());
+    EXPECT_TRUE(com5->isEnabled());
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM")), QStringLiteral("2"));   // the choice is the operator's
+
+    // A path that would not stay one line is refused and nothing is written.
+    EXPECT_FALSE(f->Associa(6, QStringLiteral("/dev/x\r\nCOM=1")));
+    EXPECT_EQ(p.operatore.prendi(), QStringList{msgChooseComPort});
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM")), QStringLiteral("2"));
+
+    com5->click();
+    f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
+    EXPECT_TRUE(AttendiFinche([] { return StatoInterfaccia == 0; }));
+}
 
 TEST(Adattatore, SenzaAccessoSiDiceQualeGruppoServe)
 {
