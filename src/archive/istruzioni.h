@@ -41,8 +41,19 @@ inline constexpr char RisultatoPerRiga[] = "SELECT * FROM Eventi WHERE rowid=?";
 inline constexpr char Inizia[] = "BEGIN";
 inline constexpr char Conferma[] = "COMMIT";
 inline constexpr char Rinuncia[] = "ROLLBACK";
-inline constexpr char ScritturaSenzaAttesa[] = "PRAGMA synchronous=OFF";
 // Pages of the result archive kept in memory while a search appends to it (16 MB).
 inline constexpr char MemoriaRisultati[] = "PRAGMA cache_size=-16384";
+
+// One received event added to a day archive; ProgEv is numbered by the archive.
+inline constexpr char AggiungiEvento[] =
+    "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+// The engine itself.
+inline constexpr char ProvaLettura[] = "SELECT count(*) FROM sqlite_master";
+inline constexpr char SincroniaPiena[] = "PRAGMA synchronous=FULL";
+inline constexpr char SincroniaSpenta[] = "PRAGMA synchronous=OFF";
+inline constexpr char ModoRegistro[] = "PRAGMA journal_mode";
+inline constexpr char SvuotaRegistro[] = "PRAGMA wal_checkpoint(TRUNCATE)";
+inline constexpr char ControlloIntegrita[] = "PRAGMA integrity_check";
 
 } // namespace ztr::sql
