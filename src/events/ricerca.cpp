@@ -224,7 +224,7 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
         return false;
     }
     // A scratch file: losing it in a crash loses nothing stored.
-    ris.Esegui(QString::fromLatin1(sql::ScritturaSenzaAttesa));
+    ris.Esegui(QString::fromLatin1(sql::SincroniaSpenta));
     ris.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
     if (!ris.Esegui(QString::fromLatin1(sql::Inizia))) {
         errore_ = ris.UltimoErrore();

@@ -6,6 +6,7 @@
 #include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "archive/istruzioni.h"
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmricercapr.h"
 #include "events/eventi_prova.h"
@@ -318,15 +319,23 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     f->txtDataOrig->setText("01/01/2001");
     f->txtDataFine->setText("10/04/2001");
 
-    Recordset &eventi = w.Ric().rsEventi;
-    const int prima = eventi.NumeroRecord();
+    // Events of the day archive, read on a connection of the test's own.
+    auto conta = [&] {
+        Archivio db;
+        Recordset rs;
+        if (!db.Apri(w.Ric().dbEventi.Percorso(), PasswordArchivi)
+            || !rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot))
+            return 0;
+        return rs.NumeroRecord();
+    };
+    const int prima = conta();
     int inviate = 0, registrateDurante = 0;
     QTimer invio;
     invio.setInterval(40);
     QObject::connect(&invio, &QTimer::timeout, [&] {
         if (!f || !f->RicercaAttiva)
             return;
-        registrateDurante = eventi.NumeroRecord() - prima;
+        registrateDurante = conta() - prima;
         if (inviate < 20) {
             sim.comando("R A 12345 X .");
             ++inviate;
@@ -340,8 +349,8 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     EXPECT_GE(inviate, 5);
     EXPECT_GE(registrateDurante, 3);
     // ...and every one of them ends up stored.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() - prima == inviate; }, 20000))
-        << eventi.NumeroRecord() - prima << " of " << inviate;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conta() - prima == inviate; }, 20000))
+        << conta() - prima << " of " << inviate;
     f->ChiudiFinestra();
 }
 #endif

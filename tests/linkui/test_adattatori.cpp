@@ -2,6 +2,7 @@
 #include "support/programma/principale.h"
 
 #include "app/globali.h"
+#include "app/impostazioni.h"
 #include "lang/messaggi.h"
 #include "link/dispositivi.h"
 #include "link/ui/frmimpcom.h"
