@@ -44,6 +44,10 @@ inline constexpr char Rinuncia[] = "ROLLBACK";
 // Pages of the result archive kept in memory while a search appends to it (16 MB).
 inline constexpr char MemoriaRisultati[] = "PRAGMA cache_size=-16384";
 
+// Events added after a known progressive number: how many, and the highest.
+inline constexpr char ContaEventiDopo[] = "SELECT COUNT(*), MAX(ProgEv) FROM Eventi WHERE ProgEv > ?";
+// The newest events first, in the reverse of Data, Ora, ProgEv; at most "?" of them.
+inline constexpr char UltimiEventi[] = "SELECT * FROM Eventi ORDER BY Data DESC, Ora DESC, ProgEv DESC LIMIT ?";
 // One received event added to a day archive; ProgEv is numbered by the archive.
 inline constexpr char AggiungiEvento[] =
     "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";

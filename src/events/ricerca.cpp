@@ -2,6 +2,7 @@
 
 #include "archive/archivio.h"
 #include "archive/file.h"
+#include "archive/giorno.h"
 #include "archive/istruzioni.h"
 #include "util/aiuti.h"
 
@@ -61,18 +62,16 @@ struct LetturaGiorno {
     EventiGiorno eventi;
 };
 
-LetturaGiorno LeggiGiorno(const QString &percorso, const QString &password, const QByteArray &sql,
+LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByteArray &sql,
                           const QList<QByteArray> &valori, const std::atomic<bool> &fermo)
 {
     LetturaGiorno g;
-    if (fermo || !EsisteFile(percorso))
+    if (fermo || !EsisteFile(PercorsoGiorno(ctx, giorno)))
         return g;
     g.esiste = true;
     Archivio db;
-    if (!db.Apri(percorso, password)) {
-        g.errore = db.UltimoErrore();
+    if (!ApriGiorno(ctx, giorno, db, &g.errore))
         return g;
-    }
     Istruzione q;
     if (!q.Prepara(db.Connessione(), sql)) {
         g.errore = Errore(db.Connessione());
@@ -204,8 +203,9 @@ bool RicercaEventi::Azzera(const QString &risultati)
         return false;
     }
     EliminaFile(risultati_);
-    if (!CopiaFile(modello, risultati_)) {
-        errore_ = QStringLiteral("cannot write ") + risultati_;
+    QString e;
+    if (!CopiaArchivio(modello, risultati_, ctx_.passwordArchivi, &e)) {
+        errore_ = e.isEmpty() ? QStringLiteral("cannot write ") + risultati_ : e;
         return false;
     }
     return true;
@@ -218,18 +218,19 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     illeggibili_.clear();
     errore_.clear();
 
+    // A scratch file: losing it in a crash loses nothing stored.
     Archivio ris;
-    if (!ris.Apri(risultati_, ctx_.passwordArchivi)) {
+    if (!ris.Apri(risultati_, ctx_.passwordArchivi, Archivio::Scrittura::Provvisoria)) {
         errore_ = ris.UltimoErrore();
         return false;
     }
-    // A scratch file: losing it in a crash loses nothing stored.
-    ris.Esegui(QString::fromLatin1(sql::SincroniaSpenta));
     ris.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
     if (!ris.Esegui(QString::fromLatin1(sql::Inizia))) {
         errore_ = ris.UltimoErrore();
         return false;
     }
+    // Bound straight from the day's buffer: a year of matches is copied
+    // without turning each field into a text object first.
     Istruzione ins;
     if (!ins.Prepara(ris.Connessione(), sql::AggiungiRisultato)) {
         errore_ = Errore(ris.Connessione());
@@ -254,9 +255,8 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     int prossimo = 0;
     const auto avvia = [&] {
         while (prossimo < giorni.size() && int(inCorso.size()) < paralleli_) {
-            const QString percorso = PercorsoGiorno(ctx_, DataConTrattini(giorni[prossimo++]));
-            inCorso.push_back(std::async(std::launch::async, LeggiGiorno, percorso, ctx_.passwordArchivi,
-                                         query, valori, std::cref(fermo)));
+            inCorso.push_back(std::async(std::launch::async, LeggiGiorno, std::cref(ctx_),
+                                         DataConTrattini(giorni[prossimo++]), query, valori, std::cref(fermo)));
         }
     };
 

@@ -6,7 +6,6 @@
 #include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
-#include "archive/istruzioni.h"
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmricercapr.h"
 #include "events/eventi_prova.h"
@@ -34,7 +33,8 @@ namespace {
 class FinestraEventi : public ::testing::Test {
 protected:
     test::CartellaProgramma dir;
-    std::unique_ptr<MDIForm1> w;
+    std::unique_ptr<test::Principale> p;
+    MDIForm1 *w = nullptr;
     QPointer<frmEventi> f;
 
     void SetUp() override
@@ -52,7 +52,7 @@ protected:
     {
         if (f)
             f->ChiudiFinestra();
-        w.reset();
+        p.reset();
         frmEventi::ImpostaSceltaFile({});
         ImpostaOrologio({});
     }
@@ -62,9 +62,9 @@ protected:
     }
     void Apri()
     {
-        w = std::make_unique<MDIForm1>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
+        p = std::make_unique<test::Principale>(QStringList{}, test::Principale::SoloFinestra);
+        w = p->w.get();
+        QApplication::setActiveWindow(w);
         w->findChild<QAction *>("mnuEventi")->trigger();
         f = w->findChild<frmEventi *>();
         ASSERT_TRUE(f);
@@ -74,6 +74,15 @@ protected:
         f->txtDataOrig->setText(da);
         f->txtDataFine->setText(a);
     }
+    // The fixture's operator answers the boxes from now on with the button.
+    void Rispondi(QMessageBox::StandardButton b = QMessageBox::Ok)
+    {
+        inizio_ = p->operatore.testi.size();
+        p->operatore.risposta = b;
+    }
+    QStringList Testi() const { return p->operatore.testi.mid(inizio_); }
+    qsizetype inizio_ = 0;
+
     QStringList Cognomi() const
     {
         QStringList r;
@@ -167,9 +176,9 @@ TEST_F(FinestraEventi, ValidazioneInOrdineConFuoco)
         for (QCheckBox *k : f->chkTipo)
             k->setChecked(true);
         c.imposta();
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        EXPECT_EQ(risposta.testi, QStringList{*c.messaggio}) << c.nome;
+        EXPECT_EQ(Testi(), QStringList{*c.messaggio}) << c.nome;
         if (c.fuoco) {
             EXPECT_EQ(f->focusWidget(), c.fuoco) << c.nome;
             EXPECT_EQ(c.fuoco->selectedText(), c.fuoco->text()) << c.nome;
@@ -183,9 +192,9 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     Apri();
     Periodo("05/03/2004", "06/03/2004");
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        EXPECT_TRUE(risposta.testi.isEmpty());
+        EXPECT_TRUE(Testi().isEmpty());
     }
     EXPECT_EQ(Cognomi(), (QStringList{"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"}));
     EXPECT_TRUE(f->isEnabled() && f->Sotto()->isEnabled());
@@ -205,9 +214,9 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     f->dbcmbNome->setCurrentIndex(-1);
     f->txtCodice->setText("777");
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        EXPECT_EQ(risposta.testi, QStringList{msgNoEventsFound});
+        EXPECT_EQ(Testi(), QStringList{msgNoEventsFound});
     }
     EXPECT_EQ(f->DataGrid.rowCount(), 0);
 
@@ -218,21 +227,40 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     rotto.write(QByteArray(3000, 'x'));
     rotto.close();
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdRicerca_Click();
-        ASSERT_EQ(risposta.testi.size(), 1);
-        EXPECT_TRUE(risposta.testi[0].contains("06/03/2004"));
+        ASSERT_EQ(Testi().size(), 1);
+        EXPECT_TRUE(Testi()[0].contains("06/03/2004"));
     }
     EXPECT_EQ(f->DataGrid.rowCount(), 4);
+
+    // The program ending during a search or an export: the job stops and the
+    // window closes after it, with its working copies.
+    for (const auto &lavoro : {std::function<void()>([&] { f->cmdRicerca_Click(); }),
+                               std::function<void()>([&] { f->cmdToExcel_Click(); })}) {
+        if (!f) {
+            Apri();
+            Periodo("05/03/2004", "05/03/2004");
+            f->cmdRicerca_Click();
+            frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &, QString *) { return dir.percorso("fine.csv"); });
+        }
+        Rispondi();
+        QTimer::singleShot(0, f, [&] { f->ChiudiFinestra(); });
+        lavoro();
+        EXPECT_TRUE(Testi().isEmpty()) << Testi().join('|').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f; }, 5000));
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
+    }
 }
 
 TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
 {
     Apri();
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdToExcel_Click();
-        EXPECT_EQ(risposta.testi, QStringList{msgNoEventsAvailable});
+        EXPECT_EQ(Testi(), QStringList{msgNoEventsAvailable});
     }
     Periodo("05/03/2004", "06/03/2004");
     f->cmdRicerca_Click();
@@ -259,15 +287,15 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     nome = dir.percorso("vecchio.xlsx");
     ASSERT_TRUE(ScriviFileAtomico(nome, "vecchio"));
     {
-        test::RispostaMessaggi risposta(QMessageBox::No);
+        Rispondi(QMessageBox::No);
         f->cmdToExcel_Click();
-        EXPECT_EQ(risposta.testi, QStringList{msgFile2 + "vecchio.xlsx" + msgAlreadyExistsOverwrite});
+        EXPECT_EQ(Testi(), QStringList{msgFile2 + "vecchio.xlsx" + msgAlreadyExistsOverwrite});
     }
     EXPECT_EQ(test::Contenuto(nome), "vecchio");
     {
-        test::RispostaMessaggi risposta(QMessageBox::Yes);
+        Rispondi(QMessageBox::Yes);
         f->cmdToExcel_Click();
-        EXPECT_EQ(risposta.testi.size(), 1);
+        EXPECT_EQ(Testi().size(), 1);
     }
     EXPECT_TRUE(test::Contenuto(nome).startsWith("PK"));
     EXPECT_TRUE(f->Sotto()->isEnabled());
@@ -275,16 +303,18 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     // A folder that cannot be written: the system's text in a plain box.
     nome = dir.percorso("manca/eventi.csv");
     {
-        test::RispostaMessaggi risposta;
+        Rispondi();
         f->cmdToExcel_Click();
-        ASSERT_EQ(risposta.testi.size(), 1);
-        EXPECT_FALSE(risposta.testi[0].isEmpty());
+        ASSERT_EQ(Testi().size(), 1);
+        EXPECT_FALSE(Testi()[0].isEmpty());
     }
     EXPECT_TRUE(f->Sotto()->isEnabled());
 }
 
 #ifdef ZTR_SIM_PATH
-#include "link/ricezione.h"
+#include "archive/archivio.h"
+#include "archive/istruzioni.h"
+#include "util/aiuti.h"
 #include "support/simulatore.h"
 
 // Reception goes on while a long search runs: every line that arrives
@@ -319,23 +349,23 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     f->txtDataOrig->setText("01/01/2001");
     f->txtDataFine->setText("10/04/2001");
 
-    // Events of the day archive, read on a connection of the test's own.
-    auto conta = [&] {
+    // Events stored today, read from today's archive as another reader would.
+    const QString oggi = PercorsoGiorno(ctx, DataConTrattini(ScambiaGiornoMese(DataDiSistema())));
+    const auto registrati = [&] {
         Archivio db;
         Recordset rs;
-        if (!db.Apri(w.Ric().dbEventi.Percorso(), PasswordArchivi)
-            || !rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot))
-            return 0;
-        return rs.NumeroRecord();
+        if (!db.Apri(oggi, dir.password()) || !rs.Apri(db, sql::ContaRisultati, Recordset::Snapshot))
+            return -1;
+        return rs.Campo(0).toInt();
     };
-    const int prima = conta();
+    const int prima = registrati();
     int inviate = 0, registrateDurante = 0;
     QTimer invio;
     invio.setInterval(40);
     QObject::connect(&invio, &QTimer::timeout, [&] {
         if (!f || !f->RicercaAttiva)
             return;
-        registrateDurante = conta() - prima;
+        registrateDurante = registrati() - prima;
         if (inviate < 20) {
             sim.comando("R A 12345 X .");
             ++inviate;
@@ -349,8 +379,8 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     EXPECT_GE(inviate, 5);
     EXPECT_GE(registrateDurante, 3);
     // ...and every one of them ends up stored.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return conta() - prima == inviate; }, 20000))
-        << conta() - prima << " of " << inviate;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return registrati() - prima == inviate; }, 20000))
+        << registrati() - prima << " of " << inviate;
     f->ChiudiFinestra();
 }
 #endif

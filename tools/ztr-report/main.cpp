@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     const QString anagrafica = lavoro.filePath(QStringLiteral("AnaCon.orv"));
     Nominativi nomi;
     QString errore;
-    if (!CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), anagrafica)
+    if (!CopiaArchivio(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), anagrafica, ctx.passwordArchivi, &errore)
         || !nomi.Carica(anagrafica, ctx.passwordArchivi, &errore))
         return Errore(QStringLiteral("cannot read the user archive of ") + cartella
                           + (errore.isEmpty() ? QString() : QStringLiteral(": ") + errore), Fallito);

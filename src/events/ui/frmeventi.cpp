@@ -8,6 +8,7 @@
 #include "events/testi.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
+#include "print/listini.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -46,6 +47,19 @@ QString SceltaDiSistema(QWidget *genitore, const QString &filtri, QString *filtr
 }
 
 } // namespace
+
+struct frmEventi::Occupato {
+    QPointer<frmEventi> f;
+    explicit Occupato(frmEventi *finestra) : f(finestra) { f->occupato_ = true; }
+    ~Occupato()
+    {
+        if (!f)
+            return;
+        f->occupato_ = false;
+        if (f->chiudiDopo_)
+            f->ChiudiFinestra();
+    }
+};
 
 void frmEventi::ImpostaSceltaFile(SceltaFile f)
 {
@@ -158,6 +172,14 @@ frmEventi::frmEventi(QWidget *genitore)
     dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
     dbgrdDati->setMinimumSize(Px(11000), Px(3600));
     dbgrdDati->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as the listing's fields or their header, whichever is wider.
+    const QFontMetrics fm = dbgrdDati->fontMetrics();
+    for (int c = 0; c < ListinoRicercaEventi.colonne.size(); ++c) {
+        const Colonna &col = ListinoRicercaEventi.colonne[c];
+        dbgrdDati->setColumnWidth(c, std::max(fm.horizontalAdvance(col.IntestazioneGriglia()) + fm.averageCharWidth() * 3,
+                                              fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0')))
+                                                  + fm.averageCharWidth() * 3));
+    }
 
     auto *alto = new QHBoxLayout();
     alto->addWidget(FrameRic, 1);
@@ -199,8 +221,9 @@ frmEventi::~frmEventi() = default;
 bool frmEventi::ApriCopiaAnagrafica()
 {
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv"));
-    if (!CopiaFile(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)) {
-        dbAnaCon.ImpostaErrore(QStringLiteral("cannot copy the user archive to ") + copia);
+    QString e;
+    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi, &e)) {
+        dbAnaCon.ImpostaErrore(e.isEmpty() ? QStringLiteral("cannot copy the user archive to ") + copia : e);
         return false;
     }
     if (!dbAnaCon.Apri(copia, ctx_.passwordArchivi)
@@ -208,7 +231,6 @@ bool frmEventi::ApriCopiaAnagrafica()
         || !rsElencoCognomi.Apri(dbAnaCon, sql::CodiceTipoCognome, Recordset::Snapshot)
         || !rsElencoNomi.Apri(dbAnaCon, sql::CodiceTipoNome, Recordset::Snapshot))
         return false;
-    QString e;
     nomi_.Carica(copia, ctx_.passwordArchivi, &e);
     RiempiCombo(dbcmbCognome, rsElencoCognomi, "Cognome");
     RiempiCombo(dbcmbNome, rsElencoNomi, "Nome");
@@ -349,6 +371,7 @@ bool frmEventi::Valida()
 
 void frmEventi::cmdRicerca_Click()
 {
+    const Occupato occupato(this);
     if (!Valida())
         return;
     FiltriRicerca f;
@@ -386,8 +409,8 @@ void frmEventi::cmdRicerca_Click()
     auto *pr = new frmRicercapr();
     objRicercaPr = pr;
     connect(pr, &frmRicercapr::Annulla, this, &frmEventi::objRicercaPr_Annulla);
-    pr->Apri(this);
     RicercaAttiva = true;
+    pr->Apri(this);
     QString giorno;
     const bool ok = ricerca_.Cerca(f, nomi_, [&](const Avanzamento &a) {
         if (!RicercaAttiva)
@@ -407,6 +430,8 @@ void frmEventi::cmdRicerca_Click()
     DataGrid.Carica(ricerca_.FileRisultati(), ctx_.passwordArchivi);
     if (objRicercaPr)
         objRicercaPr->Chiudi();
+    if (chiudiDopo_)
+        return;
     if (!ok) {
         Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
         return;
@@ -432,6 +457,7 @@ void frmEventi::cmdStampa_Click()
 
 void frmEventi::cmdToExcel_Click()
 {
+    const Occupato occupato(this);
     if (DataGrid.rowCount() == 0) {
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
         return;
@@ -492,6 +518,8 @@ void frmEventi::cmdToExcel_Click()
         &errore);
     if (objRicercaPr)
         objRicercaPr->Chiudi();
+    if (chiudiDopo_)
+        return;
     if (esito == EsitoEsportazione::TroppeRighe)
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
@@ -505,9 +533,11 @@ void frmEventi::cmdChiudi_Click()
 
 void frmEventi::closeEvent(QCloseEvent *e)
 {
-    if (RicercaAttiva) {
-        // A close while scanning stops the scan first; the window closes after it.
+    if (occupato_) {
+        // A close while searching or exporting (the program ending) stops the
+        // search; the window closes when the job has returned.
         RicercaAttiva = false;
+        chiudiDopo_ = true;
         e->ignore();
         return;
     }

@@ -3,7 +3,7 @@
 // result grid, printing and export of the result.
 #include "app/ui/finestra.h"
 #include "archive/archivio.h"
-#include "events/modellorisultati.h"
+#include "events/ui/modellorisultati.h"
 #include "events/ricerca.h"
 
 #include <QPointer>
@@ -78,6 +78,11 @@ private:
     Nominativi nomi_;
     RicercaEventi ricerca_;
     bool inSincronia_ = false;
+    // While a search or an export runs (input is processed meanwhile), a
+    // close is put off until the job has returned.
+    struct Occupato;
+    bool occupato_ = false;
+    bool chiudiDopo_ = false;
 };
 
 } // namespace ztr

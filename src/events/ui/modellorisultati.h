@@ -1,7 +1,7 @@
 #pragma once
-// Table model of a search result for the grid: the eight columns of the
-// result grid, rows read from the result archive as they are shown, so a
-// result of any size costs only its row order in memory.
+// Table model of a search result for the grid: the columns and headers of
+// the event-search listing, rows read from the result archive as they are
+// shown, so a result of any size costs only its row order in memory.
 #include "archive/archivio.h"
 #include "events/righe.h"
 

@@ -1,7 +1,7 @@
-#include "events/modellorisultati.h"
+#include "events/ui/modellorisultati.h"
 
 #include "archive/istruzioni.h"
-#include "lang/messaggi.h"
+#include "print/listini.h"
 
 namespace ztr {
 
@@ -68,25 +68,14 @@ int ModelloRisultati::rowCount(const QModelIndex &genitore) const
 
 int ModelloRisultati::columnCount(const QModelIndex &genitore) const
 {
-    return genitore.isValid() ? 0 : 8;
+    return genitore.isValid() ? 0 : int(ListinoRicercaEventi.colonne.size());
 }
 
 QVariant ModelloRisultati::data(const QModelIndex &indice, int ruolo) const
 {
-    if (ruolo != Qt::DisplayRole || !indice.isValid())
+    if (ruolo != Qt::DisplayRole || !indice.isValid() || indice.column() >= columnCount())
         return {};
-    const RigaEvento r = Riga(indice.row());
-    switch (indice.column()) {
-    case 0: return r.Cognome;
-    case 1: return r.Nome;
-    case 2: return r.Tipo;
-    case 3: return r.Canale;
-    case 4: return r.AbCh;
-    case 5: return r.Data;
-    case 6: return r.Ora;
-    case 7: return r.ZtrDis;
-    }
-    return {};
+    return ValoreCampo(ListinoRicercaEventi.colonne[indice.column()].campo, Riga(indice.row()));
 }
 
 QVariant ModelloRisultati::headerData(int sezione, Qt::Orientation o, int ruolo) const
@@ -95,9 +84,8 @@ QVariant ModelloRisultati::headerData(int sezione, Qt::Orientation o, int ruolo)
         return {};
     if (o == Qt::Vertical)
         return sezione + 1;
-    const QString *titoli[] = {&msgUserSurname, &msgUserFirstName, &msgType, &msgCh,
-                               &msgChDis, &msgDate2, &msgTime, &msgZtrDis};
-    return sezione >= 0 && sezione < 8 ? QVariant(*titoli[sezione]) : QVariant();
+    return sezione >= 0 && sezione < columnCount() ? QVariant(ListinoRicercaEventi.colonne[sezione].IntestazioneGriglia())
+                                                  : QVariant();
 }
 
 } // namespace ztr
