@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 218 message keys, empty until the first CaricaMessaggi.
+// The 221 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -225,6 +225,9 @@ QString msgExporting;
 QString msgRecord;
 QString msgPrintPreview;
 QString msgPdfFiles;
+QString msgNoAccessSerialDevice;
+QString msgMapDevice;
+QString msgCannotWriteFile;
 
 
 namespace {

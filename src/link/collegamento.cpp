@@ -18,6 +18,7 @@ Collegamento::Collegamento(QObject *genitore)
     ricezione_->Guasto = [this](const QString &errore) { emit RegistrazioneGuasta(errore); };
     ricezione_->SospesiCambiati = [this](int n) { emit EventiSospesi(n); };
     ricezione_->Accantonato = [this](const QString &percorso) { emit ArchivioAccantonato(percorso); };
+    connect(&attesa_, &AttesaDispositivo::Tornato, this, &Collegamento::DispositivoTornato);
 }
 
 Collegamento::~Collegamento() = default;
@@ -35,8 +36,11 @@ void Collegamento::ImpostaStato(int16_t stato)
 
 bool Collegamento::ApriPorta(const QString &dispositivo)
 {
+    dispositivo_ = dispositivo;
+    attesa_.Ferma();
     if (!porta_->Apri(dispositivo)) {
         ImpostaStato(PortaNonDisponibile);
+        attesa_.Attendi(dispositivo);
         return false;
     }
     porta_->ImpostaSoglia(1);
@@ -45,6 +49,7 @@ bool Collegamento::ApriPorta(const QString &dispositivo)
 
 void Collegamento::ChiudiPorta()
 {
+    attesa_.Ferma();
     porta_->Chiudi();
 }
 
@@ -124,6 +129,7 @@ void Collegamento::Perduta()
 {
     tmrCheck_.stop();
     ImpostaStato(PortaNonDisponibile);
+    attesa_.Attendi(dispositivo_);
     emit PortaPerduta();
 }
 
