@@ -65,6 +65,10 @@ frmConfInt::frmConfInt(QWidget *genitore)
     h->addWidget(d_->cmdLeggi);
     h->addWidget(d_->cmdOk);
     g->addLayout(h, riga, 0, 1, 2);
+    // Enter presses the focused button, else OK; Escape closes like OK.
+    d_->cmdOk->setDefault(true);
+    InvioPremeOk(this, d_->cmdOk);
+    EscPremeAnnulla(this, d_->cmdOk);
     connect(d_->cmdLeggi, &QPushButton::clicked, this, &frmConfInt::cmdLeggi_Click);
     connect(d_->cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgInterfaceSettings);
