@@ -140,7 +140,9 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
     if (!sub) {
         Qt::WindowFlags f = Qt::SubWindow;
         if (stile == Fissa || stile == FissaImmobile)
-            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            // The frame draws the close box only with the system menu hint.
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowCloseButtonHint;
         else if (stile == SenzaBordo)
             f |= Qt::FramelessWindowHint;
         else
