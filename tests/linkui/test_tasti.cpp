@@ -2,7 +2,7 @@
 // box, buttons that fit their text in every language, greyed ports, the
 // cursor and the place of a message during the connection test.
 #include "supporto_linkui.h"
-#include "support/pulsanti.h"
+#include "support/aspetto.h"
 #include "support/trascina.h"
 
 #include "app/globali.h"
@@ -23,8 +23,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <optional>
 
 namespace ztr::test {
 namespace {
@@ -202,30 +200,12 @@ TEST(Aspetto, ProvaConnessioneCursoreERisposta)
         // Away from the centre of the main window, so that the two places differ.
         f->Sotto()->move(20, 20);
 
-        // Where the box was and which cursor showed when it was answered.
-        struct Guarda : QObject {
-            std::optional<QPoint> centro;
-            bool cursoreOccupato = true;
-            bool eventFilter(QObject *o, QEvent *e) override
-            {
-                if (auto *box = qobject_cast<QMessageBox *>(o); box && e->type() == QEvent::Hide) {
-                    centro = box->frameGeometry().center();
-                    cursoreOccupato = QApplication::overrideCursor() != nullptr;
-                }
-                return false;
-            }
-        } guarda;
-        qApp->installEventFilter(&guarda);
+        PosizioneMessaggi messaggio;
         f->findChild<QPushButton *>(QStringLiteral("cmdProva"))->click();
-        qApp->removeEventFilter(&guarda);
-        const std::optional<QPoint> centro = guarda.centro;
-        const bool cursoreOccupato = guarda.cursoreOccupato;
-        ASSERT_TRUE(centro.has_value());
-        EXPECT_FALSE(cursoreOccupato);
+        EXPECT_FALSE(messaggio.cursoreOccupato);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        const QPoint atteso = f->Sotto()->mapToGlobal(f->Sotto()->rect().center());
-        EXPECT_LE((*centro - atteso).manhattanLength(), 4)
-            << centro->x() << "," << centro->y() << " instead of " << atteso.x() << "," << atteso.y();
+        const int distanza = DistanzaDalCentro(messaggio, f);
+        EXPECT_TRUE(distanza >= 0 && distanza <= 4) << distanza;
         EXPECT_EQ(p.operatore.prendi(),
                   QStringList{risponde ? msgOkConnectionCarriedOut : msgCannotConnectInterface});
     }

@@ -1,0 +1,104 @@
+// The password windows as the operator sees them: asterisks in the boxes,
+// buttons that fit their text in every language, the wrong-password message
+// over the prompt.
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "security/passwords.h"
+#include "security/ui/frminspass.h"
+#include "security/ui/frmpassprog.h"
+#include "security/ui/password_ui.h"
+#include "support/aspetto.h"
+#include "support/cartella_temp.h"
+#include "support/messaggi.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ztr;
+
+namespace {
+
+template <class W> W *Aperta(MDIForm1 &m)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (W *w : m.findChildren<W *>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+class AspettoPassword : public ::testing::Test {
+protected:
+    AspettoPassword()
+    {
+        CaricaMessaggi(LinguaInglese);
+        m.ImpostaTestiPrincipale();
+        m.resize(1200, 900);
+        m.show();
+    }
+    ~AspettoPassword() override
+    {
+        m.ChiudiDaProgramma();
+        CaricaMessaggi(LinguaInglese);
+    }
+    test::CartellaTemp cartella;
+    MDIForm1 m;
+    test::RispostaMessaggi messaggi;
+};
+
+TEST_F(AspettoPassword, OgniCaselleMostraAsterischi)
+{
+    mnuAttPass_Click(m, PassUtenti);
+    ApriPassProg(m, PassDiagnostica, false);
+    int caselle = 0;
+    for (QWidget *f : {static_cast<QWidget *>(Aperta<frmInsPass>(m)), static_cast<QWidget *>(Aperta<frmPassProg>(m))}) {
+        ASSERT_NE(f, nullptr);
+        for (QLineEdit *t : f->findChildren<QLineEdit *>()) {
+            SCOPED_TRACE(t->objectName().toStdString());
+            ++caselle;
+            EXPECT_EQ(t->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(t, QStringLiteral("s3gr3to"));
+            EXPECT_EQ(t->displayText(), QStringLiteral("*******"));
+            EXPECT_EQ(t->text(), QStringLiteral("s3gr3to"));
+        }
+    }
+    EXPECT_EQ(caselle, 3);
+}
+
+TEST_F(AspettoPassword, PulsantiLargiInOgniLingua)
+{
+    for (int lingua = LinguaItaliano; lingua <= 4; ++lingua) {
+        SCOPED_TRACE(lingua);
+        CaricaMessaggi(lingua);
+        m.ImpostaTestiPrincipale();
+        mnuAttPass_Click(m, PassPrincipale);
+        ApriPassProg(m, PassUtenti, false);
+        for (QWidget *f : {static_cast<FinestraFiglia *>(Aperta<frmInsPass>(m)),
+                           static_cast<FinestraFiglia *>(Aperta<frmPassProg>(m))}) {
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(test::PulsantiStretti(f), QStringList()) << f->objectName().toStdString();
+            static_cast<FinestraFiglia *>(f)->ChiudiFinestra();
+        }
+    }
+}
+
+TEST_F(AspettoPassword, PasswordErrataSopraLaFinestra)
+{
+    ApriPassProg(m, PassDiagnostica, false);
+    frmPassProg *f = Aperta<frmPassProg>(m);
+    ASSERT_NE(f, nullptr);
+    // Away from the centre of the main window.
+    f->Sotto()->move(10, 10);
+    QTest::keyClicks(f->findChild<QLineEdit *>(QStringLiteral("txtPass")), QStringLiteral("no"));
+    test::PosizioneMessaggi posizione;
+    f->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_EQ(messaggi.testi, QStringList{msgWrongPassword});
+    const int distanza = test::DistanzaDalCentro(posizione, f);
+    EXPECT_TRUE(distanza >= 0 && distanza <= 4) << distanza;
+}
+
+} // namespace
