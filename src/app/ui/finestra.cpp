@@ -140,9 +140,10 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
     if (!sub) {
         Qt::WindowFlags f = Qt::SubWindow;
         if (stile == Fissa || stile == FissaImmobile)
-            // The frame draws the close box only with the system menu hint.
+            // The frame draws the close box only with the system menu hint;
+            // the fixed-size hint keeps its borders from offering a resize.
             f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                | Qt::WindowCloseButtonHint;
+                | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         else if (stile == SenzaBordo)
             f |= Qt::FramelessWindowHint;
         else
