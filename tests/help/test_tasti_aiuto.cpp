@@ -1,8 +1,7 @@
 // The about box and the not-answering notice from the keyboard, and their
 // buttons in every language.
-#include "finestre.h"
+#include "support/programma/principale.h"
 #include "support/aspetto.h"
-#include "support/cartella_temp.h"
 
 #include "app/ui/finestra.h"
 #include "help/ui/frminfo.h"
@@ -23,8 +22,9 @@ namespace {
 class TastiAiuto : public ::testing::Test {
 protected:
     void TearDown() override { CaricaMessaggi(LinguaItaliano); }
-    test::CartellaTemp cartella{false};
-    test::Principale p;
+    test::CartellaProgramma cartella{false};
+    test::Principale p{{}, test::Principale::SoloFinestra};
+    MDIForm1 &m = *p.w;
 };
 
 // Enter and Escape both mean OK in these two windows; the notice reports its

@@ -1,7 +1,6 @@
 // The manual viewers as the operator meets them: where they open, how their
 // close box answers, their page and zoom controls.
-#include "finestre.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/trascina.h"
 
 #include "app/ui/finestra.h"
@@ -48,30 +47,31 @@ protected:
     {
         Cancellazioni();
         QList<QMdiSubWindow *> r;
-        for (QMdiSubWindow *s : p.m.Area()->subWindowList())
+        for (QMdiSubWindow *s : m.Area()->subWindowList())
             if (s->isVisible())
                 r << s;
         return r;
     }
-    test::CartellaTemp cartella{false};
-    test::Principale p;
+    test::CartellaProgramma cartella{false};
+    test::Principale p{{}, test::Principale::SoloFinestra};
+    MDIForm1 &m = *p.w;
 };
 
 // Each viewer lies inside the work area, its pages inside its frame, and
 // viewers opened together step down so that every title bar shows.
 TEST_F(Visore, SiApronoSfalsatiSopraLaBarraDiStato)
 {
-    p.m.mnuIstrZTR->trigger();
-    p.m.mnuIstr720->trigger();
-    p.m.mnuIstrSwZTR->trigger();
+    m.mnuIstrZTR->trigger();
+    m.mnuIstr720->trigger();
+    m.mnuIstrSwZTR->trigger();
     const QList<QMdiSubWindow *> viste = Aperte();
     ASSERT_EQ(viste.size(), 3);
-    const QPoint barra = p.m.Area()->mapFrom(&p.m, p.m.statusBar()->geometry().topLeft());
+    const QPoint barra = m.Area()->mapFrom(&m, m.statusBar()->geometry().topLeft());
     QList<QPoint> angoli;
     for (QMdiSubWindow *s : viste) {
         SCOPED_TRACE(s->windowTitle().toStdString());
         EXPECT_LE(s->geometry().bottom(), barra.y() - Px(100) + 1);
-        EXPECT_TRUE(p.m.Area()->viewport()->rect().contains(s->geometry()));
+        EXPECT_TRUE(m.Area()->viewport()->rect().contains(s->geometry()));
         auto *f = qobject_cast<frmIstruzioni *>(s->widget());
         ASSERT_NE(f, nullptr);
         EXPECT_TRUE(f->rect().contains(f->ReadPdf()->geometry()))
@@ -86,31 +86,31 @@ TEST_F(Visore, SiApronoSfalsatiSopraLaBarraDiStato)
     // A viewer closed leaves its place free for the next one.
     viste[1]->close();
     Cancellazioni();
-    p.m.mnuIstr720->trigger();
-    EXPECT_EQ(p.m.objIstr720->Sotto()->pos(), angoli[1]);
+    m.mnuIstr720->trigger();
+    EXPECT_EQ(m.objIstr720->Sotto()->pos(), angoli[1]);
 }
 
 // After a viewer is closed with its close box, the next one closes with a
 // single click too.
 TEST_F(Visore, OgniChiusuraConUnClic)
 {
-    p.m.mnuIstrZTR->trigger();
-    p.m.mnuIstr720->trigger();
-    p.m.mnuIstrSwZTR->trigger();
+    m.mnuIstrZTR->trigger();
+    m.mnuIstr720->trigger();
+    m.mnuIstrSwZTR->trigger();
     ASSERT_EQ(Aperte().size(), 3);
     for (int resta = 2; resta >= 0; --resta) {
         SCOPED_TRACE(resta);
         test::CliccaChiusura(Aperte().last());
         EXPECT_EQ(Aperte().size(), resta);
     }
-    EXPECT_FALSE(p.m.Istruzioni710Aperta || p.m.Istruzioni720Aperta || p.m.IstruzioniSwAperta);
+    EXPECT_FALSE(m.Istruzioni710Aperta || m.Istruzioni720Aperta || m.IstruzioniSwAperta);
 }
 
 TEST_F(Visore, PagineEZoom)
 {
-    p.m.mnuIstrSwZTR->trigger();
-    ASSERT_TRUE(p.m.objIstrSW);
-    auto *f = qobject_cast<frmIstruzioni *>(p.m.objIstrSW.data());
+    m.mnuIstrSwZTR->trigger();
+    ASSERT_TRUE(m.objIstrSW);
+    auto *f = qobject_cast<frmIstruzioni *>(m.objIstrSW.data());
     ASSERT_NE(f, nullptr);
     auto *v = qobject_cast<VisorePdf *>(f->ReadPdf());
     ASSERT_NE(v, nullptr);

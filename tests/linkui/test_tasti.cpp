@@ -1,11 +1,12 @@
 // The link windows as the operator handles them: Enter, Escape and the close
 // box, buttons that fit their text in every language, greyed ports, the
 // cursor and the place of a message during the connection test.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 #include "support/aspetto.h"
 #include "support/trascina.h"
 
 #include "app/globali.h"
+#include "link/collegamento.h"
 #include "lang/messaggi.h"
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
@@ -112,8 +113,9 @@ TEST_P(Gesti, FannoCioCheDiceIlPulsante)
         EXPECT_EQ(DiagnosticaAperta, c.resta);
     if (c.finestra == Finestra::Tempochk)
         EXPECT_EQ(w.ControlloAperto, c.resta);
-    if (c.finestra == Finestra::ConfInt && !c.resta)
-        EXPECT_TRUE(w.tmrCheck.isActive());
+    if (c.finestra == Finestra::ConfInt && !c.resta) {
+        EXPECT_TRUE(w.Link().TimerControllo().isActive());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,8 +8,7 @@
 #include "security/ui/frmpassprog.h"
 #include "security/ui/password_ui.h"
 #include "support/aspetto.h"
-#include "support/cartella_temp.h"
-#include "support/messaggi.h"
+#include "support/programma/principale.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -37,17 +36,15 @@ protected:
     {
         CaricaMessaggi(LinguaInglese);
         m.ImpostaTestiPrincipale();
-        m.resize(1200, 900);
-        m.show();
     }
     ~AspettoPassword() override
     {
         m.ChiudiDaProgramma();
         CaricaMessaggi(LinguaInglese);
     }
-    test::CartellaTemp cartella;
-    MDIForm1 m;
-    test::RispostaMessaggi messaggi;
+    test::CartellaProgramma cartella;
+    test::Principale p{{}, test::Principale::SoloFinestra};
+    MDIForm1 &m = *p.w;
 };
 
 TEST_F(AspettoPassword, OgniCaselleMostraAsterischi)
@@ -91,12 +88,14 @@ TEST_F(AspettoPassword, PasswordErrataSopraLaFinestra)
     ApriPassProg(m, PassDiagnostica, false);
     frmPassProg *f = Aperta<frmPassProg>(m);
     ASSERT_NE(f, nullptr);
-    // Away from the centre of the main window.
-    f->Sotto()->move(10, 10);
+    // Away from the centre of the main window, once the main window has
+    // settled where the window system put it.
+    f->Sotto()->move(200, 150);
+    QApplication::processEvents();
     QTest::keyClicks(f->findChild<QLineEdit *>(QStringLiteral("txtPass")), QStringLiteral("no"));
     test::PosizioneMessaggi posizione;
     f->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-    EXPECT_EQ(messaggi.testi, QStringList{msgWrongPassword});
+    EXPECT_EQ(p.operatore.testi, QStringList{msgWrongPassword});
     const int distanza = test::DistanzaDalCentro(posizione, f);
     EXPECT_TRUE(distanza >= 0 && distanza <= 4) << distanza;
 }
