@@ -104,6 +104,7 @@ TEST_P(Gesti, FannoCioCheDiceIlPulsante)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f && f->isVisible(), c.resta);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left behind";
     EXPECT_EQ(p.operatore.prendi(), c.messaggio ? QStringList{*c.messaggio} : QStringList());
     if (c.comDopo)
         EXPECT_EQ(p.impostazione(QStringLiteral("COM")), QLatin1String(c.comDopo));

@@ -10,6 +10,7 @@
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
+#include "link/collegamento.h"
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
@@ -131,9 +132,8 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
 
         comando("silent on");
         Attendi(200);
-        MinutiControllo = 1;
-        w.MinutiAlControllo = 1;
-        w.tmrCheck_Timer();
+        w.Link().ImpostaMinutiControllo(1);
+        w.Link().BattitoControllo();
         Attendi(300);
         ok &= Salva(Trova<frmMessage>(w), uscita + QStringLiteral("/avviso_") + sigla + QStringLiteral(".png"));
         comando("silent off");

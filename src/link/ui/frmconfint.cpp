@@ -119,7 +119,11 @@ void frmConfInt::Leggi()
     }
     if (!d_->sospesi)
         d_->sospesi = std::make_unique<Collegamento::ControlliSospesi>(*d_->link);
-    const RisultatoConfig r = d_->link->LeggiConfigurazione();
+    RisultatoConfig r;
+    {
+        CursoreOccupato occupato;   // up to three seconds without an answer
+        r = d_->link->LeggiConfigurazione();
+    }
     if (!r.Risposta) {
         Messaggio(msgConnectionImpossible, QMessageBox::Critical);
         return;
