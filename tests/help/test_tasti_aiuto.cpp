@@ -1,6 +1,7 @@
 // The about box and the not-answering notice from the keyboard, and their
 // buttons in every language.
 #include "support/programma/principale.h"
+#include "support/trascina.h"
 #include "support/aspetto.h"
 
 #include "app/ui/finestra.h"
@@ -27,21 +28,28 @@ protected:
     MDIForm1 &m = *p.w;
 };
 
-// Enter and Escape both mean OK in these two windows; the notice reports its
-// closing either way.
+// Enter, Escape and the close box all mean OK in these two windows; the
+// notice reports its closing each way.
 TEST_F(TastiAiuto, InvioEdEscChiudono)
 {
-    for (const Qt::Key tasto : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    // 0: the close box.
+    for (const int tasto : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape), 0}) {
         SCOPED_TRACE(tasto);
+        auto premi = [tasto](FinestraFiglia *f, QWidget *fuoco) {
+            if (tasto)
+                QTest::keyClick(fuoco, Qt::Key(tasto));
+            else
+                test::CliccaChiusura(f->Sotto());
+        };
         QPointer<frmInfo> info = new frmInfo();
         info->Apri();
-        QTest::keyClick(info->cmdOk(), tasto);
+        premi(info, info->cmdOk());
         EXPECT_TRUE(info.isNull() || !info->isVisible());
 
         QPointer<frmMessage> avviso = new frmMessage();
         QSignalSpy chiudi(avviso.data(), &frmMessage::Chiudi);
         avviso->Apri();
-        QTest::keyClick(avviso->findChild<QPushButton *>(QStringLiteral("cmdOk")), tasto);
+        premi(avviso, avviso->findChild<QPushButton *>(QStringLiteral("cmdOk")));
         EXPECT_EQ(chiudi.count(), 1);
         EXPECT_TRUE(avviso.isNull() || !avviso->isVisible());
     }

@@ -9,6 +9,7 @@
 #include "security/ui/password_ui.h"
 #include "support/aspetto.h"
 #include "support/programma/principale.h"
+#include "support/trascina.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -98,6 +99,26 @@ TEST_F(AspettoPassword, PasswordErrataSopraLaFinestra)
     EXPECT_EQ(p.operatore.testi, QStringList{msgWrongPassword});
     const int distanza = test::DistanzaDalCentro(posizione, f);
     EXPECT_TRUE(distanza >= 0 && distanza <= 4) << distanza;
+}
+
+// The prompt refuses its close box; the setting window closes by it and
+// changes nothing.
+TEST_F(AspettoPassword, CaselleDiChiusura)
+{
+    ApriPassProg(m, PassDiagnostica, false);
+    mnuAttPass_Click(m, PassUtenti);
+    frmPassProg *prompt = Aperta<frmPassProg>(m);
+    frmInsPass *ins = Aperta<frmInsPass>(m);
+    ASSERT_TRUE(prompt && ins);
+    QTest::keyClicks(ins->findChild<QLineEdit *>(QStringLiteral("txtPass")), QStringLiteral("abc"));
+    QTest::keyClicks(ins->findChild<QLineEdit *>(QStringLiteral("txtConfPass")), QStringLiteral("abc"));
+
+    test::CliccaChiusura(prompt->Sotto());
+    EXPECT_EQ(Aperta<frmPassProg>(m), prompt);
+    test::CliccaChiusura(ins->Sotto());
+    EXPECT_EQ(Aperta<frmInsPass>(m), nullptr);
+    EXPECT_EQ(m.mnuAttPassUte->text(), msgEnableUserPassword);
+    EXPECT_TRUE(p.operatore.testi.isEmpty());
 }
 
 } // namespace
