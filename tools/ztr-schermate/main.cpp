@@ -20,11 +20,15 @@
 #include "security/ui/frmpassprog.h"
 #include "security/ui/password_ui.h"
 #include "link/ui/frmutility.h"
+#include "schedule/ui/frmferie.h"
+#include "schedule/ui/frmsettimana.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -167,6 +171,33 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         w.mnuIstrSwZTR->trigger();
         Attendi(800);
         ok &= Salva(&w, uscita + QStringLiteral("/istruzioni_") + sigla + QStringLiteral(".png"));
+        for (FinestraFiglia *f : {w.objIstr710.data(), w.objIstrSW.data()})
+            if (f)
+                f->ChiudiFinestra();
+        Attendi(200);
+
+        // The two schedule editors with a few entries, the last one chosen.
+        auto compila = [](QWidget *f, const char *primo, const char *secondo,
+                          std::initializer_list<std::pair<const char *, const char *>> righe) {
+            for (const auto &r : righe) {
+                f->findChild<QLineEdit *>(QString::fromLatin1(primo))->setText(QString::fromLatin1(r.first));
+                f->findChild<QLineEdit *>(QString::fromLatin1(secondo))->setText(QString::fromLatin1(r.second));
+                Clicca(f, "cmdAggiungi");
+            }
+        };
+        w.mnuFascieOr_Click();
+        auto *settimana = Trova<frmSettimana>(w);
+        compila(settimana, "txtOraIn", "txtOraFine", {{"07:30", "12:30"}, {"14:00", "19:00"}, {"08:00", "12:00"}});
+        settimana->dbgrdSettimana_DblClick(2, 5);
+        settimana->findChild<QTableWidget *>()->setCurrentCell(2, 7);
+        Attendi(300);
+        ok &= Salva(settimana, uscita + QStringLiteral("/settimana_") + sigla + QStringLiteral(".png"));
+        w.mnuProgFerie_Click();
+        auto *ferie = Trova<frmFerie>(w);
+        compila(ferie, "txtDalGiorno", "txtAlGiorno", {{"01/08/2004", "22/08/2004"}, {"24/12/2004", "06/01/2005"}});
+        Attendi(300);
+        ok &= Salva(ferie, uscita + QStringLiteral("/ferie_") + sigla + QStringLiteral(".png"));
+
         w.ChiudiDaProgramma();
     }
     p.terminate();

@@ -5,6 +5,9 @@
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "events/ui/frmeventiodierni.h"
+#include "events/ui/frmnumevod.h"
+#include "events/ui/frmprnlastev.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -20,7 +23,10 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "print/ui/frmimpstampa.h"
 #include "app/verificatori.h"
+#include "schedule/ui/frmferie.h"
+#include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
@@ -175,9 +181,22 @@ void MDIForm1::CreaMenu()
     mnuLineaH = separatore(mnuHelp, "mnuLineaH");
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
+    // Listings and today's events.
+    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>()->Apri(); });
+    connect(mnuEventiOdierni, &QAction::triggered, this, [this] {
+        frmEventiOdierni *v = Unica<frmEventiOdierni>();
+        v->Apri();
+        v->ImpostaNumRighe(NumEventiOdierni);
+    });
+    connect(mnuPrnLastEv, &QAction::triggered, this, [this] {
+        frmPrnLastEv *f = Unica<frmPrnLastEv>();
+        f->ImpostaCollegamento(Link());
+        f->Apri();
+    });
+    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
+
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
-                       mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
+    for (QAction *a : {mnuUtenti, mnuEventi})
         a->setEnabled(false);
 }
 
@@ -288,21 +307,7 @@ bool MDIForm1::ApriFerie()
 
 void MDIForm1::AggiornaFascia()
 {
-    QVector<Fascia> fasce;
-    for (rsFascie.VaiAlPrimo(); !rsFascie.FineSet(); rsFascie.VaiAlSuccessivo()) {
-        Fascia f;
-        for (int i = 0; i < 6; ++i)
-            f.giorni[i] = rsFascie.Campo(i);
-        f.giorni[6] = rsFascie.Campo(QStringLiteral("Domenica"));
-        f.Da = rsFascie.Campo(QStringLiteral("Da"));
-        f.A = rsFascie.Campo(QStringLiteral("A"));
-        fasce << f;
-    }
-    QVector<Periodo> ferie;
-    for (rsGiorni.VaiAlPrimo(); !rsGiorni.FineSet(); rsGiorni.VaiAlSuccessivo())
-        ferie << Periodo{rsGiorni.Campo(QStringLiteral("DalGiornoOrd")),
-                         rsGiorni.Campo(QStringLiteral("AlGiornoOrd"))};
-    const bool abilitata = InFasciaAbilitata(fasce, ferie);
+    const bool abilitata = InFasciaAbilitata(LeggiFasce(rsFascie), LeggiFerie(rsGiorni));
     ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
     // RTS off lets the interface work; on holds it outside the schedule.
     ConOrv().ImpostaRTS(!abilitata);
@@ -678,12 +683,29 @@ void MDIForm1::objFerie_Chiudi()
 
 void MDIForm1::mnuFascieOr_Click()
 {
-    // The weekly band editor comes with a later version; the entry is disabled.
+    // One editor at a time; its archive is closed meanwhile.
+    if (SettimanaAperta)
+        return;
+    rsFascie.Chiudi();
+    dbFascie.Chiudi();
+    SettimanaAperta = true;
+    auto *w = new frmSettimana();
+    objSettimana = w;
+    connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuProgFerie_Click()
 {
-    // The holiday editor comes with a later version; the entry is disabled.
+    if (FerieAperta)
+        return;
+    rsGiorni.Chiudi();
+    dbFerie.Chiudi();
+    FerieAperta = true;
+    auto *w = new frmFerie();
+    objFerie = w;
+    connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuLingua_Click()
