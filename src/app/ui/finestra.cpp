@@ -154,8 +154,11 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
         sub->setWindowIcon(m->windowIcon());
         sub->installEventFilter(this);
         immobile_ = stile == FissaImmobile;
-        if (immobile_)
-            sub->setSystemMenu(nullptr);   // no Move from the keyboard either
+        // A fixed window keeps only its close box: the frame's own menu
+        // (Move, Stay on Top, Close) has no texts in the program's languages,
+        // and an immovable one must not be moved from the keyboard either.
+        if (stile == Fissa || stile == FissaImmobile)
+            sub->setSystemMenu(nullptr);
         AdattaPulsanti(this);
         if (stile != Ridimensionabile) {
             adjustSize();
