@@ -131,6 +131,7 @@ TEST_F(Visore, PagineEZoom)
     EXPECT_GT(v->verticalScrollBar()->value(), 0);
     pagina->setValue(pagine);
     EXPECT_EQ(v->Pagina(), pagine);
+    EXPECT_DOUBLE_EQ(v->zoomFactor(), 1.0) << "a change of page keeps the zoom";
     EXPECT_FALSE(pulsante("cmdPaginaSuccessiva")->isEnabled());
     v->VaiAPagina(pagine + 5);   // past the end: the last page
     EXPECT_EQ(v->Pagina(), pagine);
@@ -153,6 +154,8 @@ TEST_F(Visore, PagineEZoom)
         EXPECT_DOUBLE_EQ(v->zoomFactor(), c.atteso / 100.0);
     }
     zoom->setValue(150);
+    EXPECT_DOUBLE_EQ(v->zoomFactor(), 1.5);
+    v->VaiAPagina(3);
     EXPECT_DOUBLE_EQ(v->zoomFactor(), 1.5);
     pulsante("cmdAdattaLarghezza")->click();
     EXPECT_EQ(v->zoomMode(), QPdfView::ZoomMode::FitToWidth);

@@ -86,7 +86,7 @@ void VisorePdf::VaiAPagina(int pagina)
         return;
     pagina = std::clamp(pagina, 1, pagine);
     if (pagina != Pagina())
-        pageNavigator()->jump(pagina - 1, {}, pageNavigator()->currentZoom());
+        pageNavigator()->jump(pagina - 1, {}, zoomFactor());
     AggiornaControlli();
 }
 
