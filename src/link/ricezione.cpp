@@ -124,6 +124,12 @@ bool Ricezione::CambioGiorno()
     return true;
 }
 
+void Ricezione::ConsolidaGiorno()
+{
+    if (dbEventi.Aperto())
+        dbEventi.PuntoDiControllo(Archivio::Punto::Passivo);
+}
+
 bool Ricezione::UtenteRegistrato(const QString &codice)
 {
     return codiciUtenti.Contiene(codice);

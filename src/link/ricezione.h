@@ -63,6 +63,9 @@ public:
     void ChiudiArchivioGiorno();
     // Switches to the archive of the current date when the date has changed.
     bool CambioGiorno();
+    // Writes the events still in the log of today's archive into its file,
+    // so that the file alone (copied by hand, say) lags by one refresh at most.
+    void ConsolidaGiorno();
 
     // False when the line is rejected, the code is not registered, or the
     // event could not be stored yet (it then waits).
