@@ -19,6 +19,7 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "registry/ui/frmlstutenti.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
@@ -169,7 +170,7 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuUtenti, mnuFascieOr, mnuProgFerie, mnuEventi,
+    for (QAction *a : {mnuImpPrn, mnuFascieOr, mnuProgFerie, mnuEventi,
                        mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
         a->setEnabled(false);
 }
@@ -393,10 +394,16 @@ void MDIForm1::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    const bool forzata = chiusuraForzata_;
     chiusuraForzata_ = true;   // the children close without their own refusals
     for (QMdiSubWindow *s : area_->subWindowList())
         if (auto *f = qobject_cast<FinestraFiglia *>(s->widget()))
-            f->ChiudiFinestra();
+            if (!f->ChiudiFinestra() && !forzata) {
+                // The user list asked to save its changes and was told to stay.
+                chiusuraForzata_ = false;
+                e->ignore();
+                return;
+            }
     Scarica();
     e->accept();
 }
@@ -644,8 +651,18 @@ void MDIForm1::mnuUtenti_Click()
     if (!PasswordUtenti.isEmpty()) {
         mnuAnagrafica->menuAction()->setEnabled(false);
         ApriPassProg(*this, 2, false);
+        return;
     }
-    // The user list window comes with a later version; the entry is disabled.
+    MostraListaUtenti();
+}
+
+void MDIForm1::MostraListaUtenti()
+{
+    ListaUtentiAperta = true;
+    auto *f = new frmLstUtenti();
+    objLstUtenti = f;
+    connect(f, &frmLstUtenti::Chiudi, this, &MDIForm1::objLstUtenti_Chiudi);
+    f->Apri();
 }
 
 void MDIForm1::mnuUtility_Click()

@@ -1,0 +1,110 @@
+#include "registry/ui/frmrepdoppioni.h"
+#include "app/globali.h"
+#include "lang/messaggi.h"
+#include "registry/lista.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+namespace {
+QFont FontReport()
+{
+    QFont f(QStringLiteral("Courier New"), 10);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}
+} // namespace
+
+frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
+    : FinestraFiglia(genitore)
+{
+    setObjectName(QStringLiteral("frmRepDoppioni"));
+    auto *v = new QVBoxLayout(this);
+    rtbRepDoppioni = new QTextEdit(this);
+    rtbRepDoppioni->setObjectName(QStringLiteral("rtbRepDoppioni"));
+    rtbRepDoppioni->setReadOnly(true);
+    rtbRepDoppioni->setLineWrapMode(QTextEdit::NoWrap);
+    rtbRepDoppioni->setAcceptRichText(false);
+    rtbRepDoppioni->setFont(FontReport());
+    rtbRepDoppioni->setPlainText(LeggiReportDoppioni(ctx));
+    rtbRepDoppioni->setMinimumSize(Px(7000), Px(4500));
+    v->addWidget(rtbRepDoppioni);
+    auto *h = new QHBoxLayout();
+    cmdOk = new QPushButton(msgOk, this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdStampa = new QPushButton(msgPrint, this);
+    cmdStampa->setObjectName(QStringLiteral("cmdStampa"));
+    h->addWidget(cmdOk);
+    h->addWidget(cmdStampa);
+    v->addLayout(h);
+    setWindowTitle(msgDoubleReport);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
+    connect(cmdStampa, &QPushButton::clicked, this, &frmRepDoppioni::cmdStampa_Click);
+    tmrStampa.setSingleShot(true);
+}
+
+void frmRepDoppioni::Apri(QWidget *sopra)
+{
+    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
+    if (sopra && sub) {
+        const QRect g = sopra->frameGeometry();
+        sub->move(std::max(0, g.left() + (g.width() - sub->width()) / 2),
+                  std::max(0, g.top() + (g.height() - sub->height()) / 3));
+    }
+}
+
+QString frmRepDoppioni::TestoDaStampare() const
+{
+    const QTextCursor c = rtbRepDoppioni->textCursor();
+    if (c.hasSelection())
+        return c.selection().toPlainText();
+    return rtbRepDoppioni->toPlainText();
+}
+
+bool frmRepDoppioni::Stampa(QPagedPaintDevice &dispositivo) const
+{
+    QTextDocument doc;
+    doc.setDefaultFont(FontReport());
+    doc.setPlainText(TestoDaStampare());
+    doc.print(&dispositivo);
+    return true;
+}
+
+void frmRepDoppioni::cmdStampa_Click()
+{
+    if (IndiceStampante == -1) {
+        Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon, QMessageBox::Ok, this);
+        return;
+    }
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty())
+        stampante.setPrinterName(StampanteCorrente);
+    if (!stampante.isValid()) {
+        Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon, QMessageBox::Ok, this);
+        return;
+    }
+    Stampa(stampante);
+}
+
+void frmRepDoppioni::closeEvent(QCloseEvent *e)
+{
+    if (!chiusa_) {
+        chiusa_ = true;
+        emit Chiudi();
+    }
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr
