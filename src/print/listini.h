@@ -1,0 +1,80 @@
+#pragma once
+// The four listings as constant data: title, line width, grey band, frame
+// columns and the columns with their header, field and fitting rule. The
+// printer, the grids and the export all read their columns from here.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <utility>
+
+namespace ztr {
+
+struct RigaEvento;
+struct RigaUtente;
+
+// How a value is fitted to a field of n characters.
+enum class Regola {
+    Sinistra,   // text + n blanks, first n characters kept
+    Destra,     // n blanks + text, last n characters kept
+    Centro,     // Centra: a longer text is not cut
+    Vuoto,      // n blanks
+};
+
+// The fields a listing row may show.
+enum class Campo { ProgEv, Codice, Tipo, Cognome, Nome, Canale, AbCh, Data, Ora, ZtrDis, Note, CodTronc };
+
+struct Colonna {
+    const QString *intestazione;   // message key of the header text
+    const char *letterale;         // header text when there is no key (UTF-8)
+    bool divisa;                   // header split at its first blank over two lines
+    Regola intestazioneRegola;     // fitting of the header cell
+    Campo campo;
+    Regola regola;
+    int larghezza;                 // characters
+    const QString *intestazioneGriglia;   // header on screen when it differs; else null
+    int larghezzaGriglia;          // twips of the screen column; 0 = the grid's choice
+
+    // The header text as the printed listing shows it (whole, not split).
+    QString Intestazione() const;
+    // The header text of the screen grid.
+    QString IntestazioneGriglia() const;
+};
+
+struct DescrizioneListino {
+    const QString *titolo;         // printed in upper case on the first page
+    int larghezza;                 // W: characters of every line
+    int banda;                     // characters of the grey header band
+    QVector<int> cornice;          // frame columns (character positions)
+    QVector<Colonna> colonne;
+    bool primaParteGrassetto;      // first column printed as a bold first part
+};
+
+extern const DescrizioneListino ListinoEventiOdierni;
+extern const DescrizioneListino ListinoRicercaEventi;
+extern const DescrizioneListino ListinoUltimiEventi;
+extern const DescrizioneListino ListinoUtenti;
+
+// ---- text rules
+
+// The value fitted to n characters by the rule.
+QString Adatta(const QString &testo, Regola regola, int n);
+// A header text split at its first blank: the part before it and the rest.
+// Without a blank the whole text and an empty second part.
+std::pair<QString, QString> DividiIntestazione(const QString &testo);
+
+// The two header lines of the listing.
+std::pair<QString, QString> RigheIntestazione(const DescrizioneListino &d);
+// A row of the listing: the bold first part (empty when the listing has none)
+// and the regular rest. Together they are W characters.
+std::pair<QString, QString> PartiRiga(const DescrizioneListino &d, const QStringList &valori);
+QString TestoRiga(const DescrizioneListino &d, const QStringList &valori);
+
+// Row values in the listing's column order.
+QString ValoreCampo(Campo c, const RigaEvento &r);
+QString ValoreCampo(Campo c, const RigaUtente &r);
+QStringList ValoriRiga(const DescrizioneListino &d, const RigaEvento &r);
+QStringList ValoriRiga(const DescrizioneListino &d, const RigaUtente &r);
+QVector<QStringList> ValoriRighe(const DescrizioneListino &d, const QVector<RigaEvento> &righe);
+QVector<QStringList> ValoriRighe(const DescrizioneListino &d, const QVector<RigaUtente> &righe);
+
+} // namespace ztr
