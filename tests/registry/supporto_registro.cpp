@@ -21,8 +21,21 @@ RegistroTemp::RegistroTemp(const QVector<Utente> &utenti)
 
 void RegistroTemp::Aggiungi(const QString &relativo, const QVector<Utente> &utenti) const
 {
+    AggiungiA(dir.percorso(relativo), dir.password(), utenti);
+}
+
+QVector<RigaUtente> RegistroTemp::Utenti(const QString &relativo) const
+{
+    QVector<RigaUtente> righe;
+    Leggi(dir.percorso(relativo), dir.password(), [&](const RigaUtente &r) { righe << r; });
+    return righe;
+}
+
+void RegistroTemp::AggiungiA(const QString &archivio, const QString &password,
+                             const QVector<Utente> &utenti)
+{
     Archivio db;
-    ASSERT_TRUE(db.Apri(dir.percorso(relativo), dir.password()));
+    ASSERT_TRUE(db.Apri(archivio, password));
     Recordset rs;
     ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
     db.Esegui(sql::IniziaTransazione);
@@ -39,12 +52,13 @@ void RegistroTemp::Aggiungi(const QString &relativo, const QVector<Utente> &uten
     db.Esegui(sql::ConfermaTransazione);
 }
 
-QVector<RigaUtente> RegistroTemp::Utenti(const QString &relativo) const
+void RegistroTemp::Leggi(const QString &archivio, const QString &password,
+                         const std::function<void(const RigaUtente &)> &f)
 {
     QVector<RigaUtente> righe;
     Archivio db;
-    if (!db.Apri(dir.percorso(relativo), dir.password()))
-        return righe;
+    if (!db.Apri(archivio, password))
+        return;
     Recordset rs;
     rs.Apri(db, sql::UtentiPerCodice, Recordset::Snapshot);
     for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
@@ -52,7 +66,8 @@ QVector<RigaUtente> RegistroTemp::Utenti(const QString &relativo) const
     std::sort(righe.begin(), righe.end(), [](const RigaUtente &a, const RigaUtente &b) {
         return std::pair(a.Codice, a.Tipo) < std::pair(b.Codice, b.Tipo);
     });
-    return righe;
+    for (const RigaUtente &r : righe)
+        f(r);
 }
 
 } // namespace ztr::test

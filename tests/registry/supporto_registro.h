@@ -5,6 +5,7 @@
 #include "support/cartella_temp.h"
 
 #include <QVector>
+#include <functional>
 
 namespace ztr::test {
 
@@ -26,6 +27,12 @@ public:
     void Aggiungi(const QString &relativo, const QVector<Utente> &utenti) const;
     // Every user of the archive in code order.
     QVector<RigaUtente> Utenti(const QString &relativo = QStringLiteral("Archivi/Anagrafico.orv")) const;
+
+    // The same on any archive file.
+    static void AggiungiA(const QString &archivio, const QString &password, const QVector<Utente> &utenti);
+    // Every user in code (then type) order.
+    static void Leggi(const QString &archivio, const QString &password,
+                      const std::function<void(const RigaUtente &)> &f);
 };
 
 } // namespace ztr::test

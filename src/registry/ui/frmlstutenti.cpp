@@ -2,6 +2,8 @@
 #include "app/globali.h"
 #include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "print/listini.h"
+#include "print/stampa.h"
 #include "registry/troncato.h"
 #include "registry/ui/frmaddcod.h"
 #include "registry/ui/frmavanzamento.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -438,6 +441,18 @@ void frmLstUtenti::cmdStampa_Click()
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty())
+        stampante.setPrinterName(StampanteCorrente);
+    QString errore;
+    if (!StampaLista(stampante, &errore))
+        Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
+}
+
+bool frmLstUtenti::StampaLista(QPagedPaintDevice &dispositivo, QString *errore)
+{
+    return StampaListino(&dispositivo, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()),
+                         errore);
 }
 
 // ---------------------------------------------------------- save, close

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QComboBox;
+class QPagedPaintDevice;
 class QLineEdit;
 class QGroupBox;
 class QLabel;
@@ -60,6 +61,8 @@ public:
     void cmdModifica_Click();
     void cmdElimina_Click();
     void cmdStampa_Click();
+    // The user list listing, every user in code order, on any paged device.
+    bool StampaLista(QPagedPaintDevice &dispositivo, QString *errore = nullptr);
     void cmdPrecod_Click();
     void cmdRicTx_Click();
     void cmdDoppioni_Click();
