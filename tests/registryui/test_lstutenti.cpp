@@ -249,6 +249,7 @@ TEST(ListaUtenti, ReportDoppioni)
     EXPECT_EQ(testo.trimmed().split('\n').size(), 4) << testo.toStdString();
     EXPECT_TRUE(testo.contains(QString(14, ' ') + "265535 |" + QString(15, ' ') + "65535"));
     EXPECT_FALSE(testo.contains("  65535 |"));
+    EXPECT_TRUE(testo.contains(QString(42, '-')));
     EXPECT_TRUE(r->rtbRepDoppioni->font().fixedPitch());
     EXPECT_EQ(r->rtbRepDoppioni->font().pointSize(), 10);
 

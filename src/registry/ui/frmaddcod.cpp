@@ -1,5 +1,6 @@
 #include "registry/ui/frmaddcod.h"
 #include "lang/messaggi.h"
+#include "registry/ui/frmavanzamento.h"
 #include "registry/lista.h"
 #include "util/aiuti.h"
 
@@ -69,11 +70,7 @@ frmAddCod::frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore)
 void frmAddCod::Apri(QWidget *sopra)
 {
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
-    if (sopra && sub) {
-        const QRect g = sopra->frameGeometry();
-        sub->move(std::max(0, g.left() + (g.width() - sub->width()) / 2),
-                  std::max(0, g.top() + (g.height() - sub->height()) / 3));
-    }
+    CentraSopra(sub, sopra);
     txtNumTrasm->setFocus();
 }
 

@@ -10,6 +10,15 @@
 
 namespace ztr {
 
+void CentraSopra(QMdiSubWindow *sub, QWidget *sopra)
+{
+    if (!sub || !sopra)
+        return;
+    const QRect g = sopra->frameGeometry();
+    sub->move(std::max(0, g.left() + (g.width() - sub->width()) / 2),
+              std::max(0, g.top() + (g.height() - sub->height()) / 3));
+}
+
 frmAvanzamento::frmAvanzamento(const QString &titolo, QWidget *genitore)
     : FinestraFiglia(genitore)
 {
@@ -35,11 +44,7 @@ void frmAvanzamento::Apri(QWidget *sopra, int massimo)
     prgBarRic->setRange(0, std::max(massimo, 1));
     prgBarRic->setValue(0);
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
-    if (sopra && sub) {
-        const QRect g = sopra->frameGeometry();
-        sub->move(std::max(0, g.left() + (g.width() - sub->width()) / 2),
-                  std::max(0, g.top() + (g.height() - sub->height()) / 3));
-    }
+    CentraSopra(sub, sopra);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

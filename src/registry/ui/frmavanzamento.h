@@ -4,10 +4,14 @@
 #include "app/ui/finestra.h"
 
 class QLabel;
+class QMdiSubWindow;
 class QProgressBar;
 class QPushButton;
 
 namespace ztr {
+
+// Places a child window centred over another one, a third of the way down.
+void CentraSopra(QMdiSubWindow *sub, QWidget *sopra);
 
 class frmAvanzamento : public FinestraFiglia {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "registry/ui/frminscodice.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
+#include "registry/ui/frmavanzamento.h"
 #include "registry/lista.h"
 #include "util/aiuti.h"
 
@@ -64,11 +65,7 @@ frmInsCodice::frmInsCodice(ListaUtenti *rsAnaIns, const QString &ModIns, const Q
 void frmInsCodice::Apri(QWidget *sopra)
 {
     QMdiSubWindow *sub = Mostra(0, 0);
-    if (sopra && sub) {
-        const QRect g = sopra->frameGeometry();
-        sub->move(std::max(0, g.left() + (g.width() - sub->width()) / 2),
-                  std::max(0, g.top() + (g.height() - sub->height()) / 3));
-    }
+    CentraSopra(sub, sopra);
     txtCodice->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "registry/ui/frmrepdoppioni.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
+#include "registry/ui/frmavanzamento.h"
 #include "registry/lista.h"
 
 #include <QCloseEvent>
@@ -37,7 +38,9 @@ frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
     rtbRepDoppioni->setLineWrapMode(QTextEdit::NoWrap);
     rtbRepDoppioni->setAcceptRichText(false);
     rtbRepDoppioni->setFont(FontReport());
-    rtbRepDoppioni->setPlainText(LeggiReportDoppioni(ctx));
+    // A soft hyphen is drawn only at a line break: the rule under the header
+    // is shown (and printed) with plain hyphens.
+    rtbRepDoppioni->setPlainText(LeggiReportDoppioni(ctx).replace(QChar(0xAD), QLatin1Char('-')));
     rtbRepDoppioni->setMinimumSize(Px(7000), Px(4500));
     v->addWidget(rtbRepDoppioni);
     auto *h = new QHBoxLayout();
@@ -58,11 +61,7 @@ frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
 void frmRepDoppioni::Apri(QWidget *sopra)
 {
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
-    if (sopra && sub) {
-        const QRect g = sopra->frameGeometry();
-        sub->move(std::max(0, g.left() + (g.width() - sub->width()) / 2),
-                  std::max(0, g.top() + (g.height() - sub->height()) / 3));
-    }
+    CentraSopra(sub, sopra);
 }
 
 QString frmRepDoppioni::TestoDaStampare() const
