@@ -50,12 +50,19 @@ TEST_F(CopiaDiLavoro, CopiaVecchiaSostituitaAllApertura)
     EXPECT_EQ(Codici(reg.Utenti(ListaUtenti::FileLavoro())), Codici(reg.Utenti()));
 }
 
-TEST_F(CopiaDiLavoro, RegistroMancanteNonApre)
+TEST_F(CopiaDiLavoro, RegistroMancanteODanneggiatoNonApre)
 {
-    QFile::remove(registro());
-    ListaUtenti lista(reg.ctx, 0);
-    EXPECT_FALSE(lista.Apri());
-    EXPECT_FALSE(lista.UltimoErrore().isEmpty());
+    for (const QByteArray &contenuto : {QByteArray(), QByteArray("not an archive at all")}) {
+        QFile::remove(registro());
+        if (!contenuto.isEmpty())
+            ASSERT_TRUE(ScriviFileAtomico(registro(), contenuto.repeated(200)));
+        ListaUtenti lista(reg.ctx, 0);
+        EXPECT_FALSE(lista.Apri());
+        EXPECT_FALSE(lista.Aperta());
+        EXPECT_FALSE(lista.UltimoErrore().isEmpty());
+        // the registry is left as it was
+        EXPECT_EQ(Contenuto(registro()), contenuto.repeated(200));
+    }
 }
 
 TEST_F(CopiaDiLavoro, SalvaSenzaModificheFaIlBackup)
@@ -239,6 +246,13 @@ TEST_F(CopiaDiLavoro, DoppioniDallaCopiaDiLavoro)
     ASSERT_EQ(righe.size(), 4);
     EXPECT_TRUE(righe[2].startsWith(QString(14, ' ') + "165535 |"));
     ASSERT_TRUE(ScriviReportDoppioni(r.ctx, righe));
+    EXPECT_EQ(LeggiReportDoppioni(r.ctx), righe.join("\r\n") + "\r\n");
+    // a report that cannot be written says so and leaves the last one whole
+    test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
+    QString errore;
+    EXPECT_FALSE(ScriviReportDoppioni(r.ctx, {"x"}, &errore));
+    EXPECT_TRUE(errore.contains("RepDoppioni.txt"));
+    test::ImpostaPrimaDelRinomina({});
     EXPECT_EQ(LeggiReportDoppioni(r.ctx), righe.join("\r\n") + "\r\n");
     // an unsaved deletion counts
     ASSERT_TRUE(lista.Trova("265535"));

@@ -322,3 +322,16 @@ TEST(ListaUtenti, StampaDellaLista)
     EXPECT_LT(rossi, verdi);
     EXPECT_TRUE(testo.contains("65535"));
 }
+
+TEST(ListaUtenti, RegistroIlleggibileSegnalatoELaVoceTornaUsabile)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QFile::remove(p.dir.percorso("Archivi/Anagrafico.orv"));
+    p.w->mnuUtenti->trigger();
+    const QStringList messaggi = p.Messaggi();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains("Anagrafico.orv")) << messaggi[0].toStdString();
+    EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.w->mnuAttPassUte->isEnabled());
+}
