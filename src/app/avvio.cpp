@@ -33,9 +33,7 @@ QString Errore(const QString &dettaglio)
     return msgMissingDamagedFileReinstall + QStringLiteral("\r\n\r\n") + dettaglio;
 }
 
-} // namespace
-
-QString PreparaAvvio()
+QString Preparazione()
 {
     // Until the settings are read, messages speak the system's language.
     CaricaMessaggi(LinguaDiSistema());
@@ -83,6 +81,16 @@ QString PreparaAvvio()
     // A language the program does not know reads as the system's.
     CaricaMessaggi(Lingua >= 1 && Lingua <= 4 ? Lingua : LinguaDiSistema());
     return {};
+}
+
+} // namespace
+
+bool PreparaAvvio(QString *errore)
+{
+    const QString e = Preparazione();
+    if (errore)
+        *errore = e;
+    return e.isEmpty();
 }
 
 } // namespace ztr

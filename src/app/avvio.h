@@ -5,9 +5,9 @@
 
 namespace ztr {
 
-// Runs the start-up steps up to the message table. Returns the text to show
-// when the program cannot start (the archives are then left untouched), or
-// the empty text.
-QString PreparaAvvio();
+// Runs the start-up steps up to the message table. False when the program
+// cannot start (the archives are then left untouched); errore then holds
+// the text to show.
+bool PreparaAvvio(QString *errore = nullptr);
 
 } // namespace ztr

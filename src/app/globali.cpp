@@ -49,4 +49,9 @@ QString Percorso(const QString &relativo)
     return CartellaProgramma() + QLatin1Char('/') + relativo;
 }
 
+Contesto ContestoProgramma()
+{
+    return Contesto{CartellaProgramma(), PasswordArchivi};
+}
+
 } // namespace ztr

@@ -1,5 +1,7 @@
 #pragma once
 // Process-wide state of the program.
+#include "archive/contesto.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -44,5 +46,7 @@ QString CartellaProgramma();
 void ImpostaCartellaProgramma(const QString &cartella);
 // Absolute path of a file given relative to the program folder ("Archivi/Fascie.orv").
 QString Percorso(const QString &relativo);
+// What the engines are given: the program folder and the archive password.
+Contesto ContestoProgramma();
 
 } // namespace ztr

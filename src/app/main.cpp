@@ -41,8 +41,8 @@ int main(int argc, char **argv)
             return 0;
         return ztr::ScriviImpostazioniPredefinite(ztr::LinguaDiSistema()) ? 0 : 1;
     }
-    const QString errore = ztr::PreparaAvvio();
-    if (!errore.isEmpty()) {
+    QString errore;
+    if (!ztr::PreparaAvvio(&errore)) {
         QMessageBox::critical(nullptr, QStringLiteral("Ztr"), errore);
         return 1;
     }

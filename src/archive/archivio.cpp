@@ -123,6 +123,7 @@ bool Archivio::Chiave(const QString &password, bool nuovo)
         const QByteArray sale = f.read(LunghezzaSale);
         if (sale.size() != LunghezzaSale) {
             errore_ = QStringLiteral("file is encrypted or is not a database");
+            danneggiato_ = true;
             return false;
         }
         chiave = ChiaveGrezza(password, sale);
@@ -138,9 +139,14 @@ bool Archivio::Apri(const QString &percorso, const QString &password)
 {
     Chiudi();
     errore_.clear();
+    danneggiato_ = false;
     percorso_ = percorso;
     if (!EsisteFile(percorso)) {
         errore_ = QStringLiteral("file not found: ") + percorso;
+        return false;
+    }
+    if (const QString e = test::Guasto(test::Operazione::Apri, percorso); !e.isEmpty()) {
+        errore_ = e;
         return false;
     }
     if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
@@ -191,7 +197,9 @@ bool Archivio::Esegui(const QString &sql)
         return false;
     }
     char *msg = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+        rc != SQLITE_OK) {
+        danneggiato_ = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR;
         errore_ = msg ? QString::fromUtf8(msg) : ErroreSqlite(db_);
         sqlite3_free(msg);
         return false;
@@ -470,6 +478,12 @@ bool Recordset::Aggiorna()
     if (!db_ || modifica_ == Nessuna) {
         errore_ = QStringLiteral("no change to store");
         return false;
+    }
+    if (modifica_ == Nuova) {
+        if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
+            errore_ = e;
+            return false;
+        }
     }
     sqlite3 *c = db_->Connessione();
     QString sql;

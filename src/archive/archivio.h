@@ -25,6 +25,9 @@ public:
     bool Aperto() const { return db_ != nullptr; }
     QString Percorso() const { return percorso_; }
     QString UltimoErrore() const { return errore_; }
+    // The last failure came from content that is not a readable archive
+    // (not a database, a damaged one, or a missing table).
+    bool Danneggiato() const { return danneggiato_; }
 
     // Creates a new, empty archive protected by the password (used only to
     // build the templates).
@@ -40,6 +43,7 @@ private:
     sqlite3 *db_ = nullptr;
     QString percorso_;
     QString errore_;
+    bool danneggiato_ = false;
 };
 
 // Criterion of a find: field = value pairs, all of which must hold. Values

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ztr {
@@ -14,6 +17,23 @@ std::function<bool(const QString &)> &primaDelRinomina()
 {
     static std::function<bool(const QString &)> f;
     return f;
+}
+
+std::function<QString(test::Operazione, const QString &)> &guasto()
+{
+    static std::function<QString(test::Operazione, const QString &)> f;
+    return f;
+}
+
+void Errore(QString *errore, const QString &testo)
+{
+    if (errore)
+        *errore = testo;
+}
+
+QString ErroreSistema()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 bool SincronizzaCartella(const QString &cartella)
@@ -28,26 +48,35 @@ bool SincronizzaCartella(const QString &cartella)
 
 // Writes the content produced by scrivi() to a temporary file beside the
 // target, flushes it and renames it over the target.
-bool Sostituisci(const QString &destinazione, const std::function<bool(QFile &)> &scrivi)
+bool Sostituisci(const QString &destinazione, const std::function<bool(QFile &)> &scrivi,
+                 QString *errore)
 {
     const QFileInfo info(destinazione);
     const QString temporaneo = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
         + info.fileName() + QStringLiteral(".nuovo");
     QFile f(temporaneo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Errore(errore, destinazione + QStringLiteral(": ") + f.errorString());
         return false;
+    }
     bool ok = scrivi(f) && f.flush() && ::fsync(f.handle()) == 0;
+    if (!ok)
+        Errore(errore, destinazione + QStringLiteral(": ")
+                   + (f.error() != QFileDevice::NoError ? f.errorString() : ErroreSistema()));
     if (ok && info.exists())
-        f.setPermissions(QFile::permissions(destinazione));
+        f.setPermissions(QFile::permissions(destinazione) & ~QFile::WriteOther);
     f.close();
-    if (ok && primaDelRinomina())
-        ok = primaDelRinomina()(temporaneo);
+    if (ok && primaDelRinomina() && !primaDelRinomina()(temporaneo)) {
+        ok = false;
+        Errore(errore, destinazione + QStringLiteral(": interrupted"));
+    }
     if (!ok) {
         QFile::remove(temporaneo);
         return false;
     }
     if (::rename(QFile::encodeName(temporaneo).constData(),
                  QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        Errore(errore, destinazione + QStringLiteral(": ") + ErroreSistema());
         QFile::remove(temporaneo);
         return false;
     }
@@ -77,11 +106,17 @@ bool EliminaFile(const QString &percorso)
     return QFile::remove(percorso);
 }
 
-bool CopiaFile(const QString &sorgente, const QString &destinazione)
+bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *errore)
 {
-    QFile in(sorgente);
-    if (!in.open(QIODevice::ReadOnly))
+    if (const QString e = test::Guasto(test::Operazione::Crea, destinazione); !e.isEmpty()) {
+        Errore(errore, destinazione + QStringLiteral(": ") + e);
         return false;
+    }
+    QFile in(sorgente);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Errore(errore, sorgente + QStringLiteral(": ") + in.errorString());
+        return false;
+    }
     return Sostituisci(destinazione, [&](QFile &out) {
         char blocco[65536];
         for (;;) {
@@ -93,19 +128,64 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione)
             if (out.write(blocco, n) != n)
                 return false;
         }
-    });
+    }, errore);
 }
 
-bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto)
+bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto, QString *errore)
 {
     return Sostituisci(destinazione, [&](QFile &out) {
         return out.write(contenuto) == contenuto.size();
-    });
+    }, errore);
+}
+
+bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        Errore(errore, percorso + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    if (f.write(contenuto) != contenuto.size() || !f.flush() || ::fsync(f.handle()) != 0) {
+        Errore(errore, percorso + QStringLiteral(": ")
+                   + (f.error() != QFileDevice::NoError ? f.errorString() : ErroreSistema()));
+        return false;
+    }
+    return true;
+}
+
+bool RinominaFile(const QString &da, const QString &a, QString *errore)
+{
+    if (QFileInfo::exists(a)) {
+        Errore(errore, a + QStringLiteral(": file exists"));
+        return false;
+    }
+    if (::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) != 0) {
+        Errore(errore, da + QStringLiteral(": ") + ErroreSistema());
+        return false;
+    }
+    SincronizzaCartella(QFileInfo(a).absolutePath());
+    return true;
+}
+
+void LimitaPermessiNuoviFile()
+{
+    const mode_t attuale = ::umask(0);
+    ::umask(attuale | S_IWOTH);
 }
 
 void test::ImpostaPrimaDelRinomina(std::function<bool(const QString &)> f)
 {
     primaDelRinomina() = std::move(f);
+}
+
+void test::ImpostaGuasto(std::function<QString(Operazione, const QString &)> f)
+{
+    guasto() = std::move(f);
+}
+
+QString test::Guasto(Operazione op, const QString &percorso)
+{
+    return guasto() ? guasto()(op, percorso) : QString();
 }
 
 } // namespace ztr

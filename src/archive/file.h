@@ -12,15 +12,31 @@ bool EsisteFile(const QString &percorso);
 bool EsisteCartella(const QString &percorso);
 bool CreaCartella(const QString &percorso);
 bool EliminaFile(const QString &percorso);
-// Copies sorgente over destinazione (replacing it atomically).
-bool CopiaFile(const QString &sorgente, const QString &destinazione);
+// Copies sorgente over destinazione (replacing it atomically). On failure
+// errore holds the system's description.
+bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *errore = nullptr);
 // Replaces destinazione with the given bytes, atomically.
-bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto);
+bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto,
+                       QString *errore = nullptr);
+// Appends the bytes to a file (created when missing), flushed to disk.
+bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore = nullptr);
+// Renames a file; never replaces an existing one.
+bool RinominaFile(const QString &da, const QString &a, QString *errore = nullptr);
+// Files made from now on are never writable by others, whatever the umask.
+void LimitaPermessiNuoviFile();
 
 namespace test {
 // Called after the new content is on disk and before the rename; returning
 // false abandons the replacement as a crash at that moment would.
 void ImpostaPrimaDelRinomina(std::function<bool(const QString &temporaneo)> f);
+
+// Failures of the archive layer on demand: the function is asked before
+// every archive open, archive insert and file creation (copy) and returns
+// the error text of the failure to simulate, or an empty text to go on.
+enum class Operazione { Apri, Inserisci, Crea };
+void ImpostaGuasto(std::function<QString(Operazione, const QString &percorso)> f);
+// The simulated failure for that operation, empty when none.
+QString Guasto(Operazione op, const QString &percorso);
 } // namespace test
 
 } // namespace ztr

@@ -29,6 +29,8 @@ inline constexpr char GiorniPerInizioOrd[] = "SELECT * FROM Giorni ORDER BY DalG
 inline constexpr char GiorniPerInizio[] = "SELECT * FROM Giorni ORDER BY DalGiorno";
 
 // Day archives and search results.
+// Reads through the whole events table: a damaged day archive fails it.
+inline constexpr char ContaEventi[] = "SELECT count(*) FROM Eventi";
 inline constexpr char EventiPerDataOra[] = "SELECT * FROM Eventi ORDER BY Data, Ora";
 inline constexpr char EventiPerDataOraProg[] = "SELECT * FROM Eventi ORDER BY Data, Ora, ProgEv";
 // Followed by a search condition whose values are bound parameters ("?").

@@ -124,7 +124,9 @@ RisultatoConfig ConfigInt(PortaSeriale &porta)
 
     const QString config = LeggiRiga(porta, scadenza);
     const QString versione = LeggiRiga(porta, scadenza);
-    return AnalizzaRisposta(config, versione);
+    RisultatoConfig r = AnalizzaRisposta(config, versione);
+    r.Risposta = true;
+    return r;
 }
 
 } // namespace ztr

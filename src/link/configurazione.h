@@ -14,7 +14,7 @@ inline const QString kBanner =
 
 struct RisultatoConfig
 {
-    QString Nome;          // protocol name; empty = no answer, "-1" = empty configuration line
+    QString Nome;          // protocol name ("-1" = empty configuration line); may be empty
     int16_t Sito = 0;      // 1 when "SITO" was reported
     QString Stato;         // "ENABLE" or "DISABLE"
     QString Canali;        // enabled channels
@@ -23,6 +23,7 @@ struct RisultatoConfig
     int16_t Ponte = 0;     // 1 when the line has no "BRIDGE"
     int16_t Pc = 0;        // 1 when the line has no "PC"
     QString Versione;      // characters 10 to 12 of the version text, "--" when it is empty
+    bool Risposta = false; // the banner matched: the interface answered (set by ConfigInt)
 
     bool operator==(const RisultatoConfig &) const = default;
 };
@@ -35,7 +36,7 @@ int16_t NumeroProtocollo(const QString &nome, int16_t sito, int16_t canale);
 
 // One identification exchange on an open port. Blocks for at most about one
 // second per attempt, three attempts. The receive threshold is 0 meanwhile
-// and 1 afterwards, whatever the outcome. A closed port gives an empty result.
+// and 1 afterwards, whatever the outcome. A closed port gives no answer.
 RisultatoConfig ConfigInt(PortaSeriale &porta);
 
 } // namespace ztr

@@ -1,16 +1,11 @@
 #include "link/ricezione.h"
-#include "app/globali.h"
 #include "archive/file.h"
+#include "archive/giorno.h"
 #include "archive/istruzioni.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
 namespace ztr {
-
-QString PercorsoGiorno(const QString &giorno)
-{
-    return Percorso(QStringLiteral("Archivi/Eventi_") + giorno + QStringLiteral(".orv"));
-}
 
 bool DecodificaRiga(const QString &r, EventoDecodificato &e)
 {
@@ -48,13 +43,17 @@ Ricezione::Esito Ricezione::Carattere(unsigned char c)
 bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
-    const QString copia = Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
+    const QString copia = ctx_.Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
     if (EsisteFile(copia))
         EliminaFile(copia);
-    if (!CopiaFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia)
-        || !dbAnagrafica.Apri(copia, PasswordArchivi)
-        || !rsUtenti.Apri(dbAnagrafica, sql::UtentiPerCodice, Recordset::Snapshot)) {
-        UltimoErrore = dbAnagrafica.UltimoErrore();
+    if (!CopiaFile(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore_))
+        return false;
+    if (!dbAnagrafica.Apri(copia, ctx_.passwordArchivi)) {
+        errore_ = copia + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
+        return false;
+    }
+    if (!rsUtenti.Apri(dbAnagrafica, sql::UtentiPerCodice, Recordset::Snapshot)) {
+        errore_ = copia + QStringLiteral(": ") + rsUtenti.UltimoErrore();
         return false;
     }
     return true;
@@ -78,16 +77,16 @@ bool Ricezione::GiornoAperto(const QString &giorno) const
 
 bool Ricezione::ApriGiorno(const QString &giorno)
 {
-    const QString file = PercorsoGiorno(giorno);
-    if (!EsisteFile(file) && !CopiaFile(Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file)) {
-        UltimoErrore = QStringLiteral("cannot create ") + file;
-        return false;
-    }
     ChiudiArchivioGiorno();
     GiornoCorrente = giorno;
-    if (!dbEventi.Apri(file, PasswordArchivi)
-        || !rsEventi.Apri(dbEventi, sql::EventiPerDataOra, Recordset::Dynaset)) {
-        UltimoErrore = dbEventi.UltimoErrore();
+    QString accantonato;
+    if (!ApriOCreaGiorno(ctx_, giorno, dbEventi, &accantonato, &errore_))
+        return false;
+    if (!accantonato.isEmpty() && Accantonato)
+        Accantonato(accantonato);
+    if (!rsEventi.Apri(dbEventi, sql::EventiPerDataOra, Recordset::Dynaset)) {
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
+        ChiudiArchivioGiorno();
         return false;
     }
     return true;
@@ -124,18 +123,14 @@ bool Ricezione::RegistraEvento(const QString &riga)
     EventoDecodificato e;
     if (!DecodificaRiga(riga, e))
         return false;
-    NuovoEvento = true;
-    UltimoCodice = e.codice;
-    UltimoTipo = e.tipo;
-
     // One reading of the clock for the date, the time and the archive.
     const QDateTime adesso = Adesso();
     const QString data = adesso.date().toString(QStringLiteral("dd-MM-yyyy"));
     const QString ora = adesso.time().toString(QStringLiteral("HH:mm:ss"));
     const QString dataOrd = DataOrdinabile(data);
 
-    if (DiagnosticaAperta && Diagnostica)
-        Diagnostica(e);
+    if (Ricevuto)
+        Ricevuto(e);
     if (!UtenteRegistrato(e.codice))
         return false;
 
@@ -154,7 +149,7 @@ bool Ricezione::RegistraEvento(const QString &riga)
     rsEventi.Imposta(QStringLiteral("ZtrDis"), e.interfacciaDisabilitata ? QStringLiteral("X") : QString());
     rsEventi.Imposta(QStringLiteral("DataOrd"), dataOrd);
     if (!rsEventi.Aggiorna()) {
-        UltimoErrore = rsEventi.UltimoErrore();
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
         return false;
     }
     return true;

@@ -3,7 +3,9 @@
 // line is decoded, published as the last received code and, for a
 // registered code, stored in the archive of its day.
 #include "archive/archivio.h"
+#include "archive/contesto.h"
 
+#include <QMetaType>
 #include <QString>
 #include <functional>
 
@@ -15,11 +17,19 @@ struct EventoDecodificato {
     bool interfacciaDisabilitata = false;
 };
 
+} // namespace ztr
+Q_DECLARE_METATYPE(ztr::EventoDecodificato)
+namespace ztr {
+
 // Checks and decodes one line of 17 characters (CR included); false when rejected.
 bool DecodificaRiga(const QString &riga, EventoDecodificato &e);
 
 class Ricezione {
 public:
+    // Program folder and archive password of the archives below.
+    void ImpostaContesto(const Contesto &ctx) { ctx_ = ctx; }
+    const Contesto &Ctx() const { return ctx_; }
+
     // Longest line kept; only lines of 17 characters are ever accepted, so a
     // longer one is dropped up to its line feed.
     static constexpr int LimiteBuffer = 256;
@@ -46,18 +56,20 @@ public:
     QString GiornoCorrente;
     Archivio dbAnagrafica, dbEventi;
     Recordset rsUtenti, rsEventi;
-    // Called for every accepted line while the diagnostic window is open.
-    std::function<void(const EventoDecodificato &)> Diagnostica;
-    QString UltimoErrore;
+    // Called for every accepted line, registered or not, before it is stored.
+    std::function<void(const EventoDecodificato &)> Ricevuto;
+    // Called with the new path of a damaged day archive set aside.
+    std::function<void(const QString &percorso)> Accantonato;
+    QString UltimoErrore() const { return errore_; }
 
 private:
     static QString Oggi();   // DD-MM-YYYY
     bool GiornoAperto(const QString &giorno) const;
     bool ApriGiorno(const QString &giorno);
+    Contesto ctx_;
+    QString errore_;
     QString buffer_;
     bool troppoLunga_ = false;
 };
-
-QString PercorsoGiorno(const QString &giorno);   // "Archivi/Eventi_" DD-MM-YYYY ".orv"
 
 } // namespace ztr

@@ -1,6 +1,5 @@
 #include "security/passwords.h"
 
-#include "app/globali.h"
 #include "archive/archivio.h"
 #include "archive/istruzioni.h"
 
@@ -22,9 +21,9 @@ void Errore(QString *errore, const QString &testo)
         *errore = testo;
 }
 // The updatable Password table of the user archive itself.
-bool ApriTabellaPassword(Archivio &db, Recordset &rs, QString *errore)
+bool ApriTabellaPassword(const Contesto &ctx, Archivio &db, Recordset &rs, QString *errore)
 {
-    if (!db.Apri(Percorso(ArchivioRegistro), PasswordArchivi)) {
+    if (!db.Apri(ctx.Percorso(ArchivioRegistro), ctx.passwordArchivi)) {
         Errore(errore, db.UltimoErrore());
         return false;
     }
@@ -47,18 +46,13 @@ QString CampoPassword(int16_t tipo)
     return {};
 }
 
-QString &VerificatoreInMemoria(int16_t tipo)
+QString &Verificatori::operator[](int16_t tipo)
 {
     switch (tipo) {
-    case PassUtenti: return PasswordUtenti;
-    case PassDiagnostica: return PasswordDiagnostica;
-    default: return PasswordPrincipale;
+    case PassUtenti: return utenti;
+    case PassDiagnostica: return diagnostica;
+    default: return principale;
     }
-}
-
-bool PasswordImpostata(int16_t tipo)
-{
-    return TipoValido(tipo) && !VerificatoreInMemoria(tipo).isEmpty();
 }
 
 bool SodiumPronto()
@@ -114,23 +108,24 @@ bool VerificaPassword(const QString &digitata, const QString &verificatore)
     return crypto_pwhash_str_verify(v.constData(), p.Dati(), p.Lunghezza()) == 0;
 }
 
-bool LeggiPasswordArchivio(QString *errore)
+bool LeggiVerificatori(const Contesto &ctx, Verificatori *v, QString *errore)
 {
     Archivio db;
     Recordset rs;
-    if (!ApriTabellaPassword(db, rs, errore))
+    if (!ApriTabellaPassword(ctx, db, rs, errore))
         return false;
     if (rs.NumeroRecord() == 0) {
-        Errore(errore, QString());
+        Errore(errore, QStringLiteral("Password: no record"));
         return false;
     }
     rs.VaiAlPrimo();
     for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
-        VerificatoreInMemoria(t) = rs.Campo(CampoPassword(t)).trimmed();
+        (*v)[t] = rs.Campo(CampoPassword(t)).trimmed();
     return true;
 }
 
-bool ScriviVerificatore(int16_t tipo, const QString &verificatore, QString *errore)
+bool ScriviVerificatore(const Contesto &ctx, int16_t tipo, const QString &verificatore,
+                        QString *errore)
 {
     if (!TipoValido(tipo)) {
         Errore(errore, QStringLiteral("TipoPass %1").arg(tipo));
@@ -138,7 +133,7 @@ bool ScriviVerificatore(int16_t tipo, const QString &verificatore, QString *erro
     }
     Archivio db;
     Recordset rs;
-    if (!ApriTabellaPassword(db, rs, errore))
+    if (!ApriTabellaPassword(ctx, db, rs, errore))
         return false;
     rs.VaiAlPrimo();
     if (rs.FineSet()) {
@@ -151,23 +146,21 @@ bool ScriviVerificatore(int16_t tipo, const QString &verificatore, QString *erro
         rs.Annulla();
         return false;
     }
-    VerificatoreInMemoria(tipo) = verificatore;
     return true;
 }
 
-bool ImpostaPassword(int16_t tipo, const QString &digitata, QString *errore)
+bool ImpostaPassword(const Contesto &ctx, int16_t tipo, const QString &digitata,
+                     QString *verificatore, QString *errore)
 {
     QString v;
     if (!CreaVerificatore(digitata, &v)) {
         Errore(errore, QStringLiteral("crypto_pwhash_str"));
         return false;
     }
-    return ScriviVerificatore(tipo, v, errore);
-}
-
-bool RimuoviPassword(int16_t tipo, QString *errore)
-{
-    return ScriviVerificatore(tipo, QString(), errore);
+    if (!ScriviVerificatore(ctx, tipo, v, errore))
+        return false;
+    *verificatore = v;
+    return true;
 }
 
 } // namespace ztr

@@ -1,6 +1,8 @@
 #pragma once
-// The three optional passwords: their verifiers, in the Password table of the
-// user archive and in the process-wide texts (empty = not set).
+// The three optional passwords: their verifiers in the Password table of the
+// user archive (empty = not set). The app keeps the ones in use in memory.
+#include "archive/contesto.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,12 @@ inline constexpr int16_t PassDiagnostica = 3;
 
 // Field of table Password for a kind ("PassProg", "PassUte", "PassUtility").
 QString CampoPassword(int16_t tipo);
-// The process-wide verifier of a kind (PasswordPrincipale, ...).
-QString &VerificatoreInMemoria(int16_t tipo);
-bool PasswordImpostata(int16_t tipo);
+
+// The verifiers of the three kinds.
+struct Verificatori {
+    QString principale, utenti, diagnostica;
+    QString &operator[](int16_t tipo);
+};
 
 // libsodium initialised once; false if it cannot be.
 bool SodiumPronto();
@@ -50,15 +55,17 @@ bool CreaVerificatore(const QString &digitata, QString *verificatore);
 // (no password) matches only an empty typed text.
 bool VerificaPassword(const QString &digitata, const QString &verificatore);
 
-// Reads the first record of table Password of "Archivi/Anagrafico.orv" into
-// the three process-wide verifiers. False, with nothing changed, when the
-// archive cannot be read or the table has no record.
-bool LeggiPasswordArchivio(QString *errore = nullptr);
-// Stores a verifier in the registry archive and, once stored, in memory.
-// On failure nothing changes and errore holds the system's description.
-bool ScriviVerificatore(int16_t tipo, const QString &verificatore, QString *errore = nullptr);
-// Sets (an empty text: clears) the password of a kind.
-bool ImpostaPassword(int16_t tipo, const QString &digitata, QString *errore = nullptr);
-bool RimuoviPassword(int16_t tipo, QString *errore = nullptr);
+// Reads the first record of table Password of "Archivi/Anagrafico.orv".
+// False, with v unchanged, when the archive cannot be read or the table has
+// no record.
+bool LeggiVerificatori(const Contesto &ctx, Verificatori *v, QString *errore = nullptr);
+// Stores a verifier in the registry archive. On failure nothing changes and
+// errore holds the system's description.
+bool ScriviVerificatore(const Contesto &ctx, int16_t tipo, const QString &verificatore,
+                        QString *errore = nullptr);
+// Sets (an empty text: clears) the password of a kind; verificatore gets
+// what was stored.
+bool ImpostaPassword(const Contesto &ctx, int16_t tipo, const QString &digitata,
+                     QString *verificatore, QString *errore = nullptr);
 
 } // namespace ztr

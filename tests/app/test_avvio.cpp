@@ -12,7 +12,7 @@
 #include "link/ricezione.h"
 #include "util/orologio.h"
 #include "link/ui/frmutility.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 
 #include <QDir>
@@ -41,9 +41,9 @@ const QStringList Normali = {"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN
 
 TEST(Avvio, PrimaEsecuzioneScriveLeCinqueRigheNellaLinguaDelSistema)
 {
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     LinguaDiSistemaTemp de("de_DE.UTF-8");
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     EXPECT_EQ(dir.leggi("Impost.stp"), "COM=0\r\nLINGUA=4\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\n");
     EXPECT_EQ(PortaCom, 0);
     EXPECT_EQ(Lingua, 4);
@@ -57,9 +57,9 @@ TEST(Avvio, PrimaEsecuzioneScriveLeCinqueRigheNellaLinguaDelSistema)
 
 TEST(Avvio, ArchivioDiLavoroPresenteMaiSovrascritto)
 {
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     dir.impostazioni(Normali);
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     {
         Archivio db;
         ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Fascie.orv"), dir.password()));
@@ -71,7 +71,7 @@ TEST(Avvio, ArchivioDiLavoroPresenteMaiSovrascritto)
     }
     const QByteArray fascie = Contenuto(dir.percorso("Archivi/Fascie.orv"));
     ASSERT_TRUE(EliminaFile(dir.percorso("Archivi/Ferie.orv")));
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     EXPECT_EQ(Contenuto(dir.percorso("Archivi/Fascie.orv")), fascie);
     EXPECT_EQ(Contenuto(dir.percorso("Archivi/Ferie.orv")), Contenuto(dir.percorso("Archivi/Ferieorg.orv")));
 }
@@ -90,30 +90,33 @@ TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
         {"LINGUA not a number", {"COM=1", "LINGUA="}, nullptr, "LINGUA="},
     };
     for (const Caso &c : casi) {
-        test::CartellaTemp dir;
+        test::CartellaProgramma dir;
         dir.impostazioni(c.impostazioni);
         if (c.daEliminare)
             ASSERT_TRUE(EliminaFile(dir.percorso(c.daEliminare)));
-        const QString errore = PreparaAvvio();
+        QString errore;
+        EXPECT_FALSE(PreparaAvvio(&errore)) << c.nome;
         EXPECT_TRUE(errore.contains(c.nomina)) << c.nome << ": " << errore.toStdString();
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Anagrafico.orv"))) << c.nome;
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Fascie.orv"))) << c.nome;
     }
-    test::CartellaTemp senzaArchivi;
+    test::CartellaProgramma senzaArchivi;
     QDir(senzaArchivi.percorso("Archivi")).removeRecursively();
-    EXPECT_TRUE(PreparaAvvio().contains(senzaArchivi.percorso("Archivi")));
+    QString errore;
+    EXPECT_FALSE(PreparaAvvio(&errore));
+    EXPECT_TRUE(errore.contains(senzaArchivi.percorso("Archivi")));
 }
 
 class FinestraPrincipale : public ::testing::Test {
 protected:
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     std::unique_ptr<MDIForm1> w;
 
     void Avvia(const QStringList &impostazioni = Normali)
     {
         dir.impostazioni(impostazioni);
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
     }
     void Carica()
     {

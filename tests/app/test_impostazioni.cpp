@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include "app/impostazioni.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 
 using namespace ztr;
 
 TEST(Impostazioni, RegolaDiLettura)
 {
-    test::CartellaTemp dir(false);
+    test::CartellaProgramma dir(false);
     dir.impostazioni({"XCOM=5", "COM=3", "PRN= 2 ", "LINGUA=2", "COM1=/dev/ttyUSB0",
                       "CHECK=15", "CHECK=30", "NOTA=PRN=9"});
     struct { const char *chiave, *valore; } casi[] = {
@@ -26,7 +26,7 @@ TEST(Impostazioni, RegolaDiLettura)
 
 TEST(Impostazioni, RigheDiDispositivoNonSonoChiavi)
 {
-    test::CartellaTemp dir(false);
+    test::CartellaProgramma dir(false);
     dir.impostazioni({"COM1=/dev/serial/PRN=X", "PRN=1", "COM=2"});
     EXPECT_EQ(LeggiImpostazione("PRN"), "1");
     ASSERT_TRUE(ScriviImpostazione("PRN", "PRN=4"));
@@ -35,7 +35,7 @@ TEST(Impostazioni, RigheDiDispositivoNonSonoChiavi)
 
 TEST(Impostazioni, ScritturaSostituisceOAccoda)
 {
-    test::CartellaTemp dir(false);
+    test::CartellaProgramma dir(false);
     dir.impostazioni({"COM=1", "CHECK=60", "LINGUA=1", "CHECK=5"});
     ASSERT_TRUE(ScriviImpostazione("CHECK", "CHECK=15"));
     EXPECT_EQ(dir.leggi("Impost.stp"), "COM=1\r\nCHECK=15\r\nLINGUA=1\r\nCHECK=15\r\n");
@@ -46,7 +46,7 @@ TEST(Impostazioni, ScritturaSostituisceOAccoda)
 
 TEST(Impostazioni, PredefiniteCinqueRighe)
 {
-    test::CartellaTemp dir(false);
+    test::CartellaProgramma dir(false);
     ImpostaIndiceStampanteCorrente([] { return 1; });
     ASSERT_TRUE(ScriviImpostazioniPredefinite(4));
     ImpostaIndiceStampanteCorrente(nullptr);

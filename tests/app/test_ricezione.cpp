@@ -9,7 +9,7 @@
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
 #include "link/ui/frmutility.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "support/simulatore.h"
 #include "util/orologio.h"
@@ -93,12 +93,15 @@ TEST(Riga, AccettateERifiutate)
 
 class RicezioneTest : public ::testing::Test {
 protected:
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     Ricezione r;
+    QString ultimoCodice;   // last line published by the reception
     void SetUp() override
     {
         dir.impostazioni({"COM=1", "LINGUA=2"});
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
+        r.ImpostaContesto(ContestoProgramma());
+        r.Ricevuto = [this](const EventoDecodificato &e) { ultimoCodice = e.codice; };
         Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}});
         ASSERT_TRUE(r.ApriAnagrafica());
     }
@@ -113,12 +116,12 @@ TEST_F(RicezioneTest, UnFlussoSenzaFineRigaNonCresceERigaSuccessivaValida)
 {
     OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(8, 5, 9)));
     ASSERT_TRUE(r.ApriArchivioGiorno());
-    UltimoCodice = "prima";
+    ultimoCodice = "prima";
     Invia(QByteArray(100000, 'R'));
     EXPECT_LE(r.BufferRicezione().size(), Ricezione::LimiteBuffer);
     // A line that was too long is dropped even if it ends like a good one.
     Invia(QByteArray(300, 'x') + "R/A-000012345X..\r\n");
-    EXPECT_EQ(UltimoCodice, "prima");
+    EXPECT_EQ(ultimoCodice, "prima");
     EXPECT_EQ(r.rsEventi.NumeroRecord(), 0);
     Invia("R/A-000012345X..\r\n");
     EXPECT_EQ(r.rsEventi.NumeroRecord(), 1);
@@ -127,7 +130,7 @@ TEST_F(RicezioneTest, UnFlussoSenzaFineRigaNonCresceERigaSuccessivaValida)
     EXPECT_EQ(r.Carattere(128), Ricezione::Identifica);
     EXPECT_EQ(r.Carattere(0), Ricezione::Identifica);
     Invia("12345.D.\r\n");
-    const auto eventi = Eventi(PercorsoGiorno("05-03-2004"), dir.password());
+    const auto eventi = Eventi(PercorsoGiorno(ContestoProgramma(), "05-03-2004"), dir.password());
     ASSERT_EQ(eventi.size(), 2);
     EXPECT_EQ(eventi[0], (QStringList{"12345", "05-03-2004", "08:05:09", "TX", "A", "", "", "20040305"}));
     EXPECT_EQ(eventi[1], (QStringList{"12345", "05-03-2004", "08:05:09", "DKS", "B", "X", "X", "20040305"}));
@@ -143,8 +146,8 @@ TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
     // Before the refresh tick notices the new day.
     EXPECT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
     EXPECT_EQ(r.GiornoCorrente, "06-03-2004");
-    EXPECT_EQ(Eventi(PercorsoGiorno("05-03-2004"), dir.password()).size(), 1);
-    const auto nuovo = Eventi(PercorsoGiorno("06-03-2004"), dir.password());
+    EXPECT_EQ(Eventi(PercorsoGiorno(ContestoProgramma(), "05-03-2004"), dir.password()).size(), 1);
+    const auto nuovo = Eventi(PercorsoGiorno(ContestoProgramma(), "06-03-2004"), dir.password());
     ASSERT_EQ(nuovo.size(), 1);
     EXPECT_EQ(nuovo[0][1], "06-03-2004");
     EXPECT_EQ(nuovo[0][2], "00:00:03");
@@ -153,7 +156,7 @@ TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
     orologio.ora = QDateTime(QDate(2004, 3, 1), QTime(12, 0, 0));
     EXPECT_TRUE(r.CambioGiorno());
     EXPECT_EQ(r.GiornoCorrente, "01-03-2004");
-    EXPECT_TRUE(EsisteFile(PercorsoGiorno("01-03-2004")));
+    EXPECT_TRUE(EsisteFile(PercorsoGiorno(ContestoProgramma(), "01-03-2004")));
     EXPECT_FALSE(r.CambioGiorno());
 }
 
@@ -162,10 +165,10 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
 {
     test::Simulatore sim;
     ASSERT_TRUE(sim.avviato());
-    test::CartellaTemp dir;
+    test::CartellaProgramma dir;
     test::RispostaMessaggi messaggi;
     dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
-    ASSERT_EQ(PreparaAvvio(), "");
+    ASSERT_TRUE(PreparaAvvio());
     Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}, {"4711", "DKS"}});
 
     MDIForm1 w;
@@ -224,7 +227,7 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     sim.comando(R"(raw R/D-000004711X..\r\n)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 3; }, 5000));
 
-    const auto memorizzati = Eventi(PercorsoGiorno(w.Ric().GiornoCorrente), dir.password());
+    const auto memorizzati = Eventi(PercorsoGiorno(ContestoProgramma(), w.Ric().GiornoCorrente), dir.password());
     ASSERT_EQ(memorizzati.size(), 3);
     EXPECT_EQ(memorizzati[0].mid(3, 4), (QStringList{"TX", "A", "", ""}));
     EXPECT_EQ(memorizzati[1].mid(3, 4), (QStringList{"DKS", "C", "X", "X"}));

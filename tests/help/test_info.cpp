@@ -1,5 +1,5 @@
-#include "finestre.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
+#include "support/programma/principale.h"
 #include "support/trascina.h"
 
 #include "app/globali.h"
@@ -27,7 +27,7 @@ protected:
                     cartella.percorso(QStringLiteral("Immagini/Ztr.bmp")));
     }
     void TearDown() override { CaricaMessaggi(LinguaItaliano); }
-    test::CartellaTemp cartella{false};
+    test::CartellaProgramma cartella{false};
 };
 
 TEST_F(Info, TestiInItalianoEInglese)
@@ -39,7 +39,7 @@ TEST_F(Info, TestiInItalianoEInglese)
                 {LinguaInglese, "Multiprotocol Interface Version 1.03"}};
     for (const auto &c : casi) {
         CaricaMessaggi(c.lingua);
-        test::Principale p;
+        test::Principale p{{}, test::Principale::SoloFinestra};
         auto *w = new frmInfo();
         w->Apri();
         EXPECT_EQ(w->lblVersione()->text(), QString::fromUtf8(c.versione));
@@ -54,12 +54,12 @@ TEST_F(Info, TestiInItalianoEInglese)
 
 TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
 {
-    test::Principale p;
-    p.m.mnuAbout->trigger();
-    auto *w = p.m.findChild<frmInfo *>();
+    test::Principale p{{}, test::Principale::SoloFinestra};
+    p.w->mnuAbout->trigger();
+    auto *w = p.w->findChild<frmInfo *>();
     ASSERT_NE(w, nullptr);
     QMdiSubWindow *sub = w->Sotto();
-    const QPoint dove((p.m.width() - sub->width()) / 2, (p.m.height() - sub->height()) / 4);
+    const QPoint dove((p.w->width() - sub->width()) / 2, (p.w->height() - sub->height()) / 4);
     EXPECT_EQ(sub->pos(), dove);
 
     // Not movable: a drag on the title bar leaves it where it is.
@@ -69,13 +69,13 @@ TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
     sub->resize(dimensione + QSize(50, 50));   // fixed size
     EXPECT_EQ(sub->size(), dimensione);
 
-    p.m.mnuAbout->trigger();
-    EXPECT_EQ(p.m.Area()->subWindowList().size(), 1);
-    EXPECT_EQ(p.m.findChild<frmInfo *>(), w);
+    p.w->mnuAbout->trigger();
+    EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
+    EXPECT_EQ(p.w->findChild<frmInfo *>(), w);
 
     w->cmdOk()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(p.m.Area()->subWindowList().isEmpty());
+    EXPECT_TRUE(p.w->Area()->subWindowList().isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "finestre.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
+#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "app/ui/finestra.h"
@@ -36,8 +36,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
-    test::CartellaTemp cartella{false};
-    test::Principale p;
+    test::CartellaProgramma cartella{false};
+    test::Principale p{{}, test::Principale::SoloFinestra};
 };
 
 TEST_F(Istruzioni, ComponentePdfDisponibile)
@@ -47,7 +47,7 @@ TEST_F(Istruzioni, ComponentePdfDisponibile)
 
 TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 {
-    test::MessaggiConIcona risposta;
+    test::RispostaMessaggi &risposta = p.operatore;   // fresh: nothing shown yet
     QPointer<frmIstruzioni> w = new frmIstruzioni();
     w->Istruzioni = 2;
     QSignalSpy chiudi(w.data(), &frmIstruzioni::Chiudi);
@@ -58,7 +58,7 @@ TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
     EXPECT_EQ(risposta.icone.value(0), QMessageBox::Critical);
     Cancellazioni();
     EXPECT_TRUE(w.isNull());
-    EXPECT_TRUE(p.m.Area()->subWindowList().isEmpty());
+    EXPECT_TRUE(p.w->Area()->subWindowList().isEmpty());
 }
 
 TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
@@ -79,8 +79,8 @@ TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
     // Top left of the work area; main width - 500, status bar top - 100 twips.
     const QRect g = w->Sotto()->geometry();
     EXPECT_EQ(g.topLeft(), QPoint(0, 0));
-    EXPECT_EQ(g.width(), Px(Twips(p.m.width()) - 500));
-    EXPECT_EQ(g.height(), Px(Twips(p.m.statusBar()->geometry().top()) - 100));
+    EXPECT_EQ(g.width(), Px(Twips(p.w->width()) - 500));
+    EXPECT_EQ(g.height(), Px(Twips(p.w->statusBar()->geometry().top()) - 100));
 
     w->Sotto()->close();
     ASSERT_EQ(chiudi.count(), 1);
@@ -122,28 +122,28 @@ TEST_F(Istruzioni, VociDelMenu)
 {
     Manuale(1);
     Manuale(3);
-    test::MessaggiConIcona risposta;
+    test::RispostaMessaggi &risposta = p.operatore;   // fresh: nothing shown yet
 
-    p.m.mnuIstrSwZTR->trigger();
+    p.w->mnuIstrSwZTR->trigger();
     Cancellazioni();
-    EXPECT_FALSE(p.m.IstruzioniSwAperta);
-    EXPECT_TRUE(p.m.Area()->subWindowList().isEmpty());
+    EXPECT_FALSE(p.w->IstruzioniSwAperta);
+    EXPECT_TRUE(p.w->Area()->subWindowList().isEmpty());
     EXPECT_EQ(risposta.testi, QStringList{msgFileNotFound});
 
-    p.m.mnuIstr720->trigger();
-    p.m.mnuIstr720->trigger();
-    EXPECT_TRUE(p.m.Istruzioni720Aperta);
-    EXPECT_EQ(p.m.Area()->subWindowList().size(), 1);
-    p.m.mnuIstrZTR->trigger();
-    EXPECT_TRUE(p.m.Istruzioni710Aperta);
-    EXPECT_EQ(p.m.Area()->subWindowList().size(), 2);
+    p.w->mnuIstr720->trigger();
+    p.w->mnuIstr720->trigger();
+    EXPECT_TRUE(p.w->Istruzioni720Aperta);
+    EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
+    p.w->mnuIstrZTR->trigger();
+    EXPECT_TRUE(p.w->Istruzioni710Aperta);
+    EXPECT_EQ(p.w->Area()->subWindowList().size(), 2);
     EXPECT_EQ(risposta.testi.size(), 1);
 
-    p.m.objIstr720->Sotto()->close();
+    p.w->objIstr720->Sotto()->close();
     Cancellazioni();
-    EXPECT_FALSE(p.m.Istruzioni720Aperta);
-    EXPECT_TRUE(p.m.Istruzioni710Aperta);
-    EXPECT_EQ(p.m.Area()->subWindowList().size(), 1);
+    EXPECT_FALSE(p.w->Istruzioni720Aperta);
+    EXPECT_TRUE(p.w->Istruzioni710Aperta);
+    EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
 }
 
 } // namespace

@@ -87,16 +87,5 @@ void InterfacciaFinta::Ciclo()
     }
 }
 
-bool AttendiFinche(const std::function<bool()> &pred, int msLimite)
-{
-    const QDeadlineTimer limite(msLimite);
-    while (!pred()) {
-        if (limite.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 } // namespace ztr::test

@@ -2,6 +2,8 @@
 // The interface played on the master side of a pseudo-terminal, from a
 // thread of its own so that it answers while the test thread is blocked in
 // an exchange. The port under test opens Dispositivo(), the slave side.
+#include "support/attesa.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -42,7 +44,5 @@ private:
     QVector<QByteArray> m_risposte;
 };
 
-// Runs the event loop until pred() holds or a generous safety limit passes.
-bool AttendiFinche(const std::function<bool()> &pred, int msLimite = 5000);
 
 } // namespace ztr::test

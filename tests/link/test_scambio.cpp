@@ -28,6 +28,7 @@ struct Scenario
     QString nomeAtteso;
     QString versioneAttesa;
     int interrogazioni;
+    bool risposta = true;   // the interface answered
 };
 
 class Scambio : public ::testing::Test
@@ -61,13 +62,17 @@ TEST_F(Scambio, Scenari)
         {"good answer", {kBanner + kConfig + kVersione}, "WIEGAND 26 BIT", "103", 1},
         {"wrong banner, then good", {kBannerErrato, kBanner + kConfig + kVersione},
          "WIEGAND 26 BIT", "103", 2},
-        {"banner wrong in one character three times", {kBannerErrato}, "", "", 3},
-        {"no answer", {}, "", "", 3},
+        {"banner wrong in one character three times", {kBannerErrato}, "", "", 3, false},
+        {"no answer", {}, "", "", 3, false},
         {"empty configuration line", {kBanner + "\r\n" + kVersione}, "-1", "", 1},
         {"no version line", {kBanner + kConfig}, "WIEGAND 26 BIT", "--", 1},
         {"configuration line without line feed", {kBanner + kConfig.chopped(1)},
          "WIEGAND 26 BIT", "--", 1},
         {"banner only", {kBanner}, "-1", "", 1},
+        // The interface answered, even if the line names no protocol.
+        {"configuration line without a name", {kBanner + "CH:ABCD ENABLE\r\n" + kVersione}, "",
+         "103", 1},
+        {"only the site mark", {kBanner + "SITO +CH CH:AB\r\n" + kVersione}, "", "103", 1},
     };
     for (const Scenario &s : scenari) {
         SCOPED_TRACE(s.nome);
@@ -76,6 +81,7 @@ TEST_F(Scambio, Scenari)
         const RisultatoConfig r = ConfigInt(porta);
         EXPECT_TRUE(ricevuti.isEmpty()) << "delivered during the exchange";
         EXPECT_EQ(r.Nome, s.nomeAtteso);
+        EXPECT_EQ(r.Risposta, s.risposta);
         EXPECT_EQ(r.Versione, s.versioneAttesa);
         EXPECT_EQ(finta.Interrogazioni(), s.interrogazioni);
         if (s.nomeAtteso == QLatin1String("WIEGAND 26 BIT")) {
@@ -84,7 +90,7 @@ TEST_F(Scambio, Scenari)
             EXPECT_EQ(r.InfoCanale, 1);
             EXPECT_EQ(r.J1, "0N");
         }
-        if (s.nomeAtteso.isEmpty()) {
+        if (!r.Risposta) {
             EXPECT_EQ(r, RisultatoConfig{});
         }
         RicezioneRipresa();

@@ -1,5 +1,5 @@
 // Periodic check, driven tick by tick, and a port that is lost or missing.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "help/ui/frmmessage.h"
@@ -54,8 +54,8 @@ TEST_F(Controllo, OgniTickInterrogaERiparte)
     for (int i = 0; i < 2; ++i) {
         w.tmrCheck_Timer();
         EXPECT_TRUE(sim.attendi(QStringLiteral("IC"))) << i;
-        EXPECT_TRUE(w.tmrCheck.isActive());
-        EXPECT_EQ(w.MinutiAlControllo, 1);
+        EXPECT_TRUE(w.Link().TimerControllo().isActive());
+        EXPECT_EQ(w.Link().MinutiAlControllo(), 1);
     }
     EXPECT_EQ(Avviso(w), nullptr);
     EXPECT_TRUE(p->operatore.testi.isEmpty());
@@ -72,10 +72,10 @@ TEST_F(Controllo, ConUnIntervalloDiDueMinutiInterrogaUnTickSuDue)
     sim.comando(QStringLiteral("echo segno"));
     ASSERT_TRUE(sim.attendi(QStringLiteral("= echo segno")));
     EXPECT_EQ(domande(), prima);
-    EXPECT_EQ(w.MinutiAlControllo, 1);
+    EXPECT_EQ(w.Link().MinutiAlControllo(), 1);
     w.tmrCheck_Timer();
     EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
-    EXPECT_EQ(w.MinutiAlControllo, 2);
+    EXPECT_EQ(w.Link().MinutiAlControllo(), 2);
 }
 
 TEST_F(Controllo, SenzaRispostaAvvisoELampeggio)
@@ -84,7 +84,7 @@ TEST_F(Controllo, SenzaRispostaAvvisoELampeggio)
     controlloSenzaRisposta();
     EXPECT_TRUE(MessaggioAperto);
     EXPECT_TRUE(w.tmrFlash.isActive());
-    EXPECT_FALSE(w.tmrCheck.isActive());
+    EXPECT_FALSE(w.Link().TimerControllo().isActive());
     // Until the operator answers, the status bar still shows the last identification.
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
     EXPECT_EQ(StatoInterfaccia, 0);
@@ -103,7 +103,7 @@ TEST_F(Controllo, IlCarattere128ChiudeLAvvisoERiprendeIControlli)
     EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
     EXPECT_TRUE(AttendiFinche([&] { return !w.objMessage; }));
     EXPECT_FALSE(w.tmrFlash.isActive());
-    EXPECT_TRUE(w.tmrCheck.isActive());
+    EXPECT_TRUE(w.Link().TimerControllo().isActive());
     EXPECT_FALSE(ChiusuraDaProgramma);
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
@@ -121,7 +121,7 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     Avviso(w)->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
     EXPECT_FALSE(MessaggioAperto);
     EXPECT_FALSE(w.tmrFlash.isActive());
-    EXPECT_FALSE(w.tmrCheck.isActive());
+    EXPECT_FALSE(w.Link().TimerControllo().isActive());
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_R.bmp"));
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceNotLine.toUpper());
     EXPECT_EQ(StatoInterfaccia, 1);
@@ -130,8 +130,21 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     sim.comando(QStringLiteral("silent off"));
     sim.comando(QStringLiteral("char 0"));
     ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 0; }));
-    EXPECT_TRUE(w.tmrCheck.isActive());
+    EXPECT_TRUE(w.Link().TimerControllo().isActive());
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
+}
+
+TEST_F(Controllo, UnaPortaPersaConLAvvisoApertoRestaMostrataComeTale)
+{
+    MDIForm1 &w = *p->w;
+    controlloSenzaRisposta();
+    ASSERT_TRUE(sim.termina());
+    ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
+    Avviso(w)->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_FALSE(MessaggioAperto);
+    EXPECT_EQ(StatoInterfaccia, 2);
+    EXPECT_EQ(w.StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
+    EXPECT_EQ(p->operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
 }
 
 // A port that is missing at the start, or lost while open or in the middle
@@ -188,7 +201,7 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
         ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
         EXPECT_EQ(p.operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
         EXPECT_FALSE(w.ConOrv().Aperta());
-        EXPECT_FALSE(w.tmrCheck.isActive());
+        EXPECT_FALSE(w.Link().TimerControllo().isActive());
         EXPECT_EQ(Avviso(w), nullptr);
         EXPECT_FALSE(w.tmrFlash.isActive());
     }

@@ -1,5 +1,5 @@
 // Identification when the main window opens its port.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "lang/messaggi.h"
@@ -31,8 +31,8 @@ TEST_P(Identificazione, LampadaStatoEProtocollo)
     if (c.inLinea) {
         EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
         EXPECT_EQ(StatoInterfaccia, 0);
-        EXPECT_TRUE(w.tmrCheck.isActive());
-        EXPECT_EQ(w.MinutiAlControllo, 60);
+        EXPECT_TRUE(w.Link().TimerControllo().isActive());
+        EXPECT_EQ(w.Link().MinutiAlControllo(), 60);
         // WIEGAND 26 BIT SITO +CH is protocol 3.
         EXPECT_EQ(Protocollo, 3);
         EXPECT_EQ(p.impostazione(QStringLiteral("PRTC")), QStringLiteral("3"));
@@ -40,7 +40,7 @@ TEST_P(Identificazione, LampadaStatoEProtocollo)
     } else {
         EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceNotLine.toUpper());
         EXPECT_EQ(StatoInterfaccia, 1);
-        EXPECT_FALSE(w.tmrCheck.isActive());
+        EXPECT_FALSE(w.Link().TimerControllo().isActive());
         EXPECT_EQ(p.impostazione(QStringLiteral("PRTC")), QStringLiteral("0"));
         EXPECT_EQ(p.operatore.testi, QStringList{msgMultiprotocolInterfaceNotCorrectly});
     }

@@ -1,5 +1,5 @@
 // Port selection: scan, first run, connection test, confirm and cancel.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 #include "support/trascina.h"
 
 #include "app/globali.h"
@@ -132,7 +132,7 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
 
     w.mnuImpCom_Click();
     EXPECT_FALSE(w.ConOrv().Aperta());
-    EXPECT_FALSE(w.tmrCheck.isActive());
+    EXPECT_FALSE(w.Link().TimerControllo().isActive());
     frmImpCom *f = finestra();
     ASSERT_NE(f, nullptr);
     // Chosen again while open: still the one window.
@@ -146,7 +146,7 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
     EXPECT_TRUE(sim4->attendi(QStringLiteral("IC")));
     EXPECT_TRUE(sim4->dispositivo().endsWith(w.ConOrv().Dispositivo()));
     EXPECT_EQ(StatoInterfaccia, 0);
-    EXPECT_TRUE(w.tmrCheck.isActive());
+    EXPECT_TRUE(w.Link().TimerControllo().isActive());
     EXPECT_FALSE(w.SerialeAperta);
     EXPECT_EQ(p->impostazione(QStringLiteral("COM")), QStringLiteral("4"));
     EXPECT_TRUE(AttendiFinche([&] { return !w.objImpCom; }));

@@ -1,5 +1,5 @@
 // Check settings: input rules of the minutes and what is stored.
-#include "supporto_linkui.h"
+#include "support/programma/principale.h"
 
 #include "app/avvio.h"
 #include "app/globali.h"
@@ -27,7 +27,7 @@ protected:
         QStringList righe = {QStringLiteral("COM=1"), QStringLiteral("LINGUA=2"),
                              QStringLiteral("CHECK=") + QString::number(minuti)};
         dir.impostazioni(righe);
-        ASSERT_TRUE(PreparaAvvio().isEmpty());
+        ASSERT_TRUE(PreparaAvvio());
         w = std::make_unique<MDIForm1>();
         w->show();
         QApplication::setActiveWindow(w.get());
@@ -49,8 +49,8 @@ protected:
     }
     void ok() { f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click(); }
 
-    CartellaTemp dir;
-    Operatore operatore;
+    CartellaProgramma dir;
+    RispostaMessaggi operatore;
     std::unique_ptr<MDIForm1> w;
     QPointer<frmTempochk> f;
     std::unique_ptr<QSignalSpy> spia;
@@ -99,7 +99,7 @@ TEST_P(RegoleMinuti, TestoEConferma)
         EXPECT_EQ(spia->at(0).at(0).value<int16_t>(), *c.esito);
         EXPECT_EQ(check(), QString::number(*c.esito));
         EXPECT_EQ(MinutiControllo, *c.esito);
-        EXPECT_EQ(w->MinutiAlControllo, *c.esito);
+        EXPECT_EQ(w->Link().MinutiAlControllo(), *c.esito);
         EXPECT_FALSE(w->ControlloAperto);
         EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
         EXPECT_TRUE(operatore.testi.isEmpty());

@@ -13,15 +13,15 @@ namespace ztr::test {
 ProgrammaConUtenti::ProgrammaConUtenti(const QVector<Utente> &utenti, const QStringList &righe)
 {
     QStringList tutte = {"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "PRTC=3"};
-    for (int n = 1; n <= 8; ++n)
-        tutte << QString("COM%1=/dev/ztr-nessuna-porta-%1").arg(n);
+    tutte << PorteInesistenti();
     for (const QString &r : righe) {
         const QString chiave = r.left(r.indexOf('=') + 1);
         tutte.removeIf([&](const QString &t) { return t.startsWith(chiave); });
         tutte << r;
     }
     dir.impostazioni(tutte);
-    EXPECT_EQ(PreparaAvvio(), "");
+    QString errore;
+    EXPECT_TRUE(PreparaAvvio(&errore)) << errore.toStdString();
     RegistroTemp::AggiungiA(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), utenti);
     w = std::make_unique<MDIForm1>();
     w->Carica();

@@ -6,8 +6,7 @@
 #include "registry/ui/frmlstutenti.h"
 #include "registry/ui/grigliautenti.h"
 #include "registry/ui/frminscodice.h"
-#include "support/cartella_temp.h"
-#include "support/messaggi.h"
+#include "support/programma/principale.h"
 
 #include "../registry/supporto_registro.h"
 
@@ -32,7 +31,7 @@ struct ProgrammaConUtenti {
     // righe: settings lines added to the defaults (a COM1 line for the simulator).
     explicit ProgrammaConUtenti(const QVector<Utente> &utenti, const QStringList &righe = {});
     ~ProgrammaConUtenti();
-    CartellaTemp dir;
+    CartellaProgramma dir;
     RispostaMessaggi risposte{QMessageBox::Ok};
     std::unique_ptr<MDIForm1> w;
     // Opens the list from the menu and waits for its grid to be filled.

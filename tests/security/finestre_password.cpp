@@ -8,11 +8,12 @@
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
 #include "link/ui/frmutility.h"
+#include "app/verificatori.h"
 #include "security/passwords.h"
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"
 #include "security/ui/password_ui.h"
-#include "support/cartella_temp.h"
+#include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "support/simulatore.h"
 
@@ -124,7 +125,7 @@ protected:
         m.ChiudiDaProgramma();
         AzzeraPassword();
     }
-    test::CartellaTemp cartella;
+    test::CartellaProgramma cartella;
     MDIForm1 m;
     test::RispostaMessaggi messaggi;
 };
@@ -340,7 +341,7 @@ protected:
     void Avvia(MDIForm1 &m)
     {
         ASSERT_TRUE(sim.avviato());
-        ASSERT_EQ(PreparaAvvio(), "");
+        ASSERT_TRUE(PreparaAvvio());
         ASSERT_TRUE(ImpostaPassword(PassPrincipale, "Apriti"));
         RegistraUtenti(Percorso("Archivi/Anagrafico.orv"), {"12345", "67890"});
         AzzeraPassword();
@@ -353,7 +354,7 @@ protected:
         m.Ric().rsEventi.Riesegui();
         return m.Ric().rsEventi.NumeroRecord();
     }
-    test::CartellaTemp cartella;
+    test::CartellaProgramma cartella;
     test::Simulatore sim;
     test::RispostaMessaggi messaggi;
 };

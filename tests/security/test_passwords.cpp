@@ -1,5 +1,4 @@
 // The three passwords as verifiers in the registry archive.
-#include "app/globali.h"
 #include "archive/archivio.h"
 #include "archive/istruzioni.h"
 #include "security/passwords.h"
@@ -20,12 +19,25 @@ protected:
             QFile::copy(cartella.percorso("Archivi/Anagraficoorg.orv"),
                         cartella.percorso(QStringLiteral("Archivi/") + nome));
     }
-    void SetUp() override
+    void SetUp() override { mem = Verificatori{}; }
+    // The verifiers as the program keeps them: what was last stored or read.
+    bool Imposta(int16_t tipo, const QString &digitata, QString *errore = nullptr)
     {
-        PasswordPrincipale.clear();
-        PasswordUtenti.clear();
-        PasswordDiagnostica.clear();
+        QString v;
+        if (!ImpostaPassword(ctx, tipo, digitata, &v, errore))
+            return false;
+        mem[tipo] = v;
+        return true;
     }
+    bool Rimuovi(int16_t tipo, QString *errore = nullptr)
+    {
+        if (!ScriviVerificatore(ctx, tipo, QString(), errore))
+            return false;
+        mem[tipo].clear();
+        return true;
+    }
+    bool Leggi() { return LeggiVerificatori(ctx, &mem); }
+    bool Impostata(int16_t tipo) { return !mem[tipo].isEmpty(); }
     // The stored field, read straight from the archive.
     QString Campo(int16_t tipo, const char *file = "Anagrafico.orv") const
     {
@@ -36,13 +48,15 @@ protected:
         rs.VaiAlPrimo();
         return rs.Campo(CampoPassword(tipo));
     }
-    // Start-up reading into fresh process-wide texts.
+    // Start-up reading into fresh texts.
     void Rileggi()
     {
         SetUp();
-        ASSERT_TRUE(LeggiPasswordArchivio());
+        ASSERT_TRUE(Leggi());
     }
     test::CartellaTemp cartella;
+    Contesto ctx{cartella.percorso(), cartella.password()};
+    Verificatori mem;
 };
 
 TEST_F(PasswordTest, OgniTipoSiImpostaVerificaERimuoveNelRegistro)
@@ -59,40 +73,40 @@ TEST_F(PasswordTest, OgniTipoSiImpostaVerificaERimuoveNelRegistro)
     for (int16_t tipo = PassPrincipale; tipo <= PassDiagnostica; ++tipo) {
         SCOPED_TRACE(tipo);
         QString errore;
-        ASSERT_TRUE(ImpostaPassword(tipo, "  Abc 12 ", &errore)) << errore.toStdString();
+        ASSERT_TRUE(Imposta(tipo, "  Abc 12 ", &errore)) << errore.toStdString();
         Rileggi();
         for (int16_t altro = PassPrincipale; altro <= PassDiagnostica; ++altro)
-            EXPECT_EQ(PasswordImpostata(altro), altro == tipo);
+            EXPECT_EQ(Impostata(altro), altro == tipo);
         for (const Caso &c : casi)
-            EXPECT_EQ(VerificaPassword(c.digitata, VerificatoreInMemoria(tipo)), c.accettata)
+            EXPECT_EQ(VerificaPassword(c.digitata, mem[tipo]), c.accettata)
                 << '"' << c.digitata << '"';
 
-        ASSERT_TRUE(RimuoviPassword(tipo, &errore)) << errore.toStdString();
-        EXPECT_TRUE(VerificatoreInMemoria(tipo).isEmpty());
+        ASSERT_TRUE(Rimuovi(tipo, &errore)) << errore.toStdString();
+        EXPECT_TRUE(mem[tipo].isEmpty());
         EXPECT_EQ(Campo(tipo), "");
         Rileggi();
-        EXPECT_FALSE(PasswordImpostata(tipo));
+        EXPECT_FALSE(Impostata(tipo));
     }
 }
 
 TEST_F(PasswordTest, DieciCaratteriLUndicesimoNonConta)
 {
-    ASSERT_TRUE(ImpostaPassword(PassUtenti, "0123456789"));
+    ASSERT_TRUE(Imposta(PassUtenti, "0123456789"));
     Rileggi();
-    EXPECT_TRUE(VerificaPassword("0123456789", PasswordUtenti));
-    EXPECT_TRUE(VerificaPassword("0123456789X", PasswordUtenti));   // beyond the box's limit
-    EXPECT_FALSE(VerificaPassword("012345678", PasswordUtenti));
-    ASSERT_TRUE(ImpostaPassword(PassUtenti, QString::fromUtf8("città€ ÄÖ")));
-    EXPECT_TRUE(VerificaPassword(QString::fromUtf8(" città€ ÄÖ"), PasswordUtenti));
-    EXPECT_FALSE(VerificaPassword(QString::fromUtf8("cittàe ÄÖ"), PasswordUtenti));
+    EXPECT_TRUE(VerificaPassword("0123456789", mem.utenti));
+    EXPECT_TRUE(VerificaPassword("0123456789X", mem.utenti));   // beyond the box's limit
+    EXPECT_FALSE(VerificaPassword("012345678", mem.utenti));
+    ASSERT_TRUE(Imposta(PassUtenti, QString::fromUtf8("città€ ÄÖ")));
+    EXPECT_TRUE(VerificaPassword(QString::fromUtf8(" città€ ÄÖ"), mem.utenti));
+    EXPECT_FALSE(VerificaPassword(QString::fromUtf8("cittàe ÄÖ"), mem.utenti));
 }
 
 TEST_F(PasswordTest, IlVerificatoreNonContieneLaPasswordEdECasuale)
 {
     const QString pw = "Segreto9";
-    ASSERT_TRUE(ImpostaPassword(PassPrincipale, pw));
+    ASSERT_TRUE(Imposta(PassPrincipale, pw));
     const QString primo = Campo(PassPrincipale);
-    ASSERT_TRUE(ImpostaPassword(PassPrincipale, pw));
+    ASSERT_TRUE(Imposta(PassPrincipale, pw));
     const QString secondo = Campo(PassPrincipale);
 
     EXPECT_NE(primo, secondo);
@@ -109,28 +123,28 @@ TEST_F(PasswordTest, IlVerificatoreNonContieneLaPasswordEdECasuale)
 
 TEST_F(PasswordTest, UnaPasswordDiSoliSpaziNonEImpostata)
 {
-    ASSERT_TRUE(ImpostaPassword(PassDiagnostica, "Xy"));
-    ASSERT_TRUE(ImpostaPassword(PassDiagnostica, "     "));
+    ASSERT_TRUE(Imposta(PassDiagnostica, "Xy"));
+    ASSERT_TRUE(Imposta(PassDiagnostica, "     "));
     EXPECT_EQ(Campo(PassDiagnostica), "");
-    EXPECT_FALSE(PasswordImpostata(PassDiagnostica));
+    EXPECT_FALSE(Impostata(PassDiagnostica));
     // An unset password accepts only an empty text.
-    EXPECT_TRUE(VerificaPassword("   ", PasswordDiagnostica));
-    EXPECT_FALSE(VerificaPassword("Xy", PasswordDiagnostica));
+    EXPECT_TRUE(VerificaPassword("   ", mem.diagnostica));
+    EXPECT_FALSE(VerificaPassword("Xy", mem.diagnostica));
 }
 
 TEST_F(PasswordTest, SenzaRegistroNullaCambia)
 {
-    ASSERT_TRUE(ImpostaPassword(PassUtenti, "Prima"));
-    const QString prima = PasswordUtenti;
+    ASSERT_TRUE(Imposta(PassUtenti, "Prima"));
+    const QString prima = mem.utenti;
     ASSERT_TRUE(QFile::remove(cartella.percorso("Archivi/Anagrafico.orv")));
 
     QString errore;
-    EXPECT_FALSE(ImpostaPassword(PassUtenti, "Dopo", &errore));
+    EXPECT_FALSE(Imposta(PassUtenti, "Dopo", &errore));
     EXPECT_FALSE(errore.isEmpty());
-    EXPECT_FALSE(RimuoviPassword(PassUtenti, &errore));
-    EXPECT_EQ(PasswordUtenti, prima);
-    EXPECT_FALSE(LeggiPasswordArchivio());
-    EXPECT_EQ(PasswordUtenti, prima);
+    EXPECT_FALSE(Rimuovi(PassUtenti, &errore));
+    EXPECT_EQ(mem.utenti, prima);
+    EXPECT_FALSE(Leggi());
+    EXPECT_EQ(mem.utenti, prima);
 }
 
 TEST_F(PasswordTest, TabellaVuotaNonSiLegge)
@@ -140,11 +154,11 @@ TEST_F(PasswordTest, TabellaVuotaNonSiLegge)
         ASSERT_TRUE(db.Apri(cartella.percorso("Archivi/Anagrafico.orv"), cartella.password()));
         ASSERT_TRUE(db.Esegui("DELETE FROM Password"));
     }
-    PasswordPrincipale = "x";
-    EXPECT_FALSE(LeggiPasswordArchivio());
-    EXPECT_EQ(PasswordPrincipale, "x");
-    EXPECT_FALSE(ImpostaPassword(PassPrincipale, "Abc"));
-    EXPECT_EQ(PasswordPrincipale, "x");
+    mem.principale = "x";
+    EXPECT_FALSE(Leggi());
+    EXPECT_EQ(mem.principale, "x");
+    EXPECT_FALSE(Imposta(PassPrincipale, "Abc"));
+    EXPECT_EQ(mem.principale, "x");
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "support/cartella_temp.h"
-#include "app/globali.h"
 #include "archive/archivio.h"
 
 #include <QDir>
@@ -34,8 +33,6 @@ CartellaTemp::CartellaTemp(bool conModelli)
     if (conModelli)
         for (const QString &n : NomiModelli())
             QFile::copy(sorgente + QLatin1Char('/') + n, archivi + n);
-    ImpostaCartellaProgramma(dir_.path());
-    PasswordArchivi = password_;
 }
 
 CartellaTemp::~CartellaTemp() = default;

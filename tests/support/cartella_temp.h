@@ -1,6 +1,8 @@
 #pragma once
 // A temporary program folder with the "Archivi" folder, the archive password
-// and the templates, made the program folder for the duration of a test.
+// and the templates; engines are given its context.
+#include "archive/contesto.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,6 +17,7 @@ public:
     ~CartellaTemp();
     QString percorso(const QString &relativo = {}) const;
     QString password() const { return password_; }
+    Contesto contesto() const { return Contesto{percorso(), password_}; }
     // Writes the settings file with the given lines (CR LF ended).
     void impostazioni(const QStringList &righe) const;
     QString leggi(const QString &relativo) const;

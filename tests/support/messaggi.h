@@ -1,5 +1,7 @@
 #pragma once
-// Answers the program's modal message boxes during a test and records their texts.
+// The operator of a test: answers every modal message box as soon as it
+// shows, with the given button, and notes its text and icon.
+#include <QList>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
@@ -10,7 +12,10 @@ class RispostaMessaggi {
 public:
     explicit RispostaMessaggi(QMessageBox::StandardButton risposta = QMessageBox::Ok);
     QStringList testi;
+    QList<QMessageBox::Icon> icone;
     QMessageBox::StandardButton risposta;
+    // Texts seen since the last call.
+    QStringList prendi();
 
 private:
     QTimer timer_;

@@ -86,7 +86,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
                      .arg(lingua).arg(dispositivo).toUtf8());
     impost.close();
     ImpostaCartellaProgramma(dir.path());
-    if (!PreparaAvvio().isEmpty())
+    if (!PreparaAvvio())
         return false;
 
     bool ok = true;

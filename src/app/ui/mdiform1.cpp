@@ -11,6 +11,7 @@
 #include "help/ui/splash.h"
 #include "lang/messaggi.h"
 #include "lang/ui/frmlingua.h"
+#include "link/collegamento.h"
 #include "link/configurazione.h"
 #include "link/orario.h"
 #include "link/portaseriale.h"
@@ -19,6 +20,7 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "app/verificatori.h"
 #include "registry/ui/frmlstutenti.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
@@ -60,8 +62,7 @@ MDIForm1 *MDIForm1::Istanza()
 
 MDIForm1::MDIForm1(QWidget *genitore)
     : QMainWindow(genitore)
-    , conOrv_(std::make_unique<PortaSeriale>())
-    , ricezione_(std::make_unique<Ricezione>())
+    , link_(std::make_unique<Collegamento>())
 {
     istanza = this;
     setObjectName(QStringLiteral("MDIForm1"));
@@ -75,22 +76,28 @@ MDIForm1::MDIForm1(QWidget *genitore)
     tmrShow.setSingleShot(true);
     tmrShow.setInterval(1000);
     tmrRefresh.setInterval(10000);
-    tmrCheck.setInterval(60000);
     tmrFlash.setInterval(300);
     connect(&tmrShow, &QTimer::timeout, this, &MDIForm1::tmrShow_Timer);
     connect(&tmrRefresh, &QTimer::timeout, this, &MDIForm1::tmrRefresh_Timer);
-    connect(&tmrCheck, &QTimer::timeout, this, &MDIForm1::tmrCheck_Timer);
     connect(&tmrFlash, &QTimer::timeout, this, &MDIForm1::tmrFlash_Timer);
-    connect(conOrv_.get(), &PortaSeriale::Carattere, this, &MDIForm1::ConOrv_Carattere);
-    connect(conOrv_.get(), &PortaSeriale::Perduta, this, &MDIForm1::ConOrv_Perduta);
 
-    ricezione_->Diagnostica = [this](const EventoDecodificato &e) {
-        if (auto *d = findChild<frmUtility *>())
-            d->MostraEvento(e.codice,
-                      e.canale + QStringLiteral(" - ")
-                          + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper(),
-                      e.tipo);
-    };
+    Collegamento *l = link_.get();
+    connect(l, &Collegamento::StatoCambiato, this, &MDIForm1::Link_StatoCambiato);
+    connect(l, &Collegamento::CodiceRicevuto, this, &MDIForm1::Link_CodiceRicevuto);
+    connect(l, &Collegamento::IdentificazioneRichiesta, this, &MDIForm1::RiconfiguraInterfaccia);
+    connect(l, &Collegamento::ProtocolloLetto, this, &MDIForm1::AggiornaProtocollo);
+    connect(l, &Collegamento::NonRisponde, this, &MDIForm1::Link_NonRisponde);
+    connect(l, &Collegamento::PortaPerduta, this, &MDIForm1::ConOrv_Perduta);
+}
+
+PortaSeriale &MDIForm1::ConOrv()
+{
+    return link_->Porta();
+}
+
+Ricezione &MDIForm1::Ric()
+{
+    return link_->Ric();
 }
 
 MDIForm1::~MDIForm1()
@@ -218,7 +225,7 @@ void MDIForm1::ImpostaTestiPrincipale()
     if (!Pannello(1)->text().isEmpty())
         Pannello(1)->setText(DataEstesa());
     if (!Pannello(5)->text().isEmpty())
-        ImpostaStato(TestoStato(StatoInterfaccia));
+        ImpostaStato(TestoStato(link_->Stato()));
 }
 
 // ------------------------------------------------------------- status bar
@@ -317,7 +324,9 @@ bool MDIForm1::Carica()
     // Process and window state.
     MessaggioAperto = false;
     ChiusuraDaProgramma = false;
-    StatoInterfaccia = 1;
+    StatoInterfaccia = link_->Stato();
+    link_->ImpostaContesto(Contesto{CartellaProgramma(), PasswordArchivi});
+    link_->ImpostaMinutiControllo(MinutiControllo);
     DiagnosticaAperta = false;
     ListaUtentiAperta = SerialeAperta = ControlloAperto = false;
     Istruzioni710Aperta = Istruzioni720Aperta = IstruzioniSwAperta = false;
@@ -331,7 +340,7 @@ bool MDIForm1::Carica()
     ImpostaTestiPrincipale();
     // Reception copy of the registry (a missing user archive is reported
     // once the splash window has gone).
-    ricezione_->ApriAnagrafica();
+    link_->Ric().ApriAnagrafica();
     // Bands and holidays.
     ApriFascie();
     ApriFerie();
@@ -341,8 +350,8 @@ bool MDIForm1::Carica()
     AggiornaFascia();
     tmrShow.start();
     // Today's archive, reception armed.
-    if (!ricezione_->ApriArchivioGiorno())
-        Messaggio(ricezione_->UltimoErrore, QMessageBox::Critical);
+    if (!link_->Ric().ApriArchivioGiorno())
+        Messaggio(link_->Ric().UltimoErrore(), QMessageBox::Critical);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     Elabora();
@@ -412,39 +421,46 @@ void MDIForm1::Scarica()
 {
     tmrShow.stop();
     tmrRefresh.stop();
-    tmrCheck.stop();
+    link_->FermaControlli();
     tmrFlash.stop();
-    ricezione_->ChiudiArchivioGiorno();
-    ricezione_->ChiudiAnagrafica();
+    link_->Ric().ChiudiArchivioGiorno();
+    link_->Ric().ChiudiAnagrafica();
     rsFascie.Chiudi();
     dbFascie.Chiudi();
     rsGiorni.Chiudi();
     dbFerie.Chiudi();
     // The interface stays enabled after the program has ended.
     ConOrv().ImpostaRTS(false);
-    ConOrv().Chiudi();
+    link_->ChiudiPorta();
 }
 
 // ------------------------------------------------------------- reception
 
 void MDIForm1::ConOrv_Carattere(char c)
 {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 10) {
-        // No character is handed out while the line is stored. The refresh
-        // keeps its own beat: postponing it after every line would freeze
-        // the clock and the schedule while codes keep coming.
-        SogliaSospesa soglia(ConOrv());
-        ricezione_->Carattere(b);
-    } else if (ricezione_->Carattere(b) == Ricezione::Identifica) {
-        RiconfiguraInterfaccia();
-    }
+    // The refresh keeps its own beat: postponing it after every line would
+    // freeze the clock and the schedule while codes keep coming.
+    link_->Carattere(c);
+}
+
+void MDIForm1::Link_CodiceRicevuto(const EventoDecodificato &e)
+{
+    NuovoEvento = true;
+    UltimoCodice = e.codice;
+    UltimoTipo = e.tipo;
+    if (!DiagnosticaAperta)
+        return;
+    if (auto *d = findChild<frmUtility *>())
+        d->MostraEvento(e.codice,
+                        e.canale + QStringLiteral(" - ")
+                            + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper(),
+                        e.tipo);
 }
 
 void MDIForm1::tmrRefresh_Timer()
 {
     AggiornaDataOra();
-    ricezione_->CambioGiorno();
+    link_->Ric().CambioGiorno();
     if (SettimanaAperta || FerieAperta)
         return;
     AggiornaFascia();
@@ -475,12 +491,10 @@ void MDIForm1::ApriPorta()
 
 void MDIForm1::AperturaPortaPrincipale()
 {
-    if (!ConOrv().Apri(DispositivoCom(PortaCom))) {
+    if (!link_->ApriPorta(DispositivoCom(PortaCom))) {
         Messaggio(msgSerialPortAlreadyOpen, QMessageBox::Critical);
-        CambiaStato(2);
         return;
     }
-    ConOrv().ImpostaSoglia(1);
     ImpostaStato(QString());
     LetturaConf();
 }
@@ -495,70 +509,47 @@ void MDIForm1::AggiornaProtocollo(int16_t n)
 
 void MDIForm1::LetturaConf()
 {
-    const RisultatoConfig r = ConfigInt(ConOrv());
-    if (!r.Nome.isEmpty()) {
-        InLinea(r);
-    } else if (ConOrv().Aperta()) {   // a lost port is ConOrv_Perduta's to report
+    // An answer puts the link on line (protocol, state, checks).
+    if (link_->Identifica().Risposta) {
+        ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
+    } else if (link_->PortaAperta()) {   // a lost port is ConOrv_Perduta's to report
         Messaggio(msgMultiprotocolInterfaceNotCorrectly, QMessageBox::Critical);
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
-        CambiaStato(1);
+        link_->ImpostaStato(Collegamento::NonInLinea);
     }
 }
 
-void MDIForm1::CambiaStato(int16_t stato)
+void MDIForm1::Link_StatoCambiato(int16_t stato)
 {
     StatoInterfaccia = stato;
     ImpostaStato(TestoStato(stato));
 }
 
-void MDIForm1::InLinea(const RisultatoConfig &r)
-{
-    AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
-    ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
-    CambiaStato(0);
-    MinutiAlControllo = MinutiControllo;
-    tmrCheck.start();
-}
-
 void MDIForm1::RiconfiguraInterfaccia()
 {
-    const RisultatoConfig r = ConfigInt(ConOrv());
-    if (r.Nome.isEmpty())
+    if (!link_->Identifica().Risposta)
         return;
     if (MessaggioAperto && objMessage) {
         ChiusuraDaProgramma = true;
         objMessage->ChiudiFinestra();
     }
-    InLinea(r);
+    ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
 }
 
 void MDIForm1::ConOrv_Perduta()
 {
-    // The device vanished (an adapter pulled out): reception waits for a new port.
-    tmrCheck.stop();
-    CambiaStato(2);
+    // The device vanished (an adapter pulled out): the link is in state 2 and
+    // reception waits for a new port.
     Messaggio(msgConfiguredSerialPortNot, QMessageBox::Critical);
 }
 
 void MDIForm1::tmrCheck_Timer()
 {
-    if (MinutiControllo <= 0)
-        return;
-    const int16_t prima = MinutiAlControllo--;
-    if (prima != 1)
-        return;
-    MinutiAlControllo = MinutiControllo;
-    tmrCheck.stop();
-    const RisultatoConfig r = ConfigInt(ConOrv());
-    if (!r.Nome.isEmpty()) {
-        AggiornaProtocollo(NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
-        tmrCheck.start();
-        return;
-    }
-    // A port lost during the exchange is reported by ConOrv_Perduta, not as a
-    // silent interface.
-    if (!ConOrv().Aperta())
-        return;
+    link_->BattitoControllo();
+}
+
+void MDIForm1::Link_NonRisponde()
+{
     tmrFlash.start();
     auto *w = new frmMessage();
     objMessage = w;
@@ -580,10 +571,11 @@ void MDIForm1::objMessage_Chiudi()
 {
     if (ChiusuraDaProgramma) {
         ChiusuraDaProgramma = false;
-        tmrCheck.start();
-    } else {
+        link_->AvviaControlli();
+    } else if (link_->Stato() != Collegamento::PortaNonDisponibile) {
+        // A port lost meanwhile stays shown as such.
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
-        CambiaStato(1);
+        link_->ImpostaStato(Collegamento::NonInLinea);
     }
     MessaggioAperto = false;
     tmrFlash.stop();
@@ -595,8 +587,8 @@ void MDIForm1::mnuImpCom_Click()
 {
     if (SerialeAperta)
         return;
-    ConOrv().Chiudi();
-    tmrCheck.stop();
+    link_->ChiudiPorta();
+    link_->FermaControlli();
     SerialeAperta = true;
     auto *w = new frmImpCom();
     w->Prima = false;
@@ -632,14 +624,14 @@ void MDIForm1::objTempochk_ModificaMin(int16_t minuti)
 {
     if (minuti != -1) {
         MinutiControllo = minuti;
-        MinutiAlControllo = minuti;
+        link_->ImpostaMinutiControllo(minuti);
     }
     ControlloAperto = false;
 }
 
 void MDIForm1::mnuLetConfInt_Click()
 {
-    Unica<frmConfInt>()->Apri();
+    Unica<frmConfInt>(*link_)->Apri();
 }
 
 // ------------------------------------------------------------- other menus
@@ -659,7 +651,10 @@ void MDIForm1::mnuUtenti_Click()
 void MDIForm1::MostraListaUtenti()
 {
     ListaUtentiAperta = true;
-    auto *f = new frmLstUtenti();
+    // Passwords are stored in the registry, which the list replaces.
+    for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
+        a->setEnabled(false);
+    auto *f = new frmLstUtenti(link_.get());
     objLstUtenti = f;
     connect(f, &frmLstUtenti::Chiudi, this, &MDIForm1::objLstUtenti_Chiudi);
     f->Apri();
@@ -681,8 +676,10 @@ void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
 {
     // A saved list counts for reception from now on.
     if (modo == 1)
-        ricezione_->ApriAnagrafica();
+        link_->Ric().ApriAnagrafica();
     ListaUtentiAperta = false;
+    for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
+        a->setEnabled(true);
 }
 
 void MDIForm1::objSettimana_Chiudi()

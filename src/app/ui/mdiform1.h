@@ -16,8 +16,10 @@ class QAction;
 
 namespace ztr {
 
+class Collegamento;
 class PortaSeriale;
 class Ricezione;
+struct EventoDecodificato;
 struct RisultatoConfig;
 class FinestraFiglia;
 class Splash;
@@ -64,16 +66,17 @@ public:
     // Schedule update: picture of panel 3 and the RTS line.
     void AggiornaFascia();
 
-    // ---- timers and port
-    QTimer tmrShow, tmrRefresh, tmrCheck, tmrFlash;
-    PortaSeriale &ConOrv() { return *conOrv_; }
-    Ricezione &Ric() { return *ricezione_; }
+    // ---- timers and the interface link (its port ConOrv, the reception and
+    // the check timer tmrCheck)
+    QTimer tmrShow, tmrRefresh, tmrFlash;
+    Collegamento &Link() { return *link_; }
+    PortaSeriale &ConOrv();
+    Ricezione &Ric();
 
     // ---- one-instance flags
     bool ListaUtentiAperta = false, SerialeAperta = false, ControlloAperto = false,
          Istruzioni710Aperta = false, Istruzioni720Aperta = false, IstruzioniSwAperta = false,
          SettimanaAperta = false, FerieAperta = false;
-    int16_t MinutiAlControllo = 0;
 
     // ---- references to the child windows created anew each time
     QPointer<FinestraFiglia> objLstUtenti, objImpCom, objTempochk, objPassProg, objMessage,
@@ -96,7 +99,8 @@ public:
 
     // ---- child windows of one instance
     // Shows the window of that type if it exists (brought forward) or a new one.
-    template <class W> W *Unica();
+    // A new one is made with the given arguments.
+    template <class W, class... A> W *Unica(A &&...argomenti);
 
     // Closing from the program, bypassing the refusal rules of the operator's close.
     void ChiudiDaProgramma();
@@ -107,7 +111,8 @@ public:
     // Shows the diagnostic window frmUtility (or brings it forward).
     void MostraDiagnostica();
 
-    // ---- event handlers (public so that tests can drive them)
+    // ---- event handlers (public so that tests can drive them); the link's
+    // handlers forward to the link object.
     void tmrShow_Timer();
     void tmrRefresh_Timer();
     void tmrCheck_Timer();
@@ -148,10 +153,11 @@ protected:
 private:
     void CreaMenu();
     void CreaBarraStato();
-    // StatoInterfaccia and its text in panel 5.
-    void CambiaStato(int16_t stato);
-    // The interface answered: protocol, green lamp, state 0, checks restarted.
-    void InLinea(const RisultatoConfig &r);
+    // The link's state: StatoInterfaccia and its text in panel 5.
+    void Link_StatoCambiato(int16_t stato);
+    void Link_CodiceRicevuto(const EventoDecodificato &e);
+    // The periodic check found the interface silent: the notice and the flash.
+    void Link_NonRisponde();
     // Flag and reference of instruction viewer 1, 2 or 3.
     struct Visore {
         bool &aperta;
@@ -163,21 +169,20 @@ private:
     QMdiArea *area_ = nullptr;
     QLabel *pannelli_[6] = {};
     QString immagini_[6];
-    std::unique_ptr<PortaSeriale> conOrv_;
-    std::unique_ptr<Ricezione> ricezione_;
+    std::unique_ptr<Collegamento> link_;
     QPointer<Splash> splash_;
     bool chiusuraForzata_ = false;
     bool lampeggio_ = false;
     QString titolo_;
 };
 
-template <class W> W *MDIForm1::Unica()
+template <class W, class... A> W *MDIForm1::Unica(A &&...argomenti)
 {
     // A window being closed is hidden and no longer counts.
     for (W *w : findChildren<W *>(QString(), Qt::FindChildrenRecursively))
         if (!w->isHidden())
             return w;
-    return new W();
+    return new W(std::forward<A>(argomenti)...);
 }
 
 } // namespace ztr

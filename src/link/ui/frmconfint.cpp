@@ -1,7 +1,7 @@
 #include "link/ui/frmconfint.h"
 #include "app/globali.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "link/collegamento.h"
 #include "link/configurazione.h"
 
 #include <QCloseEvent>
@@ -24,11 +24,15 @@ struct frmConfInt::Dati {
               *txtEnable = nullptr, *txtPonte = nullptr, *txtPc = nullptr;
     QPushButton *cmdLeggi = nullptr, *cmdOk = nullptr;
     QTimer tmrLoad;
+    Collegamento *link = nullptr;
+    // The periodic check waits from the first reading until the window closes.
+    std::unique_ptr<Collegamento::ControlliSospesi> sospesi;
 };
 
-frmConfInt::frmConfInt(QWidget *genitore)
+frmConfInt::frmConfInt(Collegamento &link, QWidget *genitore)
     : FinestraFiglia(genitore), d_(new Dati)
 {
+    d_->link = &link;
     setObjectName(QStringLiteral("frmConfInt"));
     auto *g = new QGridLayout(this);
     int riga = 0;
@@ -103,16 +107,16 @@ void frmConfInt::cmdLeggi_Click()
 void frmConfInt::Leggi()
 {
     d_->tmrLoad.stop();
-    MDIForm1 *m = MDIForm1::Istanza();
-    if (m->StatoMostrato() == msgMultiprotocolInterfaceNotLine.toUpper()) {
+    if (d_->link->Stato() == Collegamento::NonInLinea) {
         Messaggio(msgMultiprotocolInterfaceNotLine + QLatin1Char('\n') + msgConnectionImpossible,
                   QMessageBox::Critical);
         ChiudiFinestra();
         return;
     }
-    m->tmrCheck.stop();
-    const RisultatoConfig r = ConfigInt(m->ConOrv());
-    if (r.Nome.isEmpty()) {
+    if (!d_->sospesi)
+        d_->sospesi = std::make_unique<Collegamento::ControlliSospesi>(*d_->link);
+    const RisultatoConfig r = d_->link->LeggiConfigurazione();
+    if (!r.Risposta) {
         Messaggio(msgConnectionImpossible, QMessageBox::Critical);
         return;
     }
@@ -142,9 +146,7 @@ void frmConfInt::Leggi()
 void frmConfInt::closeEvent(QCloseEvent *e)
 {
     d_->tmrLoad.stop();
-    if (StatoInterfaccia == 0)
-        if (MDIForm1 *m = MDIForm1::Istanza())
-            m->tmrCheck.start();
+    d_->sospesi.reset();
     FinestraFiglia::closeEvent(e);
 }
 

@@ -4,10 +4,12 @@
 
 namespace ztr {
 
+class Collegamento;
+
 class frmConfInt : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmConfInt(QWidget *genitore = nullptr);
+    explicit frmConfInt(Collegamento &link, QWidget *genitore = nullptr);
     ~frmConfInt() override;
     void Apri();
 

@@ -1,5 +1,6 @@
 #include "registry/ui/frminscodice.h"
 #include "app/globali.h"
+#include "link/collegamento.h"
 #include "lang/messaggi.h"
 #include "registry/ui/frmavanzamento.h"
 #include "registry/lista.h"
@@ -16,8 +17,8 @@
 
 namespace ztr {
 
-frmInsCodice::frmInsCodice(ListaUtenti *rsAnaIns, const QString &ModIns, const QString &CodMod,
-                           QWidget *genitore)
+frmInsCodice::frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QString &ModIns,
+                           const QString &CodMod, QWidget *genitore)
     : FinestraFiglia(genitore), rsAnaIns_(rsAnaIns), ModIns_(ModIns), CodMod_(CodMod)
 {
     setObjectName(QStringLiteral("frmInsCodice"));
@@ -56,6 +57,12 @@ frmInsCodice::frmInsCodice(ListaUtenti *rsAnaIns, const QString &ModIns, const Q
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmInsCodice::cmdAnnulla_Click);
     connect(&tmrRicezione, &QTimer::timeout, this, &frmInsCodice::tmrRicezione_Timer);
 
+    // A received code is taken at once; the timer still polls the last code.
+    if (link)
+        connect(link, &Collegamento::CodiceRicevuto, this, [this] {
+            if (tmrRicezione.isActive())
+                tmrRicezione_Timer();
+        });
     // Only codes received after the window opened count.
     tmrRicezione.setInterval(100);
     tmrRicezione.start();

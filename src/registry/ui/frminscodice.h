@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace ztr {
 
+class Collegamento;
 class ListaUtenti;
 
 class frmInsCodice : public FinestraFiglia {
@@ -21,8 +22,9 @@ class frmInsCodice : public FinestraFiglia {
 public:
     // rsAnaIns: the list whose users the duplicate check reads; ModIns
     // "NUOVO" or "MODIFICA"; CodMod the code being changed ("-1" when new).
-    frmInsCodice(ListaUtenti *rsAnaIns, const QString &ModIns, const QString &CodMod,
-                 QWidget *genitore = nullptr);
+    // link: the interface link whose received codes are captured (may be null).
+    frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QString &ModIns,
+                 const QString &CodMod, QWidget *genitore = nullptr);
     void Apri(QWidget *sopra);
 
     // Limits of a code by type.

@@ -1,7 +1,7 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "link/collegamento.h"
 #include "print/listini.h"
 #include "print/stampa.h"
 #include "registry/troncato.h"
@@ -11,7 +11,6 @@
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -29,11 +28,6 @@
 namespace ztr {
 
 namespace {
-
-Contesto ContestoProgramma()
-{
-    return Contesto{CartellaProgramma(), PasswordArchivi};
-}
 
 void Riempi(QComboBox *c, const QVector<RigaUtente> &righe, bool cognomi)
 {
@@ -55,8 +49,8 @@ bool ScegliCodice(QComboBox *c, const QString &codice)
 
 } // namespace
 
-frmLstUtenti::frmLstUtenti(QWidget *genitore)
-    : FinestraFiglia(genitore), lista_(std::make_unique<ListaUtenti>(ContestoProgramma(), Protocollo))
+frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
+    : FinestraFiglia(genitore), link_(link), lista_(std::make_unique<ListaUtenti>(ContestoProgramma(), Protocollo))
 {
     setObjectName(QStringLiteral("frmLstUtenti"));
     auto *v = new QVBoxLayout(this);
@@ -133,6 +127,12 @@ frmLstUtenti::frmLstUtenti(QWidget *genitore)
     tmrStampa.setSingleShot(true);
     connect(&tmrLoad, &QTimer::timeout, this, &frmLstUtenti::tmrLoad_Timer);
     connect(&tmrRicOn, &QTimer::timeout, this, &frmLstUtenti::tmrRicOn_Timer);
+    // During the recognition a received code is taken at once.
+    if (link_)
+        connect(link_, &Collegamento::CodiceRicevuto, this, [this] {
+            if (tmrRicOn.isActive())
+                tmrRicOn_Timer();
+        });
 
     modello_ = new ModelloUtenti(*lista_, this);
     modello_->Scritta = [this](const QString &errore) {
@@ -143,23 +143,11 @@ frmLstUtenti::frmLstUtenti(QWidget *genitore)
     dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
 }
 
-frmLstUtenti::~frmLstUtenti()
-{
-    AbilitaPassword(true);
-}
-
-void frmLstUtenti::AbilitaPassword(bool abilita)
-{
-    if (MDIForm1 *m = MDIForm1::Istanza())
-        for (QAction *a : {m->mnuAttPass, m->mnuAttPassUte, m->mnuAttPassUty})
-            if (a)
-                a->setEnabled(abilita);
-}
+frmLstUtenti::~frmLstUtenti() = default;
 
 bool frmLstUtenti::Apri()
 {
     Mostra(0, 0, FissaImmobile);
-    AbilitaPassword(false);
     if (!lista_->Apri()) {
         Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon);
         Esito(2);
@@ -301,7 +289,7 @@ void frmLstUtenti::cmdNuovo_Click()
 {
     dbgrdDati->ConfermaModifica();
     tipoModifica_.clear();
-    objInsCodice = new frmInsCodice(lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
+    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
@@ -315,7 +303,7 @@ void frmLstUtenti::cmdModifica_Click()
     const RigaUtente u = lista_->Corrente();
     // The row chosen is the one changed, also when its code exists as TX and DKS.
     tipoModifica_ = u.Tipo;
-    objInsCodice = new frmInsCodice(lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
+    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());

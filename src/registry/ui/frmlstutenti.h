@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace ztr {
 
+class Collegamento;
 class GrigliaUtenti;
 class ModelloUtenti;
 class frmInsCodice;
@@ -28,7 +29,9 @@ class frmRepDoppioni;
 class frmLstUtenti : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmLstUtenti(QWidget *genitore = nullptr);
+    // link: the interface link whose received codes the capture and the
+    // recognition take (may be null: then they only poll the last code).
+    explicit frmLstUtenti(Collegamento *link, QWidget *genitore = nullptr);
     ~frmLstUtenti() override;
     // Load: the working copy made and opened. On failure the operator is
     // told, Chiudi(2) is raised and the window closes; false then.
@@ -88,8 +91,8 @@ private:
     void Esito(int16_t modalita);
     void Chiusura(int16_t modalita);
     bool Vuota();
-    void AbilitaPassword(bool abilita);
 
+    Collegamento *link_;
     std::unique_ptr<ListaUtenti> lista_;
     ModelloUtenti *modello_ = nullptr;
     QString tipoModifica_;   // type of the row chosen for MODIFICA

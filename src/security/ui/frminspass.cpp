@@ -2,6 +2,7 @@
 
 #include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "app/verificatori.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 

@@ -3,6 +3,7 @@
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "app/verificatori.h"
 #include "security/passwords.h"
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"

@@ -1,49 +1,18 @@
-#include "supporto_linkui.h"
-#include "app/avvio.h"
+#include "support/programma/principale.h"
 
-#include <QAbstractButton>
+#include "app/avvio.h"
+#include "app/globali.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace ztr::test {
 
-bool AttendiFinche(const std::function<bool()> &condizione, int ms)
+CartellaProgramma::CartellaProgramma(bool conModelli)
+    : CartellaTemp(conModelli)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condizione()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-Operatore::Operatore()
-{
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        testi << box->text();
-        if (QAbstractButton *b = box->button(QMessageBox::Ok))
-            b->click();
-        else
-            box->accept();
-    });
-    timer_.start();
-}
-
-QStringList Operatore::prendi()
-{
-    QStringList r;
-    r.swap(testi);
-    return r;
+    ImpostaCartellaProgramma(percorso());
+    PasswordArchivi = password();
 }
 
 QStringList PorteInesistenti()
@@ -54,7 +23,7 @@ QStringList PorteInesistenti()
     return r;
 }
 
-Principale::Principale(const QStringList &righe)
+Principale::Principale(const QStringList &righe, Avvio avvio)
 {
     QStringList tutte = {QStringLiteral("COM=1"), QStringLiteral("LINGUA=2"),
                          QStringLiteral("NUMEVOD=25"), QStringLiteral("CHECK=60"),
@@ -68,8 +37,16 @@ Principale::Principale(const QStringList &righe)
                     tutte.end());
         tutte << r;
     }
-    dir.impostazioni(tutte);
-    errore = PreparaAvvio();
+    if (avvio == SoloFinestra) {
+        w = std::make_unique<MDIForm1>();
+        w->resize(1200, 900);
+        w->show();
+        QApplication::processEvents();
+        return;
+    }
+    dir = std::make_unique<CartellaProgramma>();
+    dir->impostazioni(tutte);
+    PreparaAvvio(&errore);
     w = std::make_unique<MDIForm1>();
     w->Carica();
     w->tmrShow_Timer();
@@ -78,13 +55,14 @@ Principale::Principale(const QStringList &righe)
 Principale::~Principale()
 {
     w.reset();
+    dir.reset();
 }
 
 QString Principale::impostazione(const QString &chiave) const
 {
     const QRegularExpression re(QStringLiteral("(^|\\n)") + QRegularExpression::escape(chiave)
                                 + QStringLiteral("=([^\\r\\n]*)"));
-    const auto m = re.match(dir.leggi(QStringLiteral("Impost.stp")));
+    const auto m = re.match(dir->leggi(QStringLiteral("Impost.stp")));
     return m.hasMatch() ? m.captured(2) : QStringLiteral("(missing)");
 }
 

@@ -1,0 +1,88 @@
+#include "archive/giorno.h"
+
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+
+#include <QDateTime>
+
+namespace ztr {
+
+namespace {
+
+void Errore(QString *errore, const QString &testo)
+{
+    if (errore)
+        *errore = testo;
+}
+
+// Opens and reads through the events table; false with the reason.
+bool ApriEVerifica(const Contesto &ctx, const QString &file, Archivio &db, bool *danneggiato)
+{
+    *danneggiato = false;
+    if (!db.Apri(file, ctx.passwordArchivi)) {
+        *danneggiato = db.Danneggiato();
+        return false;
+    }
+    if (!db.Esegui(QString::fromLatin1(sql::ContaEventi))) {
+        *danneggiato = db.Danneggiato();
+        db.Chiudi();
+        return false;
+    }
+    return true;
+}
+
+// A free name beside the file for its damaged copy.
+QString NomeAccantonato(const QString &file)
+{
+    const QString base = file + QStringLiteral(".danneggiato-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nome = base;
+    for (int n = 2; EsisteFile(nome); ++n)
+        nome = base + QLatin1Char('-') + QString::number(n);
+    return nome;
+}
+
+} // namespace
+
+bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore)
+{
+    if (!db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi)) {
+        Errore(errore, db.UltimoErrore());
+        return false;
+    }
+    return true;
+}
+
+bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
+                     QString *accantonato, QString *errore)
+{
+    if (accantonato)
+        accantonato->clear();
+    const QString file = PercorsoGiorno(ctx, giorno);
+    const QString modello = ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv"));
+    if (!EsisteFile(file) && !CopiaFile(modello, file, errore))
+        return false;
+    bool danneggiato = false;
+    if (ApriEVerifica(ctx, file, db, &danneggiato))
+        return true;
+    if (!danneggiato) {
+        Errore(errore, file + QStringLiteral(": ") + db.UltimoErrore());
+        return false;
+    }
+    // Damaged: kept aside for recovery, a fresh one from the template.
+    const QString altrove = NomeAccantonato(file);
+    if (!RinominaFile(file, altrove, errore))
+        return false;
+    if (accantonato)
+        *accantonato = altrove;
+    if (!CopiaFile(modello, file, errore))
+        return false;
+    if (!ApriEVerifica(ctx, file, db, &danneggiato)) {
+        Errore(errore, file + QStringLiteral(": ") + db.UltimoErrore());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ztr

@@ -1,0 +1,145 @@
+// The link object over the interface played on a pseudo-terminal: its
+// state, its signals, the check countdown and its guard, a lost port.
+#include "archive/archivio.h"
+#include "archive/istruzioni.h"
+#include "link/collegamento.h"
+#include "link/portaseriale.h"
+#include "support/cartella_temp.h"
+
+#include "interfaccia_finta.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace ztr {
+namespace {
+
+using test::AttendiFinche;
+
+const QByteArray kRisposta = "VELMOR ELETTRONICA - INTERFACCIA MULTIPROTOCOLLO -\r\n"
+                             "WIEGAND 26 BIT SITO +CH CH:ABCD ENABLE J1\r\nVERSION:103\r\n";
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::copy(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"));
+        {
+            Archivio db;
+            ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Anagrafico.orv"), dir.password()));
+            Recordset rs;
+            ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
+            rs.Aggiungi();
+            rs.Imposta("Codice", "12345");
+            ASSERT_TRUE(rs.Aggiorna());
+        }
+        link.ImpostaContesto(dir.contesto());
+        ASSERT_TRUE(link.Ric().ApriAnagrafica()) << link.Ric().UltimoErrore().toStdString();
+        ASSERT_TRUE(link.Ric().ApriArchivioGiorno()) << link.Ric().UltimoErrore().toStdString();
+        finta.ImpostaRisposte({kRisposta});
+        ASSERT_TRUE(link.ApriPorta(finta.Dispositivo()));
+    }
+    test::CartellaTemp dir;
+    test::InterfacciaFinta finta;
+    Collegamento link;
+    QSignalSpy stati{&link, &Collegamento::StatoCambiato};
+};
+
+TEST_F(LinkTest, IdentificazioneRicezioneERichiestaDiIdentificarsi)
+{
+    QSignalSpy protocolli(&link, &Collegamento::ProtocolloLetto);
+    QSignalSpy codici(&link, &Collegamento::CodiceRicevuto);
+    QSignalSpy richieste(&link, &Collegamento::IdentificazioneRichiesta);
+    link.ImpostaMinutiControllo(5);
+    ASSERT_TRUE(link.Identifica().Risposta);
+    EXPECT_EQ(link.Stato(), Collegamento::InLinea);
+    ASSERT_EQ(stati.count(), 1);
+    EXPECT_EQ(stati.at(0).at(0).value<int16_t>(), Collegamento::InLinea);
+    ASSERT_EQ(protocolli.count(), 1);
+    EXPECT_EQ(protocolli.at(0).at(0).value<int16_t>(), 3);
+    EXPECT_TRUE(link.TimerControllo().isActive());
+    EXPECT_EQ(link.MinutiAlControllo(), 5);
+
+    // A registered and an unregistered code: both published, one stored.
+    finta.Invia("R/A-000012345X..\r\nK/B-000000999.D.\r\n");
+    ASSERT_TRUE(AttendiFinche([&] { return codici.count() == 2; }));
+    EXPECT_EQ(codici.at(0).at(0).value<EventoDecodificato>().codice, "12345");
+    EXPECT_EQ(codici.at(1).at(0).value<EventoDecodificato>().tipo, "DKS");
+    EXPECT_EQ(link.Ric().rsEventi.NumeroRecord(), 1);
+
+    finta.Invia(QByteArray(1, char(128)));
+    ASSERT_TRUE(AttendiFinche([&] { return richieste.count() == 1; }));
+}
+
+TEST_F(LinkTest, ConteggioDelControlloESilenzio)
+{
+    QSignalSpy silenzi(&link, &Collegamento::NonRisponde);
+    link.ImpostaMinutiControllo(2);
+    ASSERT_TRUE(link.Identifica().Risposta);
+    const int prima = finta.Interrogazioni();
+    link.BattitoControllo();
+    EXPECT_EQ(finta.Interrogazioni(), prima);   // one minute left
+    EXPECT_EQ(link.MinutiAlControllo(), 1);
+    link.BattitoControllo();
+    EXPECT_EQ(finta.Interrogazioni(), prima + 1);
+    EXPECT_EQ(silenzi.count(), 0);
+    EXPECT_TRUE(link.TimerControllo().isActive());
+
+    finta.ImpostaRisposte({});
+    link.BattitoControllo();
+    link.BattitoControllo();
+    EXPECT_EQ(silenzi.count(), 1);
+    EXPECT_FALSE(link.TimerControllo().isActive());
+    EXPECT_EQ(link.Stato(), Collegamento::InLinea);   // the notice decides
+
+    // No checks at all with an interval of 0.
+    link.ImpostaMinutiControllo(0);
+    const int dopo = finta.Interrogazioni();
+    for (int i = 0; i < 3; ++i)
+        link.BattitoControllo();
+    EXPECT_EQ(finta.Interrogazioni(), dopo);
+}
+
+TEST_F(LinkTest, LaGuardiaSospendeIControlliERiprendeSoloInLinea)
+{
+    ASSERT_TRUE(link.Identifica().Risposta);
+    const struct {
+        int16_t stato;
+        bool riprende;
+    } casi[] = {{Collegamento::InLinea, true}, {Collegamento::NonInLinea, false},
+                {Collegamento::PortaNonDisponibile, false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.stato);
+        link.AvviaControlli();
+        {
+            Collegamento::ControlliSospesi sospesi(link);
+            EXPECT_FALSE(link.TimerControllo().isActive());
+            link.ImpostaStato(c.stato);
+        }
+        EXPECT_EQ(link.TimerControllo().isActive(), c.riprende);
+    }
+}
+
+TEST_F(LinkTest, PortaPerduta)
+{
+    QSignalSpy perdite(&link, &Collegamento::PortaPerduta);
+    ASSERT_TRUE(link.Identifica().Risposta);
+    finta.Stacca();
+    ASSERT_TRUE(AttendiFinche([&] { return perdite.count() == 1; }));
+    EXPECT_EQ(link.Stato(), Collegamento::PortaNonDisponibile);
+    EXPECT_FALSE(link.PortaAperta());
+    EXPECT_FALSE(link.TimerControllo().isActive());
+    EXPECT_FALSE(link.Identifica().Risposta);
+}
+
+TEST(Link, PortaCheNonSiApre)
+{
+    Collegamento link;
+    QSignalSpy stati(&link, &Collegamento::StatoCambiato);
+    EXPECT_FALSE(link.ApriPorta(QStringLiteral("/dev/ztr-nessuna-porta")));
+    EXPECT_EQ(link.Stato(), Collegamento::PortaNonDisponibile);
+    EXPECT_EQ(stati.count(), 1);
+}
+
+} // namespace
+} // namespace ztr
