@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test through ctest.
+# Then the same suite in a checked build (build-asan: AddressSanitizer and
+# UndefinedBehaviorSanitizer, with clang also the fuzz targets for a few
+# seconds each), and the plain suite last. --rapido: the plain suite only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash install/deps.sh
+j=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$j"
+
+if [ "${1:-}" != "--rapido" ]; then
+  export ASAN_OPTIONS="detect_leaks=1"
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  compilatore=()
+  if command -v clang++ >/dev/null; then compilatore=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); fi
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZTR_SANITIZE=ON \
+        -DZTR_BUILD_BENCH=OFF "${compilatore[@]}"
+  cmake --build build-asan -j"$j"
+  # A test that only ran out of time under the sanitizers' slowdown gets a
+  # second run; a sanitizer report fails it again.
+  (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$j" --repeat until-pass:2)
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+fi
+
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$j"

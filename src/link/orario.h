@@ -1,20 +1,8 @@
 #pragma once
 // Weekly time bands and holiday periods: is the interface to be enabled now?
-#include <QString>
-#include <QVector>
+#include "schedule/orari.h"
 
 namespace ztr {
-
-struct Fascia
-{
-    QString giorni[7]; // Lunedi ... Sabato, Domenica, as stored ("X" = applies)
-    QString Da, A;     // HH:MM
-};
-
-struct Periodo
-{
-    QString DalGiornoOrd, AlGiornoOrd; // YYYYMMDD
-};
 
 // minutiOra: minutes since midnight; giornoSettimana: 1 = Sunday ... 7 =
 // Saturday; oggiOrd: YYYYMMDD. fasce ordered by Da, ferie by DalGiornoOrd.

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "registry/righe.h"
+#include "registry/windows1252.h"
 
 namespace ztr {
 
@@ -25,10 +26,5 @@ QStringList RigheDoppioni(const QVector<RigaUtente> &righe, const QString &intes
 
 // "RepDoppioni.txt" bytes: each line in Windows-1252, ended by CR LF.
 QByteArray FileDoppioni(const QStringList &righe);
-
-// Windows-1252, the single-byte code page of the report; characters outside
-// it become '?'.
-QByteArray InWindows1252(const QString &testo);
-QString DaWindows1252(const QByteArray &byte);
 
 } // namespace ztr

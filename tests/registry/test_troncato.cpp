@@ -154,4 +154,9 @@ TEST(ReportDoppioni, CodicePagina1252)
     EXPECT_EQ(DaWindows1252(b), testo.left(testo.size() - 1) + "?");
     // bytes without a character in the code page come back as themselves
     EXPECT_EQ(DaWindows1252("\x81\x8D").size(), 2);
+    // every byte reads back as itself
+    QByteArray tutti;
+    for (int i = 0; i < 256; ++i)
+        tutti += char(i);
+    EXPECT_EQ(InWindows1252(DaWindows1252(tutti)), tutti);
 }

@@ -347,7 +347,7 @@ protected:
         AzzeraPassword();
         QSignalSpy avviata(&m, &MDIForm1::Avviata);
         ASSERT_TRUE(m.Carica());
-        ASSERT_TRUE(avviata.wait(10000));
+        ASSERT_TRUE(avviata.wait(30000));
     }
     int Eventi(MDIForm1 &m)
     {

@@ -10,11 +10,15 @@
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmutility.h"
+#include "schedule/ui/frmferie.h"
+#include "schedule/ui/frmsettimana.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -130,6 +134,29 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         w.mnuAbout_Click();
         Attendi(300);
         ok &= Salva(Trova<frmInfo>(w), uscita + QStringLiteral("/informazioni_") + sigla + QStringLiteral(".png"));
+        Trova<frmInfo>(w)->ChiudiFinestra();
+
+        // The two schedule editors with a few entries, the last one chosen.
+        auto compila = [](QWidget *f, const char *primo, const char *secondo,
+                          std::initializer_list<std::pair<const char *, const char *>> righe) {
+            for (const auto &r : righe) {
+                f->findChild<QLineEdit *>(QString::fromLatin1(primo))->setText(QString::fromLatin1(r.first));
+                f->findChild<QLineEdit *>(QString::fromLatin1(secondo))->setText(QString::fromLatin1(r.second));
+                Clicca(f, "cmdAggiungi");
+            }
+        };
+        w.mnuFascieOr_Click();
+        auto *settimana = Trova<frmSettimana>(w);
+        compila(settimana, "txtOraIn", "txtOraFine", {{"07:30", "12:30"}, {"14:00", "19:00"}, {"08:00", "12:00"}});
+        settimana->dbgrdSettimana_DblClick(2, 5);
+        settimana->findChild<QTableWidget *>()->setCurrentCell(2, 7);
+        Attendi(300);
+        ok &= Salva(settimana, uscita + QStringLiteral("/settimana_") + sigla + QStringLiteral(".png"));
+        w.mnuProgFerie_Click();
+        auto *ferie = Trova<frmFerie>(w);
+        compila(ferie, "txtDalGiorno", "txtAlGiorno", {{"01/08/2004", "22/08/2004"}, {"24/12/2004", "06/01/2005"}});
+        Attendi(300);
+        ok &= Salva(ferie, uscita + QStringLiteral("/ferie_") + sigla + QStringLiteral(".png"));
         w.ChiudiDaProgramma();
     }
     p.terminate();

@@ -22,6 +22,8 @@
 #include "link/ui/frmutility.h"
 #include "app/verificatori.h"
 #include "registry/ui/frmlstutenti.h"
+#include "schedule/ui/frmferie.h"
+#include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
 #include "security/ui/password_ui.h"
 #include "util/aiuti.h"
@@ -177,7 +179,7 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuFascieOr, mnuProgFerie, mnuEventi,
+    for (QAction *a : {mnuImpPrn, mnuEventi,
                        mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
         a->setEnabled(false);
 }
@@ -289,21 +291,7 @@ bool MDIForm1::ApriFerie()
 
 void MDIForm1::AggiornaFascia()
 {
-    QVector<Fascia> fasce;
-    for (rsFascie.VaiAlPrimo(); !rsFascie.FineSet(); rsFascie.VaiAlSuccessivo()) {
-        Fascia f;
-        for (int i = 0; i < 6; ++i)
-            f.giorni[i] = rsFascie.Campo(i);
-        f.giorni[6] = rsFascie.Campo(QStringLiteral("Domenica"));
-        f.Da = rsFascie.Campo(QStringLiteral("Da"));
-        f.A = rsFascie.Campo(QStringLiteral("A"));
-        fasce << f;
-    }
-    QVector<Periodo> ferie;
-    for (rsGiorni.VaiAlPrimo(); !rsGiorni.FineSet(); rsGiorni.VaiAlSuccessivo())
-        ferie << Periodo{rsGiorni.Campo(QStringLiteral("DalGiornoOrd")),
-                         rsGiorni.Campo(QStringLiteral("AlGiornoOrd"))};
-    const bool abilitata = InFasciaAbilitata(fasce, ferie);
+    const bool abilitata = InFasciaAbilitata(LeggiFasce(rsFascie), LeggiFerie(rsGiorni));
     ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
     // RTS off lets the interface work; on holds it outside the schedule.
     ConOrv().ImpostaRTS(!abilitata);
@@ -700,12 +688,29 @@ void MDIForm1::objFerie_Chiudi()
 
 void MDIForm1::mnuFascieOr_Click()
 {
-    // The weekly band editor comes with a later version; the entry is disabled.
+    // One editor at a time; its archive is closed meanwhile.
+    if (SettimanaAperta)
+        return;
+    rsFascie.Chiudi();
+    dbFascie.Chiudi();
+    SettimanaAperta = true;
+    auto *w = new frmSettimana();
+    objSettimana = w;
+    connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuProgFerie_Click()
 {
-    // The holiday editor comes with a later version; the entry is disabled.
+    if (FerieAperta)
+        return;
+    rsGiorni.Chiudi();
+    dbFerie.Chiudi();
+    FerieAperta = true;
+    auto *w = new frmFerie();
+    objFerie = w;
+    connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
+    w->Apri();
 }
 
 void MDIForm1::mnuLingua_Click()

@@ -3,6 +3,7 @@
 #include "link/collegamento.h"
 #include "lang/messaggi.h"
 #include "registry/ui/frmavanzamento.h"
+#include "registry/importazione.h"
 #include "registry/lista.h"
 #include "util/aiuti.h"
 
@@ -107,12 +108,12 @@ void frmInsCodice::cmdOk_Click()
     }
     const bool tx = optTipo[0]->isChecked();
     const QString tipo = tx ? QStringLiteral("TX") : QStringLiteral("DKS");
-    if (tx && valore > MassimoTX) {
+    if (tx && valore > MassimoCodiceTX) {
         Messaggio(msgCodeCannotExceed251, QMessageBox::Information, QMessageBox::Ok, this);
         txtCodice->selectAll();
         return;
     }
-    if (!tx && valore > MassimoDKS) {
+    if (!tx && valore > MassimoCodiceDKS) {
         Messaggio(msgKeyboardCodeCannotExceed, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }

@@ -27,10 +27,6 @@ public:
                  const QString &CodMod, QWidget *genitore = nullptr);
     void Apri(QWidget *sopra);
 
-    // Limits of a code by type.
-    static constexpr qint64 MassimoTX = 251658239;
-    static constexpr qint64 MassimoDKS = 999999;
-
     QLabel *lblCodice = nullptr;
     QLineEdit *txtCodice = nullptr;
     QRadioButton *optTipo[2] = {};

@@ -1,0 +1,55 @@
+#include "schedule/ui/frmferie.h"
+
+#include "app/globali.h"
+#include "lang/messaggi.h"
+#include "util/aiuti.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace ztr {
+
+frmFerie::frmFerie()
+    : FinestraOrario(std::make_unique<EditorFerie>(Contesto{CartellaProgramma(), PasswordArchivi}),
+                     Testi{"frmFerie", "dbgrdFerie", "lblDalGiorno", "txtDalGiorno", "lblAlGiorno",
+                           "txtAlGiorno", TogliAmpersand(msgHolidayProgramming),
+                           msgFromDay + QLatin1Char(':'), msgToDay + QLatin1Char(':'), 10,
+                           msgIncorrectDateFormatDd, msgStartingDateMustCome,
+                           msgHolidayIntervalAlreadyPresent, msgEliminateCurrentHolidayInterval,
+                           true, 4800})
+{
+    griglia_->setColumnCount(2);
+    griglia_->setHorizontalHeaderLabels({msgFromDay + QLatin1Char(':'), msgToDay + QLatin1Char(':')});
+    griglia_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    connect(griglia_, &QTableWidget::currentCellChanged, this,
+            [this](int r, int c) { dbgrdFerie_RowColChange(r, c); });
+}
+
+void frmFerie::Riempi()
+{
+    const QVector<Periodo> ferie = Ferie().Periodi();
+    griglia_->clearContents();
+    griglia_->setRowCount(ferie.size());
+    for (int r = 0; r < ferie.size(); ++r) {
+        griglia_->setItem(r, 0, new QTableWidgetItem(ferie[r].DalGiorno));
+        griglia_->setItem(r, 1, new QTableWidgetItem(ferie[r].AlGiorno));
+    }
+}
+
+Esito frmFerie::Scrivi(bool nuovo, int riga, const QString &primo, QString &secondo)
+{
+    return nuovo ? Ferie().Aggiungi(primo, secondo) : Ferie().Modifica(riga, primo, secondo);
+}
+
+void frmFerie::dbgrdFerie_RowColChange(int riga, int)
+{
+    auto testo = [this, riga](int c) {
+        const QTableWidgetItem *i = riga >= 0 ? griglia_->item(riga, c) : nullptr;
+        return i ? i->text() : QString();
+    };
+    txt1_->setText(testo(0));
+    txt2_->setText(testo(1));
+}
+
+} // namespace ztr
