@@ -20,6 +20,12 @@ const QString kNote = QStringLiteral("Note");
 const QString kIndir = QStringLiteral("Indir");
 const QString kCodTronc = QStringLiteral("CodTronc");
 
+// Text of a failed copy: both paths and the system's description.
+QString Copia(const QString &da, const QString &a, const QString &errore)
+{
+    return QStringLiteral("%1 -> %2: %3").arg(da, a, errore);
+}
+
 QVector<RigaUtente> TutteLeRighe(Recordset &rs)
 {
     QVector<RigaUtente> righe;
@@ -57,9 +63,9 @@ bool ListaUtenti::Apri()
     const QString lavoro = ctx_.Percorso(FileLavoro());
     if (EsisteFile(lavoro) && !EliminaFile(lavoro))
         return Fallito(QStringLiteral("cannot delete ") + lavoro);
-    if (!CopiaFile(ctx_.Percorso(FileRegistro()), lavoro))
-        return Fallito(QStringLiteral("cannot copy ") + ctx_.Percorso(FileRegistro())
-                       + QStringLiteral(" to ") + lavoro);
+    QString e;
+    if (!CopiaFile(ctx_.Percorso(FileRegistro()), lavoro, &e))
+        return Fallito(Copia(ctx_.Percorso(FileRegistro()), lavoro, e));
     if (!db_.Apri(lavoro, ctx_.passwordArchivi))
         return Fallito(db_.UltimoErrore());
     Modificato = false;
@@ -301,10 +307,10 @@ bool ListaUtenti::Salva()
     QString fallito;
     if (!EsisteCartella(cartellaBackup) && !CreaCartella(cartellaBackup))
         fallito = QStringLiteral("cannot create ") + cartellaBackup;
-    else if (!CopiaFile(registro, backup))
-        fallito = QStringLiteral("cannot copy ") + registro + QStringLiteral(" to ") + backup;
-    else if (!CopiaFile(lavoro, registro))
-        fallito = QStringLiteral("cannot copy ") + lavoro + QStringLiteral(" to ") + registro;
+    else if (QString e; !CopiaFile(registro, backup, &e))
+        fallito = Copia(registro, backup, e);
+    else if (!CopiaFile(lavoro, registro, &e))
+        fallito = Copia(lavoro, registro, e);
     if (!fallito.isEmpty()) {
         // The edits are still in the working copy: keep it open.
         if (db_.Apri(lavoro, ctx_.passwordArchivi))
@@ -408,10 +414,11 @@ QString FileReportDoppioni(const Contesto &ctx)
 bool ScriviReportDoppioni(const Contesto &ctx, const QStringList &righe, QString *errore)
 {
     const QString file = FileReportDoppioni(ctx);
-    if (ScriviFileAtomico(file, FileDoppioni(righe)))
+    QString e;
+    if (ScriviFileAtomico(file, FileDoppioni(righe), &e))
         return true;
     if (errore)
-        *errore = QStringLiteral("cannot write ") + file;
+        *errore = file + QStringLiteral(": ") + e;
     return false;
 }
 
