@@ -103,6 +103,29 @@ void Memorizza10000(benchmark::State &s)
                                                     | benchmark::Counter::kInvert);
 }
 BENCHMARK(Memorizza10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same 10,000 events through the prepared insert reception uses.
+void Memorizza10000Preparato(benchmark::State &s)
+{
+    Cartella &c = C();
+    int giro = 0;
+    for (auto _ : s) {
+        s.PauseTiming();
+        const QString p = c.dir.path() + QString("/BenchPreparato_%1.orv").arg(giro++);
+        CopiaFile(c.dir.path() + "/Eventiorg.orv", p);
+        Archivio db;
+        db.Apri(p, c.password);
+        Inserimento ins;
+        ins.Prepara(db, sql::AggiungiEvento);
+        s.ResumeTiming();
+        for (int i = 0; i < 10000; ++i)
+            if (!ins.Esegui({QString::number(10000 + i), "05-03-2004", "08:05:09", "TX", "A", "", "", "20040305"}))
+                s.SkipWithError("store failed");
+    }
+    s.counters["per_event"] = benchmark::Counter(10000.0, benchmark::Counter::kIsIterationInvariantRate
+                                                    | benchmark::Counter::kInvert);
+}
+BENCHMARK(Memorizza10000Preparato)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv)

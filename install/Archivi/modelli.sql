@@ -1,6 +1,8 @@
 -- Templates of the archives. Each "-- file:" line starts the statements of
 -- one template file of the Archivi folder. Every field is text, empty by
--- default, except ProgEv, which the archive numbers itself.
+-- default, except ProgEv, which the archive numbers itself. Day archives and
+-- the search results are in WAL mode: a commit is one append to the log and
+-- one sync, and every copy of the template inherits the mode.
 
 -- file: Anagraficoorg.orv
 CREATE TABLE Utenti (
@@ -56,6 +58,7 @@ CREATE TABLE Eventi (
   DataOrd TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX Eventi_DataOra ON Eventi (Data, Ora);
+PRAGMA journal_mode=WAL;
 
 -- file: Eventitmp.orv
 CREATE TABLE Eventi (
@@ -71,3 +74,4 @@ CREATE TABLE Eventi (
   DataOrd TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX Eventi_DataOrdOra ON Eventi (DataOrd, Ora);
+PRAGMA journal_mode=WAL;

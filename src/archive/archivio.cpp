@@ -1,5 +1,6 @@
 #include "archive/archivio.h"
 #include "archive/file.h"
+#include "archive/istruzioni.h"
 #include "archive/modelli_sql.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
+
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <mutex>
@@ -24,28 +27,12 @@ constexpr int LunghezzaSale = 16;
 
 QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int iterazioni, int lunghezza)
 {
-    QByteArray risultato;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
-    for (quint32 blocco = 1; risultato.size() < lunghezza; ++blocco) {
-        QByteArray indice(4, '\0');
-        indice[0] = char(blocco >> 24);
-        indice[1] = char(blocco >> 16);
-        indice[2] = char(blocco >> 8);
-        indice[3] = char(blocco);
-        mac.reset();
-        mac.addData(sale + indice);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterazioni; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int k = 0; k < t.size(); ++k)
-                t[k] = char(t[k] ^ u[k]);
-        }
-        risultato += t;
-    }
-    return risultato.left(lunghezza);
+    QByteArray risultato(lunghezza, '\0');
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                               reinterpret_cast<const unsigned char *>(sale.constData()), int(sale.size()),
+                               iterazioni, lunghezza, reinterpret_cast<unsigned char *>(risultato.data())) != 1)
+        return {};
+    return risultato;
 }
 
 // Raw SQLCipher key for a password and a file salt, derived once per process.
@@ -59,8 +46,10 @@ QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
     auto it = cache.constFind(id);
     if (it != cache.constEnd())
         return *it;
-    const QByteArray chiave = "x'" + Pbkdf2Sha1(pw, sale, IterazioniKdf, LunghezzaChiave).toHex()
-        + sale.toHex() + "'";
+    const QByteArray derivata = Pbkdf2Sha1(pw, sale, IterazioniKdf, LunghezzaChiave);
+    if (derivata.isEmpty())
+        return {};
+    const QByteArray chiave = "x'" + derivata.toHex() + sale.toHex() + "'";
     cache.insert(id, chiave);
     return chiave;
 }
@@ -109,24 +98,27 @@ Archivio::~Archivio()
     Chiudi();
 }
 
-bool Archivio::Chiave(const QString &password, bool nuovo)
+bool Archivio::Chiave(const QString &password, bool nuovo, const QByteArray &saleNuovo)
 {
-    QByteArray chiave;
-    if (nuovo) {
-        chiave = password.toUtf8();
-    } else {
+    QByteArray sale = saleNuovo;
+    if (!nuovo) {
         QFile f(percorso_);
         if (!f.open(QIODevice::ReadOnly)) {
             errore_ = f.errorString();
             return false;
         }
-        const QByteArray sale = f.read(LunghezzaSale);
-        if (sale.size() != LunghezzaSale) {
-            errore_ = QStringLiteral("file is encrypted or is not a database");
-            danneggiato_ = true;
-            return false;
-        }
-        chiave = ChiaveGrezza(password, sale);
+        sale = f.read(LunghezzaSale);
+    }
+    if (sale.size() != LunghezzaSale) {
+        errore_ = QStringLiteral("file is encrypted or is not a database");
+        danneggiato_ = !nuovo;
+        return false;
+    }
+    // The raw key carries the salt: a new file is written with it.
+    const QByteArray chiave = ChiaveGrezza(password, sale);
+    if (chiave.isEmpty()) {
+        errore_ = QStringLiteral("key derivation failed");
+        return false;
     }
     if (sqlite3_key(db_, chiave.constData(), int(chiave.size())) != SQLITE_OK) {
         errore_ = ErroreSqlite(db_);
@@ -135,7 +127,7 @@ bool Archivio::Chiave(const QString &password, bool nuovo)
     return true;
 }
 
-bool Archivio::Apri(const QString &percorso, const QString &password)
+bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura scrittura)
 {
     Chiudi();
     errore_.clear();
@@ -157,14 +149,16 @@ bool Archivio::Apri(const QString &percorso, const QString &password)
     }
     sqlite3_busy_timeout(db_, 5000);
     // Closing keeps the error text.
-    if (!Chiave(password, false) || !Esegui(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    if (!Chiave(password, false) || !Esegui(QString::fromLatin1(sql::ProvaLettura))
+        || !Esegui(QString::fromLatin1(scrittura == Scrittura::Durevole ? sql::SincroniaPiena
+                                                                         : sql::SincroniaSpenta))) {
         Chiudi();
         return false;
     }
     return true;
 }
 
-bool Archivio::Crea(const QString &percorso, const QString &password)
+bool Archivio::Crea(const QString &percorso, const QString &password, const QByteArray &sale)
 {
     Chiudi();
     errore_.clear();
@@ -175,7 +169,7 @@ bool Archivio::Crea(const QString &percorso, const QString &password)
         Chiudi();
         return false;
     }
-    if (!Chiave(password, true)) {
+    if (!Chiave(password, true, sale)) {
         Chiudi();
         return false;
     }
@@ -184,6 +178,8 @@ bool Archivio::Crea(const QString &percorso, const QString &password)
 
 void Archivio::Chiudi()
 {
+    while (!inserimenti_.isEmpty())
+        inserimenti_.last()->Chiudi();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -202,6 +198,105 @@ bool Archivio::Esegui(const QString &sql)
         danneggiato_ = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_ERROR;
         errore_ = msg ? QString::fromUtf8(msg) : ErroreSqlite(db_);
         sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool Archivio::PuntoDiControllo()
+{
+    if (!db_) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    // A no-op for an archive that is not in WAL mode.
+    int registro = 0, copiati = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &registro, &copiati) != SQLITE_OK) {
+        errore_ = ErroreSqlite(db_);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- Inserimento
+
+Inserimento::~Inserimento()
+{
+    Chiudi();
+}
+
+bool Inserimento::Prepara(Archivio &db, const char *sql)
+{
+    Chiudi();
+    errore_.clear();
+    if (!db.Aperto()) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    if (sqlite3_prepare_v2(db.Connessione(), sql, -1, &st_, nullptr) != SQLITE_OK) {
+        errore_ = ErroreSqlite(db.Connessione());
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        return false;
+    }
+    db_ = &db;
+    db.inserimenti_.push_back(this);
+    return true;
+}
+
+void Inserimento::Chiudi()
+{
+    if (db_)
+        db_->inserimenti_.removeAll(this);
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    db_ = nullptr;
+}
+
+bool Inserimento::Esegui(const QStringList &valori)
+{
+    if (!st_) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    if (valori.size() != sqlite3_bind_parameter_count(st_)) {
+        errore_ = QStringLiteral("wrong number of values");
+        return false;
+    }
+    if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
+        errore_ = e;
+        return false;
+    }
+    for (int k = 0; k < valori.size(); ++k)
+        Lega(st_, k + 1, valori[k]);
+    const int rc = sqlite3_step(st_);
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    if (rc != SQLITE_DONE) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    ultima_ = sqlite3_last_insert_rowid(db_->Connessione());
+    return true;
+}
+
+// ------------------------------------------------------------ IndiceCodici
+
+bool IndiceCodici::Carica(Archivio &db)
+{
+    codici_.clear();
+    errore_.clear();
+    Istruzione i;
+    if (!db.Aperto() || !Prepara(db.Connessione(), QString::fromLatin1(sql::CodiciUtenti), i)) {
+        errore_ = ErroreSqlite(db.Connessione());
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(i.st)) == SQLITE_ROW)
+        codici_.insert(Colonna(i.st, 0));
+    if (rc != SQLITE_DONE) {
+        errore_ = ErroreSqlite(db.Connessione());
+        codici_.clear();
         return false;
     }
     return true;
@@ -598,6 +693,29 @@ QStringList NomiModelli()
             QStringLiteral("Eventitmp.orv")};
 }
 
+bool ConsolidaArchivio(const QString &percorso, const QString &password, QString *errore)
+{
+    if (!HaRegistro(percorso))
+        return true;
+    // Opening replays or rolls back what the log holds; the checkpoint then
+    // writes a write-ahead log into the file.
+    Archivio db;
+    const bool ok = db.Apri(percorso, password) && db.PuntoDiControllo();
+    if (!ok && errore)
+        *errore = percorso + QStringLiteral(": ") + db.UltimoErrore();
+    return ok;
+}
+
+bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const QString &password,
+                   QString *errore)
+{
+    if (!ConsolidaArchivio(sorgente, password, errore))
+        return false;
+    if (EsisteFile(destinazione) && !ConsolidaArchivio(destinazione, password, errore))
+        return false;
+    return CopiaFile(sorgente, destinazione, errore);
+}
+
 bool CreaModelli(const QString &cartellaArchivi, const QString &password, QString *errore)
 {
     // Split the schema at its "-- file: NAME" lines.
@@ -612,22 +730,36 @@ bool CreaModelli(const QString &cartellaArchivi, const QString &password, QStrin
             schemi[nome] += riga + QLatin1Char('\n');
     }
     CreaCartella(cartellaArchivi);
+    // One salt for every template: that of a template already there, so that
+    // all of them keep sharing it, or a new one.
+    QByteArray sale;
+    for (const QString &n : NomiModelli()) {
+        QFile f(cartellaArchivi + QLatin1Char('/') + n);
+        if (f.open(QIODevice::ReadOnly) && (sale = f.read(LunghezzaSale)).size() == LunghezzaSale)
+            break;
+        sale.clear();
+    }
+    if (sale.isEmpty()) {
+        sale.resize(LunghezzaSale);
+        QRandomGenerator::system()->generate(sale.begin(), sale.end());
+    }
     for (const QString &n : NomiModelli()) {
         const QString percorso = cartellaArchivi + QLatin1Char('/') + n;
         if (EsisteFile(percorso))
             continue;
         const QString nuovo = cartellaArchivi + QStringLiteral("/.") + n + QStringLiteral(".crea");
-        QFile::remove(nuovo);
+        EliminaFile(nuovo);
         Archivio db;
-        bool ok = db.Crea(nuovo, password) && db.Esegui(schemi.value(n));
+        bool ok = db.Crea(nuovo, password, sale) && db.Esegui(schemi.value(n));
         const QString e = db.UltimoErrore();
-        db.Chiudi();
+        db.Chiudi();   // a WAL template is checkpointed and left without its log
         if (ok)
-            ok = ::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(percorso).constData()) == 0;
+            ok = !HaRegistro(nuovo)
+                && ::rename(QFile::encodeName(nuovo).constData(), QFile::encodeName(percorso).constData()) == 0;
         if (!ok) {
-            QFile::remove(nuovo);
+            EliminaFile(nuovo);
             if (errore)
-                *errore = n + QStringLiteral(": ") + e;
+                *errore = n + QStringLiteral(": ") + (e.isEmpty() ? QStringLiteral("cannot create") : e);
             return false;
         }
     }

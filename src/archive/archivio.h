@@ -1,18 +1,36 @@
 #pragma once
 // Password-protected single-file archives (SQLCipher) with the result sets the
 // windows work on: dynasets (updatable; records added through them appear in
-// them at once) and snapshots (fixed until requeried).
+// them at once) and snapshots (fixed until requeried); a prepared insert for
+// appending without keeping anything in memory; a hashed index of codes.
+//
+// Day archives and the search results run in WAL mode (set in their
+// templates, so every copy inherits it): a commit is one append to the log
+// and one sync. Their committed changes may sit in the "-wal" file beside
+// them until a checkpoint, so such an archive is copied with CopiaArchivio,
+// never as a bare file.
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <utility>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ztr {
 
+class Inserimento;
+
 class Archivio {
 public:
+    // How a commit reaches the disk. Durevole: it is synced before the commit
+    // returns (synchronous FULL), so it survives a crash of the machine.
+    // Provvisoria: scratch archives whose content may be rebuilt
+    // (synchronous OFF; a crash of the program still leaves them whole).
+    enum class Scrittura { Durevole, Provvisoria };
+
     Archivio() = default;
     ~Archivio();
     Archivio(const Archivio &) = delete;
@@ -20,7 +38,8 @@ public:
 
     // Opens an existing archive file with the archive password. A wrong
     // password, a missing or damaged file all give false.
-    bool Apri(const QString &percorso, const QString &password);
+    bool Apri(const QString &percorso, const QString &password, Scrittura scrittura = Scrittura::Durevole);
+    // Closes the archive and every insert prepared on it.
     void Chiudi();
     bool Aperto() const { return db_ != nullptr; }
     QString Percorso() const { return percorso_; }
@@ -29,21 +48,68 @@ public:
     // (not a database, a damaged one, or a missing table).
     bool Danneggiato() const { return danneggiato_; }
 
-    // Creates a new, empty archive protected by the password (used only to
-    // build the templates).
-    bool Crea(const QString &percorso, const QString &password);
+    // Creates a new, empty archive protected by the password, with the given
+    // 16-byte salt (used only to build the templates).
+    bool Crea(const QString &percorso, const QString &password, const QByteArray &sale);
     // Runs statements without results (schema creation).
     bool Esegui(const QString &sql);
+    // Moves every change held in the write-ahead log into the file itself and
+    // empties the log; true at once for an archive that has no log.
+    bool PuntoDiControllo();
 
     sqlite3 *Connessione() const { return db_; }
     void ImpostaErrore(const QString &e) { errore_ = e; }
 
 private:
-    bool Chiave(const QString &password, bool nuovo);
+    friend class Inserimento;
+    bool Chiave(const QString &password, bool nuovo, const QByteArray &sale = {});
     sqlite3 *db_ = nullptr;
     QString percorso_;
     QString errore_;
     bool danneggiato_ = false;
+    QVector<Inserimento *> inserimenti_;
+};
+
+// One INSERT statement prepared once and run for every new record; each run
+// is its own commit. Nothing of the stored records is kept or read back.
+class Inserimento {
+public:
+    Inserimento() = default;
+    ~Inserimento();
+    Inserimento(const Inserimento &) = delete;
+    Inserimento &operator=(const Inserimento &) = delete;
+
+    // sql has one "?" per value, in the order Esegui receives them.
+    bool Prepara(Archivio &db, const char *sql);
+    void Chiudi();
+    bool Pronto() const { return st_ != nullptr; }
+    // Stores one record; false (nothing stored) with the engine's text.
+    bool Esegui(const QStringList &valori);
+    // Number the archive gave to the last record stored (its rowid).
+    qint64 UltimaRiga() const { return ultima_; }
+    QString UltimoErrore() const { return errore_; }
+
+private:
+    Archivio *db_ = nullptr;
+    sqlite3_stmt *st_ = nullptr;
+    qint64 ultima_ = 0;
+    QString errore_;
+};
+
+// The codes of a registry copy in a hash set: a lookup costs the same with
+// ten users or a hundred thousand. Built from the archive when the copy is
+// opened or refreshed; later changes to the archive are not seen.
+class IndiceCodici {
+public:
+    bool Carica(Archivio &db);
+    void Svuota() { codici_.clear(); }
+    bool Contiene(const QString &codice) const { return codici_.contains(codice); }
+    int Numero() const { return int(codici_.size()); }
+    QString UltimoErrore() const { return errore_; }
+
+private:
+    QSet<QString> codici_;
+    QString errore_;
 };
 
 // Criterion of a find: field = value pairs, all of which must hold. Values
@@ -124,7 +190,19 @@ QString LeggiPasswordArchivi(const QString &cartellaArchivi);
 // Writes a new random 12-character password (mode 0600).
 QString CreaPasswordArchivi(const QString &cartellaArchivi);
 
+// Brings what an archive's log ("-wal", or a "-journal" left by a crash) holds
+// into the file itself, so that the file alone is the whole archive. True at
+// once when there is no log. The archive may be open elsewhere in this process.
+bool ConsolidaArchivio(const QString &percorso, const QString &password, QString *errore = nullptr);
+// Copies an archive (its log brought in first) over destinazione, atomically;
+// a log left beside the old destinazione is brought into it first, so it can
+// never be applied to the new content.
+bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const QString &password,
+                   QString *errore = nullptr);
+
 // Creates in cartellaArchivi every template that is missing, with the password.
+// All of them carry one salt (that of a template already there, else a new
+// one), so opening any archive of the installation derives the key once.
 bool CreaModelli(const QString &cartellaArchivi, const QString &password, QString *errore = nullptr);
 // The template file names.
 QStringList NomiModelli();

@@ -101,9 +101,28 @@ bool CreaCartella(const QString &percorso)
     return QDir().mkpath(percorso);
 }
 
+// The files an archive may have beside it: its write-ahead log, the log's
+// index, the rollback journal.
+constexpr const char *Compagni[] = {"-wal", "-shm", "-journal"};
+
 bool EliminaFile(const QString &percorso)
 {
-    return QFile::remove(percorso);
+    if (!QFile::remove(percorso))
+        return false;
+    // Left beside another file of the same name they would be applied to it.
+    for (const char *coda : Compagni)
+        QFile::remove(percorso + QLatin1String(coda));
+    return true;
+}
+
+bool HaRegistro(const QString &percorso)
+{
+    for (const char *coda : {"-wal", "-journal"}) {
+        const QFileInfo i(percorso + QLatin1String(coda));
+        if (i.exists() && i.size() > 0)
+            return true;
+    }
+    return false;
 }
 
 bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *errore)
@@ -111,6 +130,20 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *er
     if (const QString e = test::Guasto(test::Operazione::Crea, destinazione); !e.isEmpty()) {
         Errore(errore, destinazione + QStringLiteral(": ") + e);
         return false;
+    }
+    if (HaRegistro(sorgente)) {
+        Errore(errore, sorgente + QStringLiteral(": the archive's log is not in its file yet"));
+        return false;
+    }
+    if (QFileInfo::exists(destinazione)) {
+        if (HaRegistro(destinazione)) {
+            Errore(errore, destinazione + QStringLiteral(": the archive's log is not in its file yet"));
+            return false;
+        }
+    } else {
+        // Logs of a file that is gone belong to nothing and must not reach the copy.
+        for (const char *coda : Compagni)
+            QFile::remove(destinazione + QLatin1String(coda));
     }
     QFile in(sorgente);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -159,6 +192,18 @@ bool RinominaFile(const QString &da, const QString &a, QString *errore)
         Errore(errore, a + QStringLiteral(": file exists"));
         return false;
     }
+    // An archive's logs go first: a crash half-way leaves them beside the
+    // new name, never beside a fresh file made under the old one.
+    for (const char *coda : {"-wal", "-journal"}) {
+        const QString log = da + QLatin1String(coda);
+        if (QFileInfo::exists(log) && !QFileInfo::exists(a + QLatin1String(coda))
+            && ::rename(QFile::encodeName(log).constData(),
+                        QFile::encodeName(a + QLatin1String(coda)).constData()) != 0) {
+            Errore(errore, log + QStringLiteral(": ") + ErroreSistema());
+            return false;
+        }
+    }
+    QFile::remove(da + QStringLiteral("-shm"));   // rebuilt from the log
     if (::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) != 0) {
         Errore(errore, da + QStringLiteral(": ") + ErroreSistema());
         return false;

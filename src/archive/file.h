@@ -11,16 +11,26 @@ namespace ztr {
 bool EsisteFile(const QString &percorso);
 bool EsisteCartella(const QString &percorso);
 bool CreaCartella(const QString &percorso);
+// Deletes the file and, once it is gone, the logs an archive may have beside
+// it ("-wal", "-shm", "-journal").
 bool EliminaFile(const QString &percorso);
-// Copies sorgente over destinazione (replacing it atomically). On failure
-// errore holds the system's description.
+// True when a non-empty "-wal" or "-journal" file lies beside the file: an
+// archive whose committed changes are not all in the file itself.
+bool HaRegistro(const QString &percorso);
+// Copies sorgente over destinazione (replacing it atomically). Refuses when
+// either has a log beside it (see HaRegistro): the source file alone would
+// lack changes, and the log of the old destination would be applied to the
+// new content; CopiaArchivio brings the logs in first. Logs left beside a
+// destination that does not exist are deleted. On failure errore holds the
+// system's description.
 bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *errore = nullptr);
 // Replaces destinazione with the given bytes, atomically.
 bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto,
                        QString *errore = nullptr);
 // Appends the bytes to a file (created when missing), flushed to disk.
 bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore = nullptr);
-// Renames a file; never replaces an existing one.
+// Renames a file, with the logs an archive may have beside it ("-wal",
+// "-journal"); never replaces an existing file.
 bool RinominaFile(const QString &da, const QString &a, QString *errore = nullptr);
 // Files made from now on are never writable by others, whatever the umask.
 void LimitaPermessiNuoviFile();

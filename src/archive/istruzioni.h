@@ -36,5 +36,16 @@ inline constexpr char EventiPerDataOraProg[] = "SELECT * FROM Eventi ORDER BY Da
 // Followed by a search condition whose values are bound parameters ("?").
 inline constexpr char EventiDove[] = "SELECT * FROM Eventi WHERE ";
 inline constexpr char RisultatiPerDataOrdOra[] = "SELECT * FROM Eventi ORDER BY DataOrd, Ora";
+// One received event added to a day archive; ProgEv is numbered by the archive.
+inline constexpr char AggiungiEvento[] =
+    "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+
+// The engine itself.
+inline constexpr char ProvaLettura[] = "SELECT count(*) FROM sqlite_master";
+inline constexpr char SincroniaPiena[] = "PRAGMA synchronous=FULL";
+inline constexpr char SincroniaSpenta[] = "PRAGMA synchronous=OFF";
+inline constexpr char ModoRegistro[] = "PRAGMA journal_mode";
+inline constexpr char SvuotaRegistro[] = "PRAGMA wal_checkpoint(TRUNCATE)";
+inline constexpr char ControlloIntegrita[] = "PRAGMA integrity_check";
 
 } // namespace ztr::sql

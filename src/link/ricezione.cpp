@@ -44,16 +44,16 @@ bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
-    if (EsisteFile(copia))
-        EliminaFile(copia);
-    if (!CopiaFile(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore_))
+    EliminaFile(copia);
+    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi,
+                       &errore_))
         return false;
     if (!dbAnagrafica.Apri(copia, ctx_.passwordArchivi)) {
         errore_ = copia + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
         return false;
     }
-    if (!rsUtenti.Apri(dbAnagrafica, sql::UtentiPerCodice, Recordset::Snapshot)) {
-        errore_ = copia + QStringLiteral(": ") + rsUtenti.UltimoErrore();
+    if (!codiciUtenti.Carica(dbAnagrafica)) {
+        errore_ = copia + QStringLiteral(": ") + codiciUtenti.UltimoErrore();
         return false;
     }
     return true;
@@ -61,7 +61,7 @@ bool Ricezione::ApriAnagrafica()
 
 void Ricezione::ChiudiAnagrafica()
 {
-    rsUtenti.Chiudi();
+    codiciUtenti.Svuota();
     dbAnagrafica.Chiudi();
 }
 
@@ -84,8 +84,8 @@ bool Ricezione::ApriGiorno(const QString &giorno)
         return false;
     if (!accantonato.isEmpty() && Accantonato)
         Accantonato(accantonato);
-    if (!rsEventi.Apri(dbEventi, sql::EventiPerDataOra, Recordset::Dynaset)) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
+    if (!aggiuntaEvento.Prepara(dbEventi, sql::AggiungiEvento)) {
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         ChiudiArchivioGiorno();
         return false;
     }
@@ -99,7 +99,7 @@ bool Ricezione::ApriArchivioGiorno()
 
 void Ricezione::ChiudiArchivioGiorno()
 {
-    rsEventi.Chiudi();
+    aggiuntaEvento.Chiudi();
     dbEventi.Chiudi();
 }
 
@@ -113,9 +113,7 @@ bool Ricezione::CambioGiorno()
 
 bool Ricezione::UtenteRegistrato(const QString &codice)
 {
-    if (!rsUtenti.Aperto())
-        return false;
-    return rsUtenti.TrovaPrimo({{QStringLiteral("Codice"), codice}});
+    return codiciUtenti.Contiene(codice);
 }
 
 bool Ricezione::RegistraEvento(const QString &riga)
@@ -138,18 +136,10 @@ bool Ricezione::RegistraEvento(const QString &riga)
     // after midnight before the periodic refresh notices the new day.
     if (!GiornoAperto(data) && !ApriGiorno(data))
         return false;
-    if (!rsEventi.Aggiungi())
-        return false;
-    rsEventi.Imposta(QStringLiteral("Codice"), e.codice);
-    rsEventi.Imposta(QStringLiteral("Data"), data);
-    rsEventi.Imposta(QStringLiteral("Ora"), ora);
-    rsEventi.Imposta(QStringLiteral("Tipo"), e.tipo);
-    rsEventi.Imposta(QStringLiteral("Canale"), e.canale);
-    rsEventi.Imposta(QStringLiteral("AbCh"), e.canaleAbilitato ? QString() : QStringLiteral("X"));
-    rsEventi.Imposta(QStringLiteral("ZtrDis"), e.interfacciaDisabilitata ? QStringLiteral("X") : QString());
-    rsEventi.Imposta(QStringLiteral("DataOrd"), dataOrd);
-    if (!rsEventi.Aggiorna()) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rsEventi.UltimoErrore();
+    if (!aggiuntaEvento.Esegui({e.codice, data, ora, e.tipo, e.canale,
+                                e.canaleAbilitato ? QString() : QStringLiteral("X"),
+                                e.interfacciaDisabilitata ? QStringLiteral("X") : QString(), dataOrd})) {
+        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         return false;
     }
     return true;

@@ -55,7 +55,10 @@ public:
 
     QString GiornoCorrente;
     Archivio dbAnagrafica, dbEventi;
-    Recordset rsUtenti, rsEventi;
+    // The registered codes of the reception copy, and the insert of today's
+    // archive: one commit per event, nothing of the day kept in memory.
+    IndiceCodici codiciUtenti;
+    Inserimento aggiuntaEvento;
     // Called for every accepted line, registered or not, before it is stored.
     std::function<void(const EventoDecodificato &)> Ricevuto;
     // Called with the new path of a damaged day archive set aside.

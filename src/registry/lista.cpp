@@ -64,7 +64,7 @@ bool ListaUtenti::Apri()
     if (EsisteFile(lavoro) && !EliminaFile(lavoro))
         return Fallito(QStringLiteral("cannot delete ") + lavoro);
     QString e;
-    if (!CopiaFile(ctx_.Percorso(FileRegistro()), lavoro, &e))
+    if (!CopiaArchivio(ctx_.Percorso(FileRegistro()), lavoro, ctx_.passwordArchivi, &e))
         return Fallito(Copia(ctx_.Percorso(FileRegistro()), lavoro, e));
     if (!db_.Apri(lavoro, ctx_.passwordArchivi))
         return Fallito(db_.UltimoErrore());
@@ -307,9 +307,9 @@ bool ListaUtenti::Salva()
     QString fallito;
     if (!EsisteCartella(cartellaBackup) && !CreaCartella(cartellaBackup))
         fallito = QStringLiteral("cannot create ") + cartellaBackup;
-    else if (QString e; !CopiaFile(registro, backup, &e))
+    else if (QString e; !CopiaArchivio(registro, backup, ctx_.passwordArchivi, &e))
         fallito = Copia(registro, backup, e);
-    else if (!CopiaFile(lavoro, registro, &e))
+    else if (!CopiaArchivio(lavoro, registro, ctx_.passwordArchivi, &e))
         fallito = Copia(lavoro, registro, e);
     if (!fallito.isEmpty()) {
         // The edits are still in the working copy: keep it open.

@@ -134,7 +134,7 @@ TEST_F(FinestraPrincipale, CopiaDiRicezioneRifattaAOgniAvvio)
     vecchia.close();
     Carica();
     EXPECT_EQ(Contenuto(dir.percorso("Archivi/Anagrafica.evn")), Contenuto(dir.percorso("Archivi/Anagrafico.orv")));
-    EXPECT_TRUE(w->Ric().rsUtenti.Aperto());
+    EXPECT_TRUE(w->Ric().dbAnagrafica.Aperto());
     EXPECT_FALSE(w->isEnabled());     // under the splash window
     w->tmrShow_Timer();
     EXPECT_TRUE(w->isEnabled());

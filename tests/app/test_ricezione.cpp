@@ -122,9 +122,9 @@ TEST_F(RicezioneTest, UnFlussoSenzaFineRigaNonCresceERigaSuccessivaValida)
     // A line that was too long is dropped even if it ends like a good one.
     Invia(QByteArray(300, 'x') + "R/A-000012345X..\r\n");
     EXPECT_EQ(ultimoCodice, "prima");
-    EXPECT_EQ(r.rsEventi.NumeroRecord(), 0);
+    EXPECT_EQ(Eventi(PercorsoGiorno(ContestoProgramma(), "05-03-2004"), dir.password()).size(), 0);
     Invia("R/A-000012345X..\r\n");
-    EXPECT_EQ(r.rsEventi.NumeroRecord(), 1);
+    EXPECT_EQ(Eventi(PercorsoGiorno(ContestoProgramma(), "05-03-2004"), dir.password()).size(), 1);
     // 128 and 0 ask for an identification and leave the line being assembled alone.
     Invia("K/B-0000");
     EXPECT_EQ(r.Carattere(128), Ricezione::Identifica);
@@ -181,7 +181,12 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     auto *diag = w.findChild<frmUtility *>();
     ASSERT_TRUE(diag);
 
-    Recordset &eventi = w.Ric().rsEventi;
+    // Stored events, read as another reader of today's archive would.
+    struct {
+        MDIForm1 &w;
+        QString password;
+        int NumeroRecord() const { return int(Eventi(PercorsoGiorno(ContestoProgramma(), w.Ric().GiornoCorrente), password).size()); }
+    } eventi{w, dir.password()};
     auto attendiCodice = [&](const QString &c) {
         return QTest::qWaitFor([&] { return NuovoEvento && UltimoCodice == c; }, 5000);
     };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <sqlcipher/sqlite3.h>
 
 using namespace ztr;
 using ztr::test::Contenuto;
@@ -218,14 +219,244 @@ TEST_F(ArchivioTest, LaShellSqlcipherApreConLaPassword)
     const QString shell = QStandardPaths::findExecutable("sqlcipher");
     if (shell.isEmpty())
         GTEST_SKIP() << "sqlcipher shell not installed";
-    auto esegui = [&](const QString &pw) {
+    auto esegui = [&](const QString &pw, const QString &file = {}, const char *tabella = "Password") {
         QProcess p;
-        p.start(shell, {dir.percorso("Archivi/Anagraficoorg.orv")});
-        p.write(QString("PRAGMA key='%1';\nSELECT count(*) FROM Password;\n").arg(pw).toUtf8());
+        p.start(shell, {file.isEmpty() ? dir.percorso("Archivi/Anagraficoorg.orv") : file});
+        p.write(QString("PRAGMA key='%1';\nSELECT count(*) FROM %2;\n").arg(pw, tabella).toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(30000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
     EXPECT_EQ(esegui(dir.password()), "1");
     EXPECT_NE(esegui("altrapassword"), "1");
+
+    // Every template, and a day archive with events still in its log.
+    struct { const char *file, *tabella, *righe; } casi[] = {
+        {"Fascieorg.orv", "Fascie", "0"}, {"Ferieorg.orv", "Giorni", "0"},
+        {"Eventiorg.orv", "Eventi", "0"}, {"Eventitmp.orv", "Eventi", "0"},
+        {"Eventi_05-03-2004.orv", "Eventi", "2"},
+    };
+    const QString giorno = copia("Eventiorg.orv", "Eventi_05-03-2004.orv");
+    Archivio db;
+    ASSERT_TRUE(db.Apri(giorno, dir.password()));
+    Inserimento ins;
+    ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+    for (const char *ora : {"08:05:09", "08:05:10"})
+        ASSERT_TRUE(ins.Esegui({"12345", "05-03-2004", ora, "TX", "A", "", "", "20040305"}));
+    for (const auto &c : casi)
+        EXPECT_EQ(esegui(dir.password(), dir.percorso(QString("Archivi/") + c.file), c.tabella), c.righe) << c.file;
+}
+
+namespace {
+// A record of a day archive in the order of sql::AggiungiEvento.
+QStringList Evento(const QString &codice, const QString &ora = "08:05:09")
+{
+    return {codice, "05-03-2004", ora, "TX", "A", "", "", "20040305"};
+}
+
+qint64 Conta(Archivio &db, const char *tabella = "Eventi")
+{
+    Recordset rs;
+    rs.Apri(db, QString("SELECT * FROM %1").arg(tabella), Recordset::Snapshot);
+    return rs.NumeroRecord();
+}
+
+QString Pragma(Archivio &db, const char *pragma)
+{
+    sqlite3_stmt *st = nullptr;
+    QString v;
+    if (sqlite3_prepare_v2(db.Connessione(), (QByteArray("PRAGMA ") + pragma).constData(), -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return v;
+}
+} // namespace
+
+TEST_F(ArchivioTest, ModelliConUnSoloSaleEIlModoDiScritturaGiusto)
+{
+    // One salt for every template: the key is derived once per installation.
+    const QByteArray sale = Contenuto(dir.percorso("Archivi/Anagraficoorg.orv")).left(16);
+    struct { const char *modello; Archivio::Scrittura scrittura; const char *registro, *sincronia; } casi[] = {
+        {"Anagraficoorg.orv", Archivio::Scrittura::Durevole, "delete", "2"},
+        {"Fascieorg.orv", Archivio::Scrittura::Durevole, "delete", "2"},
+        {"Ferieorg.orv", Archivio::Scrittura::Durevole, "delete", "2"},
+        {"Eventiorg.orv", Archivio::Scrittura::Durevole, "wal", "2"},
+        {"Eventitmp.orv", Archivio::Scrittura::Provvisoria, "wal", "0"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.modello);
+        EXPECT_EQ(Contenuto(dir.percorso(QString("Archivi/") + c.modello)).left(16), sale);
+        Archivio db;
+        ASSERT_TRUE(db.Apri(copia(c.modello, QString("Copia_") + c.modello), dir.password(), c.scrittura));
+        EXPECT_EQ(Pragma(db, "journal_mode"), c.registro);
+        EXPECT_EQ(Pragma(db, "synchronous"), c.sincronia);
+    }
+    // A folder that already has some templates gives the missing ones their salt.
+    QFile::remove(dir.percorso("Archivi/Ferieorg.orv"));
+    ASSERT_TRUE(CreaModelli(dir.percorso("Archivi"), dir.password()));
+    EXPECT_EQ(Contenuto(dir.percorso("Archivi/Ferieorg.orv")).left(16), sale);
+    Archivio ferie;
+    EXPECT_TRUE(ferie.Apri(dir.percorso("Archivi/Ferieorg.orv"), dir.password()));
+}
+
+TEST_F(ArchivioTest, InserimentoPreparatoNumeraERestaPronto)
+{
+    Archivio db;
+    ASSERT_TRUE(db.Apri(copia("Eventiorg.orv", "Eventi_05-03-2004.orv"), dir.password()));
+    Inserimento ins;
+    ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(ins.Esegui(Evento(QString::number(i))));
+        EXPECT_EQ(ins.UltimaRiga(), i);
+    }
+    // A wrong number of values stores nothing and the next record still goes in.
+    EXPECT_FALSE(ins.Esegui({"4"}));
+    EXPECT_FALSE(ins.UltimoErrore().isEmpty());
+    ASSERT_TRUE(ins.Esegui(Evento("4'5", "23:59:59")));
+    // Each record is committed: another connection sees it at once.
+    Archivio lettore;
+    ASSERT_TRUE(lettore.Apri(db.Percorso(), dir.password()));
+    Recordset vista;
+    ASSERT_TRUE(vista.Apri(lettore, sql::EventiPerDataOraProg, Recordset::Snapshot));
+    ASSERT_EQ(vista.NumeroRecord(), 4);
+    vista.VaiAllUltimo();
+    EXPECT_EQ(vista.Campo("ProgEv"), "4");
+    EXPECT_EQ(vista.Campo("Codice"), "4'5");
+    EXPECT_EQ(vista.Campo("AbCh"), "");
+
+    // Closing the archive closes its prepared insert; nothing dangles.
+    db.Chiudi();
+    EXPECT_FALSE(ins.Pronto());
+    EXPECT_FALSE(ins.Esegui(Evento("9")));
+    // A statement the archive does not know is refused at once.
+    ASSERT_TRUE(db.Apri(copia("Fascieorg.orv", "Fascie.orv"), dir.password()));
+    EXPECT_FALSE(ins.Prepara(db, sql::AggiungiEvento));
+    EXPECT_FALSE(ins.UltimoErrore().isEmpty());
+}
+
+TEST_F(ArchivioTest, IndiceDeiCodiciConfrontaIlTestoEsatto)
+{
+    Archivio db;
+    ASSERT_TRUE(db.Apri(copia("Anagraficoorg.orv", "Anagrafica.evn"), dir.password()));
+    Recordset rs;
+    ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
+    AggiungiUtente(rs, "12345", "TX");
+    AggiungiUtente(rs, "12345", "DKS");
+    AggiungiUtente(rs, "12'34", "TX");
+    IndiceCodici indice;
+    ASSERT_TRUE(indice.Carica(db));
+    EXPECT_EQ(indice.Numero(), 2);
+    struct { const char *codice; bool c; } casi[] = {
+        {"12345", true}, {"12'34", true}, {"012345", false}, {"1234", false},
+        {"", false}, {"12' OR '1'='1", false},
+    };
+    for (const auto &k : casi)
+        EXPECT_EQ(indice.Contiene(k.codice), k.c) << k.codice;
+    // Built once: a code added later is found after the next load only.
+    AggiungiUtente(rs, "", "TX");
+    EXPECT_FALSE(indice.Contiene(""));
+    ASSERT_TRUE(indice.Carica(db));
+    EXPECT_TRUE(indice.Contiene(""));
+    // An archive without users is refused, not read as an empty registry.
+    Archivio fascie;
+    ASSERT_TRUE(fascie.Apri(copia("Fascieorg.orv", "Fascie.orv"), dir.password()));
+    EXPECT_FALSE(indice.Carica(fascie));
+    EXPECT_FALSE(indice.UltimoErrore().isEmpty());
+    EXPECT_FALSE(indice.Contiene("12345"));
+}
+
+TEST_F(ArchivioTest, CopiaDiUnArchivioApertoInWalPortaConSeIlRegistro)
+{
+    const QString giorno = copia("Eventiorg.orv", "Eventi_05-03-2004.orv");
+    Archivio scrittore;
+    ASSERT_TRUE(scrittore.Apri(giorno, dir.password()));
+    Inserimento ins;
+    ASSERT_TRUE(ins.Prepara(scrittore, sql::AggiungiEvento));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(ins.Esegui(Evento(QString::number(i))));
+    // The events are in the log: the bare file would lack them.
+    ASSERT_TRUE(HaRegistro(giorno));
+    const QString copiaNuda = dir.percorso("Archivi/Nuda.orv");
+    EXPECT_FALSE(CopiaFile(giorno, copiaNuda));
+    EXPECT_FALSE(EsisteFile(copiaNuda));
+
+    // A crash leftover: an older state of the archive with its own log.
+    const QString resti = dir.percorso("Archivi/Resti.orv");
+    QFile::copy(giorno, resti);
+    QFile::copy(giorno + "-wal", resti + "-wal");
+    ASSERT_TRUE(ins.Esegui(Evento("5")));
+
+    const QString copia = dir.percorso("Archivi/Copia.orv");
+    QString errore;
+    for (const QString &destinazione : {copia, resti}) {
+        SCOPED_TRACE(destinazione.toStdString());
+        ASSERT_TRUE(CopiaArchivio(giorno, destinazione, dir.password(), &errore)) << errore.toStdString();
+        EXPECT_FALSE(HaRegistro(destinazione));
+        Archivio db;
+        ASSERT_TRUE(db.Apri(destinazione, dir.password()));
+        EXPECT_EQ(Conta(db), 6);
+        EXPECT_EQ(Pragma(db, "integrity_check"), "ok");
+    }
+    // The writer goes on after the copy.
+    ASSERT_TRUE(ins.Esegui(Evento("6")));
+    EXPECT_EQ(Conta(scrittore), 7);
+
+    // A copy from an archive that cannot be opened is refused.
+    QFile rotto(dir.percorso("Archivi/Rotto.orv"));
+    rotto.open(QIODevice::WriteOnly);
+    rotto.write(QByteArray(4096, 'x'));
+    rotto.close();
+    QFile wal(rotto.fileName() + "-wal");
+    wal.open(QIODevice::WriteOnly);
+    wal.write(QByteArray(100, 'y'));
+    wal.close();
+    EXPECT_FALSE(CopiaArchivio(rotto.fileName(), copia, dir.password(), &errore));
+    EXPECT_TRUE(errore.contains("Rotto.orv"));
+    ASSERT_TRUE(EliminaFile(rotto.fileName()));
+    EXPECT_FALSE(QFile::exists(rotto.fileName() + "-wal"));
+
+    // A log whose archive is gone never reaches a new file of that name;
+    // the log of an existing destination must be brought in first.
+    const QString orfano = dir.percorso("Archivi/Orfano.orv");
+    {
+        Archivio r;
+        ASSERT_TRUE(r.Apri(resti, dir.password()));
+        ASSERT_TRUE(ins.Prepara(r, sql::AggiungiEvento));
+        ASSERT_TRUE(ins.Esegui(Evento("7")));
+        ASSERT_TRUE(HaRegistro(resti));
+        EXPECT_FALSE(CopiaFile(dir.percorso("Archivi/Eventiorg.orv"), resti));
+        ASSERT_TRUE(QFile::copy(resti + "-wal", orfano + "-wal"));
+    }
+    ASSERT_TRUE(CopiaFile(dir.percorso("Archivi/Eventiorg.orv"), orfano));
+    EXPECT_FALSE(QFile::exists(orfano + "-wal"));
+    Archivio nuovo;
+    ASSERT_TRUE(nuovo.Apri(orfano, dir.password()));
+    EXPECT_EQ(Conta(nuovo), 0);
+}
+
+TEST_F(ArchivioTest, UnArchivioMessoDaParteSiPortaDietroIlRegistro)
+{
+    // A day archive left by a crash with its events still in the log.
+    const QString giorno = copia("Eventiorg.orv", "Eventi_05-03-2004.orv");
+    const QString resti = dir.percorso("Archivi/Resti.orv");
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(giorno, dir.password()));
+        Inserimento ins;
+        ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(ins.Esegui(Evento(QString::number(i))));
+        ASSERT_TRUE(QFile::copy(giorno, resti));
+        ASSERT_TRUE(QFile::copy(giorno + "-wal", resti + "-wal"));
+    }
+    const QString altrove = resti + ".danneggiato";
+    ASSERT_TRUE(RinominaFile(resti, altrove));
+    EXPECT_FALSE(QFile::exists(resti + "-wal"));
+    ASSERT_TRUE(CopiaFile(dir.percorso("Archivi/Eventiorg.orv"), resti));
+    Archivio nuovo, vecchio;
+    ASSERT_TRUE(nuovo.Apri(resti, dir.password()));
+    EXPECT_EQ(Conta(nuovo), 0);
+    ASSERT_TRUE(vecchio.Apri(altrove, dir.password()));
+    EXPECT_EQ(Conta(vecchio), 3);
 }

@@ -65,7 +65,11 @@ TEST_F(LinkTest, IdentificazioneRicezioneERichiestaDiIdentificarsi)
     ASSERT_TRUE(AttendiFinche([&] { return codici.count() == 2; }));
     EXPECT_EQ(codici.at(0).at(0).value<EventoDecodificato>().codice, "12345");
     EXPECT_EQ(codici.at(1).at(0).value<EventoDecodificato>().tipo, "DKS");
-    EXPECT_EQ(link.Ric().rsEventi.NumeroRecord(), 1);
+    Archivio giorno;
+    ASSERT_TRUE(giorno.Apri(link.Ric().dbEventi.Percorso(), dir.password()));
+    Recordset eventi;
+    ASSERT_TRUE(eventi.Apri(giorno, sql::EventiPerDataOra, Recordset::Snapshot));
+    EXPECT_EQ(eventi.NumeroRecord(), 1);
 
     finta.Invia(QByteArray(1, char(128)));
     ASSERT_TRUE(AttendiFinche([&] { return richieste.count() == 1; }));

@@ -270,8 +270,18 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     ProgrammaConUtenti p({{"100", "TX"}}, {"COM1=" + sim.dispositivo()});
     ASSERT_TRUE(sim.attendi("IC"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StatoInterfaccia == 0; }, 10000));
-    Recordset &eventi = p.w->Ric().rsEventi;
-    const int prima = eventi.NumeroRecord();
+    // the events of the day archive on disk, as "code/channel"
+    auto eventi = [&] {
+        QStringList r;
+        Archivio db;
+        if (!db.Apri(PercorsoGiorno(p.dir.contesto(), p.w->Ric().GiornoCorrente), p.dir.password()))
+            return r;
+        Recordset rs;
+        rs.Apri(db, sql::EventiPerDataOraProg, Recordset::Snapshot);
+        for (; !rs.FineSet(); rs.VaiAlSuccessivo())
+            r << rs.Campo("Codice") + "/" + rs.Campo("Canale");
+        return r;
+    };
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
     EXPECT_TRUE(l->cmdRicTx->isEnabled());
@@ -281,21 +291,12 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     sim.comando("R A 4321 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtCodice->text() == "4321"; }, 10000));
     f->cmdOk->click();
-    // not yet saved: the line that carried the code is not stored
-    EXPECT_EQ(eventi.NumeroRecord(), prima);
+    // a registered code before the save: stored; the new one is not yet
+    sim.comando("R C 100 X .");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventi() == QStringList({"100/C"}); }, 10000));
     l->cmdSalva->click();
     EXPECT_FALSE(p.w->ListaUtentiAperta);
-    NuovoEvento = false;
     sim.comando("R B 4321 X .");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == prima + 1; }, 10000));
-    // and it is in the day archive on disk
-    Contesto ctx{p.dir.percorso(), p.dir.password()};
-    Archivio db;
-    ASSERT_TRUE(db.Apri(PercorsoGiorno(ctx, p.w->Ric().GiornoCorrente), p.dir.password()));
-    Recordset rs;
-    ASSERT_TRUE(rs.Apri(db, sql::EventiPerDataOraProg, Recordset::Snapshot));
-    ASSERT_EQ(rs.NumeroRecord(), prima + 1);
-    rs.VaiAllUltimo();
-    EXPECT_EQ(rs.Campo("Codice"), "4321");
-    EXPECT_EQ(rs.Campo("Canale"), "B");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventi().size() == 2; }, 10000));
+    EXPECT_EQ(eventi(), QStringList({"100/C", "4321/B"}));
 }

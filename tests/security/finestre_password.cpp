@@ -349,10 +349,19 @@ protected:
         ASSERT_TRUE(m.Carica());
         ASSERT_TRUE(avviata.wait(30000));
     }
-    int Eventi(MDIForm1 &m)
+    // Today's stored events of the code (of any code when empty), read
+    // through a connection of their own.
+    int Eventi(MDIForm1 &m, const QString &codice = {})
     {
-        m.Ric().rsEventi.Riesegui();
-        return m.Ric().rsEventi.NumeroRecord();
+        Archivio db;
+        Recordset rs;
+        if (!db.Apri(m.Ric().dbEventi.Percorso(), PasswordArchivi)
+            || !rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot))
+            return 0;
+        int n = 0;
+        for (; !rs.FineSet(); rs.VaiAlSuccessivo())
+            n += codice.isEmpty() || rs.Campo("Codice") == codice;
+        return n;
     }
     test::CartellaProgramma cartella;
     test::Simulatore sim;
@@ -394,10 +403,7 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
 
     // Unlocked: events are stored.
     sim.comando("R B 67890");
-    EXPECT_TRUE(AttendiFinche([&] {
-        m.Ric().rsEventi.Riesegui();
-        return m.Ric().rsEventi.TrovaPrimo({{"Codice", "67890"}});
-    }));
+    EXPECT_TRUE(AttendiFinche([&] { return Eventi(m, "67890") > 0; }));
     m.ChiudiDaProgramma();
 }
 
