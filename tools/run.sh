@@ -10,6 +10,24 @@ cmake --build build -j"$(nproc)"
 cmake --install build --prefix out >/dev/null
 PROG="$PWD/out"
 IMPOST="$PROG/Impost.stp"
+# A fresh demo folder (no settings yet) gets demo users matching the
+# simulator's codes, so that events show up in today's view within seconds.
+if [ ! -e "$IMPOST" ] && [ ! -e "$PROG/Archivi/Anagrafico.orv" ] && command -v sqlcipher >/dev/null; then
+  cp "$PROG/Archivi/Anagraficoorg.orv" "$PROG/Archivi/Anagrafico.orv"
+  key=$(head -n1 "$PROG/Archivi/Chiave.stp" | tr -d '\r\n')
+  {
+    printf "PRAGMA key='%s';\nBEGIN;\n" "$key"
+    for u in "12345|Rossi|Mario" "4711|Bianchi|Anna" "880021|Verdi|Luca" "999|Neri|Giulia"; do
+      IFS='|' read -r code surname name <<< "$u"
+      for type in TX DKS; do
+        printf "INSERT INTO Utenti (Codice, Tipo, Cognome, Nome, Note) VALUES ('%s', '%s', '%s', '%s', 'Demo');\n" \
+          "$code" "$type" "$surname" "$name"
+      done
+    done
+    printf "COMMIT;\n"
+  } | sqlcipher "$PROG/Archivi/Anagrafico.orv" >/dev/null
+  : > "$PROG/.demo"
+fi
 "$PROG/ztr" --impostazioni
 com=$(grep -a -m1 'COM=' "$IMPOST" 2>/dev/null | sed 's/.*COM=//; s/[[:space:]]//g' || true)
 SIM_PID=""
@@ -28,4 +46,7 @@ if [ -z "$com" ] || [ "$com" = "0" ] || grep -aq "^COM${com}=$PROG/ztr-sim.tty" 
     printf 'COM1=%s\r\n' "$PROG/ztr-sim.tty" >> "$IMPOST"
   fi
 fi
-"$PROG/ztr" "$@"
+# The demo folder opens today's events at start.
+DEMO=()
+if [ -n "$SIM_PID" ] && [ -e "$PROG/.demo" ]; then DEMO=(--eventi-odierni); fi
+"$PROG/ztr" "${DEMO[@]}" "$@"

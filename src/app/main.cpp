@@ -6,21 +6,20 @@
 #include "app/ui/mdiform1.h"
 
 #include "lang/messaggi.h"
+#include "print/stampanti.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QPrinterInfo>
+#include <QTimer>
 
 namespace {
 
+// The current printer at a first start is the system's default one.
 int IndiceStampanteDiSistema()
 {
-    const QStringList nomi = QPrinterInfo::availablePrinterNames();
-    if (nomi.isEmpty())
-        return -1;
-    const int i = int(nomi.indexOf(QPrinterInfo::defaultPrinterName()));
-    return i < 0 ? 0 : i;
+    return ztr::IndiceStampanteCorrente(ztr::StampantePredefinita());
 }
 
 } // namespace
@@ -47,12 +46,23 @@ int main(int argc, char **argv)
         return 1;
     }
     // The chosen printer when it exists; otherwise the system default stays.
-    const QStringList stampanti = QPrinterInfo::availablePrinterNames();
-    if (ztr::IndiceStampante >= 0 && ztr::IndiceStampante < stampanti.size())
-        ztr::ImpostaStampanteCorrente(stampanti[ztr::IndiceStampante]);
+    if (ztr::IndiceStampante >= 0 && ztr::StampanteEsiste(ztr::IndiceStampante))
+        ztr::ImpostaStampanteCorrente(ztr::ElencoStampanti().value(ztr::IndiceStampante));
 
     ztr::MDIForm1 finestra;
     if (!finestra.Carica())
         return 1;
+    // --eventi-odierni (the demo): today's events open once start-up is over
+    // (a password typed, the first port chosen).
+    QTimer apriOdierni;
+    if (args.contains(QStringLiteral("--eventi-odierni"))) {
+        QObject::connect(&apriOdierni, &QTimer::timeout, &finestra, [&] {
+            if (!finestra.MenuPrincipaliAbilitati() || finestra.SerialeAperta || !finestra.isEnabled())
+                return;
+            apriOdierni.stop();
+            finestra.mnuEventiOdierni->trigger();
+        });
+        apriOdierni.start(500);
+    }
     return app.exec();
 }

@@ -36,6 +36,10 @@ inline constexpr char EventiPerDataOraProg[] = "SELECT * FROM Eventi ORDER BY Da
 // Followed by a search condition whose values are bound parameters ("?").
 inline constexpr char EventiDove[] = "SELECT * FROM Eventi WHERE ";
 inline constexpr char RisultatiPerDataOrdOra[] = "SELECT * FROM Eventi ORDER BY DataOrd, Ora";
+// Events added after a known progressive number: how many, and the highest.
+inline constexpr char ContaEventiDopo[] = "SELECT COUNT(*), MAX(ProgEv) FROM Eventi WHERE ProgEv > ?";
+// The newest events first, in the reverse of Data, Ora, ProgEv; at most "?" of them.
+inline constexpr char UltimiEventi[] = "SELECT * FROM Eventi ORDER BY Data DESC, Ora DESC, ProgEv DESC LIMIT ?";
 // One received event added to a day archive; ProgEv is numbered by the archive.
 inline constexpr char AggiungiEvento[] =
     "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";

@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 210 message keys, empty until the first CaricaMessaggi.
+// The 212 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -217,6 +217,8 @@ QString msgFile2;
 QString msgAlreadyExistsOverwrite;
 QString msgExporting;
 QString msgRecord;
+QString msgPrintPreview;
+QString msgPdfFiles;
 
 
 namespace {

@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (210).
+// Number of message keys (212).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -241,5 +241,8 @@ extern QString msgFile2;
 extern QString msgAlreadyExistsOverwrite;
 extern QString msgExporting;
 extern QString msgRecord;
+// Listings: print preview and saving as PDF.
+extern QString msgPrintPreview;
+extern QString msgPdfFiles;
 
 } // namespace ztr

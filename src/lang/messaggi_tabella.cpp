@@ -1059,6 +1059,16 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"Record",
       u"Enregistrement",
       u"Datensatz"}},
+    {&msgPrintPreview, "msgPrintPreview",
+     {u"A&NTEPRIMA / PDF",
+      u"PRE&VIEW / PDF",
+      u"APER&ÇU / PDF",
+      u"&VORSCHAU / PDF"}},
+    {&msgPdfFiles, "msgPdfFiles",
+     {u"Documento PDF (*.pdf)",
+      u"PDF document (*.pdf)",
+      u"Document PDF (*.pdf)",
+      u"PDF-Dokument (*.pdf)"}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,

@@ -73,6 +73,12 @@ void ModelloListino::AggiornaIntestazioni()
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+void ModelloListino::ImpostaCarattereIntestazioni(const QFont &f)
+{
+    fontHeader_ = f;
+    AggiornaIntestazioni();
+}
+
 int ModelloListino::rowCount(const QModelIndex &genitore) const
 {
     return genitore.isValid() ? 0 : int(righe_.size());
@@ -101,12 +107,12 @@ QVariant ModelloListino::headerData(int sezione, Qt::Orientation o, int ruolo) c
     if (ruolo == Qt::DisplayRole)
         return d_.colonne[sezione].IntestazioneGriglia();
     if (ruolo == Qt::FontRole) {
-        QFont f;
+        QFont f = fontHeader_;
         f.setBold(true);
         return f;
     }
     if (ruolo == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     return {};
 }
 

@@ -3,6 +3,7 @@
 // columns and headers as the printed listing. Rows are plain texts in the
 // description's column order; a row may be empty (a grid of fixed size).
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStringList>
 #include <QVector>
 
@@ -35,6 +36,8 @@ public:
     void ImpostaModificabile(bool modificabile, bool taglia = false);
     // The headers have changed language.
     void AggiornaIntestazioni();
+    // The face of the headers (shown in bold).
+    void ImpostaCarattereIntestazioni(const QFont &f);
 
     int rowCount(const QModelIndex &genitore = {}) const override;
     int columnCount(const QModelIndex &genitore = {}) const override;
@@ -52,6 +55,7 @@ private:
     QVector<QStringList> righe_;
     QVector<Qt::Alignment> allineamenti_;
     bool modificabile_ = false, taglia_ = false;
+    QFont fontHeader_;
 };
 
 } // namespace ztr

@@ -15,6 +15,11 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QApplication>
+#include <QAction>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -334,4 +339,34 @@ TEST(ListaUtenti, RegistroIlleggibileSegnalatoELaVoceTornaUsabile)
     EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     EXPECT_TRUE(p.w->mnuAttPassUte->isEnabled());
+}
+
+TEST(ListaUtenti, AnteprimaDellaListaEDelReportSenzaStampanti)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    // the preview shows its pages and offers the PDF, printer or not
+    auto anteprima = [](const std::function<void()> &apri) {
+        std::pair<int, bool> visto{-1, false};
+        QTimer guarda;
+        QObject::connect(&guarda, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            if (auto *w = d->findChild<QPrintPreviewWidget *>())
+                visto.first = w->pageCount();
+            visto.second = d->findChild<QAction *>("azionePdf") != nullptr;
+            d->reject();
+        });
+        guarda.start(50);
+        apri();
+        return visto;
+    };
+    EXPECT_EQ(anteprima([&] { l->cmdAnteprima->click(); }), std::pair(1, true));
+    l->cmdDoppioni->click();
+    frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(anteprima([&] { r->cmdAnteprima->click(); }), std::pair(1, true));
+    EXPECT_TRUE(p.Messaggi().isEmpty());
 }

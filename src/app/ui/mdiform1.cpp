@@ -5,6 +5,9 @@
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "events/ui/frmeventiodierni.h"
+#include "events/ui/frmnumevod.h"
+#include "events/ui/frmprnlastev.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -20,6 +23,7 @@
 #include "link/ui/frmimpcom.h"
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
+#include "print/ui/frmimpstampa.h"
 #include "app/verificatori.h"
 #include "registry/ui/frmlstutenti.h"
 #include "schedule/ui/frmferie.h"
@@ -178,9 +182,22 @@ void MDIForm1::CreaMenu()
     mnuLineaH = separatore(mnuHelp, "mnuLineaH");
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
+    // Listings and today's events.
+    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>()->Apri(); });
+    connect(mnuEventiOdierni, &QAction::triggered, this, [this] {
+        frmEventiOdierni *v = Unica<frmEventiOdierni>();
+        v->Apri();
+        v->ImpostaNumRighe(NumEventiOdierni);
+    });
+    connect(mnuPrnLastEv, &QAction::triggered, this, [this] {
+        frmPrnLastEv *f = Unica<frmPrnLastEv>();
+        f->ImpostaCollegamento(Link());
+        f->Apri();
+    });
+    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
+
     // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuImpPrn, mnuEventi,
-                       mnuEventiOdierni, mnuPrnLastEv, mnuNumEvOdVis})
+    for (QAction *a : {mnuEventi})
         a->setEnabled(false);
 }
 

@@ -4,6 +4,7 @@
 #include "link/collegamento.h"
 #include "print/listini.h"
 #include "print/stampa.h"
+#include "print/ui/stampa_ui.h"
 #include "registry/troncato.h"
 #include "registry/ui/frmaddcod.h"
 #include "registry/ui/frmavanzamento.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -95,6 +95,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     pulsante(cmdModifica, "cmdModifica", msgModify);
     pulsante(cmdElimina, "cmdElimina", msgDelete);
     pulsante(cmdStampa, "cmdStampa", msgPrint);
+    pulsante(cmdAnteprima, "cmdAnteprima", msgPrintPreview);
     pulsante(cmdPrecod, "cmdPrecod", msgNewPrecoded);
     pulsante(cmdRicTx, "cmdRicTx", msgTxRecognition);
     pulsante(cmdDoppioni, "cmdDoppioni", msgDoubles);
@@ -102,7 +103,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     for (QPushButton *b : {cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx})
         b1->addWidget(b);
     auto *b2 = new QHBoxLayout();
-    for (QPushButton *b : {cmdDoppioni, cmdStampa})
+    for (QPushButton *b : {cmdDoppioni, cmdStampa, cmdAnteprima})
         b2->addWidget(b);
     b2->addStretch();
     for (QPushButton *b : {cmdSalva, cmdChiudi})
@@ -119,6 +120,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     connect(cmdModifica, &QPushButton::clicked, this, &frmLstUtenti::cmdModifica_Click);
     connect(cmdElimina, &QPushButton::clicked, this, &frmLstUtenti::cmdElimina_Click);
     connect(cmdStampa, &QPushButton::clicked, this, &frmLstUtenti::cmdStampa_Click);
+    connect(cmdAnteprima, &QPushButton::clicked, this, &frmLstUtenti::cmdAnteprima_Click);
     connect(cmdPrecod, &QPushButton::clicked, this, &frmLstUtenti::cmdPrecod_Click);
     connect(cmdRicTx, &QPushButton::clicked, this, &frmLstUtenti::cmdRicTx_Click);
     connect(cmdDoppioni, &QPushButton::clicked, this, &frmLstUtenti::cmdDoppioni_Click);
@@ -429,12 +431,15 @@ void frmLstUtenti::cmdStampa_Click()
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    QPrinter stampante(QPrinter::HighResolution);
-    if (!StampanteCorrente.isEmpty())
-        stampante.setPrinterName(StampanteCorrente);
-    QString errore;
-    if (!StampaLista(stampante, &errore))
-        Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
+    StampaListinoSuStampante(this, tmrStampa, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+}
+
+void frmLstUtenti::cmdAnteprima_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    AnteprimaListino(this, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
 }
 
 bool frmLstUtenti::StampaLista(QPagedPaintDevice &dispositivo, QString *errore)

@@ -45,7 +45,8 @@ public:
     GrigliaUtenti *dbgrdDati = nullptr;
     QPushButton *cmdSalva = nullptr, *cmdChiudi = nullptr, *cmdNuovo = nullptr,
                 *cmdModifica = nullptr, *cmdElimina = nullptr, *cmdStampa = nullptr,
-                *cmdPrecod = nullptr, *cmdRicTx = nullptr, *cmdDoppioni = nullptr;
+                *cmdPrecod = nullptr, *cmdRicTx = nullptr, *cmdDoppioni = nullptr,
+                *cmdAnteprima = nullptr;
     QTimer tmrLoad, tmrRicOn, tmrStampa;
     int16_t TentativiRic = 0;
 
@@ -64,6 +65,7 @@ public:
     void cmdModifica_Click();
     void cmdElimina_Click();
     void cmdStampa_Click();
+    void cmdAnteprima_Click();
     // The user list listing, every user in code order, on any paged device.
     bool StampaLista(QPagedPaintDevice &dispositivo, QString *errore = nullptr);
     void cmdPrecod_Click();

@@ -2,9 +2,17 @@
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "registry/ui/frmavanzamento.h"
+#include "print/stampanti.h"
+#include "print/ui/frmstampaincorso.h"
 #include "registry/lista.h"
+#include "util/aiuti.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QToolBar>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -49,12 +57,16 @@ frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
     cmdOk->setDefault(true);
     cmdStampa = new QPushButton(msgPrint, this);
     cmdStampa->setObjectName(QStringLiteral("cmdStampa"));
+    cmdAnteprima = new QPushButton(msgPrintPreview, this);
+    cmdAnteprima->setObjectName(QStringLiteral("cmdAnteprima"));
     h->addWidget(cmdOk);
     h->addWidget(cmdStampa);
+    h->addWidget(cmdAnteprima);
     v->addLayout(h);
     setWindowTitle(msgDoubleReport);
     connect(cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     connect(cmdStampa, &QPushButton::clicked, this, &frmRepDoppioni::cmdStampa_Click);
+    connect(cmdAnteprima, &QPushButton::clicked, this, &frmRepDoppioni::cmdAnteprima_Click);
     tmrStampa.setSingleShot(true);
 }
 
@@ -87,14 +99,40 @@ void frmRepDoppioni::cmdStampa_Click()
         Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon, QMessageBox::Ok, this);
         return;
     }
+    frmStampaInCorso::MostraSopra(this, tmrStampa);
     QPrinter stampante(QPrinter::HighResolution);
     if (!StampanteCorrente.isEmpty())
         stampante.setPrinterName(StampanteCorrente);
-    if (!stampante.isValid()) {
-        Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon, QMessageBox::Ok, this);
-        return;
+    stampante.setDocName(TogliAmpersand(msgDoubleReport));
+    if (!stampante.isValid() || !Stampa(stampante) || stampante.printerState() == QPrinter::Error)
+        Messaggio(QStringLiteral("printer not available: ") + stampante.printerName(),
+                  QMessageBox::NoIcon, QMessageBox::Ok, this);
+}
+
+void frmRepDoppioni::cmdAnteprima_Click()
+{
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty() && ElencoStampanti().contains(StampanteCorrente))
+        stampante.setPrinterName(StampanteCorrente);
+    QPrintPreviewDialog anteprima(&stampante, this);
+    anteprima.setObjectName(QStringLiteral("anteprimaReport"));
+    anteprima.setWindowTitle(TogliAmpersand(msgPrintPreview));
+    connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
+            [this](QPrinter *p) { Stampa(*p); });
+    if (auto *barra = anteprima.findChild<QToolBar *>()) {
+        QAction *pdf = barra->addAction(QStringLiteral("PDF"));
+        pdf->setObjectName(QStringLiteral("azionePdf"));
+        connect(pdf, &QAction::triggered, &anteprima, [this, &anteprima] {
+            const QString file = QFileDialog::getSaveFileName(
+                &anteprima, TogliAmpersand(msgPrintPreview), QStringLiteral("RepDoppioni.pdf"), msgPdfFiles);
+            if (file.isEmpty())
+                return;
+            QPdfWriter pdf(file);
+            if (!Stampa(pdf))
+                Messaggio(file, QMessageBox::NoIcon, QMessageBox::Ok, &anteprima);
+        });
     }
-    Stampa(stampante);
+    anteprima.exec();
 }
 
 void frmRepDoppioni::closeEvent(QCloseEvent *e)

@@ -19,10 +19,12 @@ public:
     void Apri(QWidget *sopra);
 
     QTextEdit *rtbRepDoppioni = nullptr;
-    QPushButton *cmdOk = nullptr, *cmdStampa = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdStampa = nullptr, *cmdAnteprima = nullptr;
     QTimer tmrStampa;
 
     void cmdStampa_Click();
+    // The print preview, which also saves the report as PDF.
+    void cmdAnteprima_Click();
     // What printing sends: the selection, or all of the report.
     QString TestoDaStampare() const;
     // Prints that text in the report's font on any paged device.

@@ -1,0 +1,103 @@
+#include "events/ui/frmnumevod.h"
+
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "util/aiuti.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace ztr {
+
+namespace {
+constexpr int kMassimo = 1000;
+}
+
+struct frmNumEvOd::Dati {
+    QLabel *lblNumEv = nullptr;
+    QLineEdit *txtNumEv = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+};
+
+frmNumEvOd::~frmNumEvOd() = default;
+
+frmNumEvOd::frmNumEvOd(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
+{
+    auto &[lblNumEv, txtNumEv, cmdOk, cmdAnnulla] = *d_;
+    setObjectName(QStringLiteral("frmNumEvOd"));
+    setWindowTitle(msgNumberDailyEvents);
+    auto *g = new QGridLayout(this);
+    lblNumEv = new QLabel(msgNumberEvents, this);
+    lblNumEv->setObjectName(QStringLiteral("lblNumEv"));
+    txtNumEv = new QLineEdit(this);
+    txtNumEv->setObjectName(QStringLiteral("txtNumEv"));
+    txtNumEv->setMaxLength(4);
+    txtNumEv->setMaximumWidth(Px(900));
+    g->addWidget(lblNumEv, 0, 0);
+    g->addWidget(txtNumEv, 0, 1);
+    auto *h = new QHBoxLayout();
+    cmdOk = new QPushButton(msgOk, this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdAnnulla = new QPushButton(msgCancel, this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    h->addWidget(cmdOk);
+    h->addWidget(cmdAnnulla);
+    g->addLayout(h, 1, 0, 1, 2);
+    InvioPremeOk(this, cmdOk);
+    EscPremeAnnulla(this, cmdAnnulla);
+    connect(txtNumEv, &QLineEdit::textChanged, this, &frmNumEvOd::txtNumEv_Change);
+    connect(cmdOk, &QPushButton::clicked, this, &frmNumEvOd::cmdOk_Click);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmNumEvOd::cmdAnnulla_Click);
+    txtNumEv->setText(QString::number(NumEventiOdierni));
+}
+
+void frmNumEvOd::Apri()
+{
+    QMdiSubWindow *sub = Mostra(0, 0);
+    if (sub)
+        sub->move(std::max(0, (MDIForm1::Istanza()->width() - sub->width()) / 3), Px(300));
+    d_->txtNumEv->setFocus();
+    d_->txtNumEv->setCursorPosition(int(d_->txtNumEv->text().size()));
+}
+
+void frmNumEvOd::txtNumEv_Change()
+{
+    QString t = SoloCifre(d_->txtNumEv->text());
+    if (ValoreIntero(t) > kMassimo)
+        t = QString::number(kMassimo);
+    if (t != d_->txtNumEv->text())
+        d_->txtNumEv->setText(t);
+}
+
+void frmNumEvOd::cmdOk_Click()
+{
+    const int n = ValoreIntero(d_->txtNumEv->text());
+    if (n < 1) {
+        Messaggio(msgNumberEventsMustGreater, QMessageBox::Warning);
+        return;
+    }
+    if (!ScriviImpostazione(QStringLiteral("NUMEVOD"), QStringLiteral("NUMEVOD=") + QString::number(n))) {
+        Messaggio(QStringLiteral("cannot write ") + PercorsoImpostazioni(), QMessageBox::NoIcon);
+        return;
+    }
+    NumEventiOdierni = int16_t(n);
+    MDIForm1 *m = MDIForm1::Istanza();
+    m->mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (") + QString::number(n)
+                              + QLatin1Char(')'));
+    ChiudiFinestra();
+}
+
+void frmNumEvOd::cmdAnnulla_Click()
+{
+    ChiudiFinestra();
+}
+
+} // namespace ztr

@@ -1,0 +1,99 @@
+#include "print/ui/frmimpstampa.h"
+
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
+#include "print/stampanti.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace ztr {
+
+struct frmImpStampa::Dati {
+    QComboBox *cmbStampanti = nullptr;
+    QLabel *lblSelStampa = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+};
+
+frmImpStampa::~frmImpStampa() = default;
+
+frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
+{
+    auto &[cmbStampanti, lblSelStampa, cmdOk, cmdAnnulla] = *d_;
+    setObjectName(QStringLiteral("frmImpStampa"));
+    setWindowTitle(msgSetPrinter);
+    auto *g = new QGridLayout(this);
+    lblSelStampa = new QLabel(msgPrinter + QLatin1Char(':'), this);
+    lblSelStampa->setObjectName(QStringLiteral("lblSelStampa"));
+    cmbStampanti = new QComboBox(this);
+    cmbStampanti->setObjectName(QStringLiteral("cmbStampanti"));
+    cmbStampanti->setMinimumWidth(Px(4000));
+    g->addWidget(lblSelStampa, 0, 0);
+    g->addWidget(cmbStampanti, 0, 1);
+    auto *h = new QHBoxLayout();
+    cmdOk = new QPushButton(msgOk, this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdAnnulla = new QPushButton(msgCancel, this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    h->addStretch();
+    h->addWidget(cmdOk);
+    h->addWidget(cmdAnnulla);
+    g->addLayout(h, 1, 0, 1, 2);
+    InvioPremeOk(this, cmdOk);
+    EscPremeAnnulla(this, cmdAnnulla);
+    connect(cmdOk, &QPushButton::clicked, this, &frmImpStampa::cmdOk_Click);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmImpStampa::cmdAnnulla_Click);
+    // OK stays off while no printer is selected (possible when PRN is -1).
+    connect(cmbStampanti, &QComboBox::currentIndexChanged, this,
+            [this](int i) { d_->cmdOk->setEnabled(i >= 0); });
+
+    const QStringList stampanti = ElencoStampanti();
+    cmbStampanti->addItems(stampanti);
+    cmbStampanti->setCurrentIndex(-1);
+    if (IndiceStampante >= 0) {
+        const QString corrente = StampanteCorrente.isEmpty() ? StampantePredefinita() : StampanteCorrente;
+        cmbStampanti->setCurrentIndex(int(stampanti.indexOf(corrente)));
+    }
+    cmdOk->setEnabled(cmbStampanti->currentIndex() >= 0);
+}
+
+void frmImpStampa::Apri()
+{
+    QMdiSubWindow *sub = Mostra(0, 0);
+    if (sub) {
+        MDIForm1 *m = MDIForm1::Istanza();
+        sub->move(std::max(0, (m->width() - sub->width()) / 3), std::max(0, (m->height() - sub->height()) / 4));
+    }
+    if (d_->cmbStampanti->count() == 0) {
+        d_->cmdOk->setEnabled(false);
+        Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon);
+    }
+}
+
+void frmImpStampa::cmdOk_Click()
+{
+    const int i = d_->cmbStampanti->currentIndex();
+    if (i < 0)
+        return;
+    if (!ScriviImpostazione(QStringLiteral("PRN"), QStringLiteral("PRN=") + QString::number(i))) {
+        Messaggio(QStringLiteral("cannot write ") + PercorsoImpostazioni(), QMessageBox::NoIcon);
+        return;
+    }
+    IndiceStampante = int16_t(i);
+    ImpostaStampanteCorrente(d_->cmbStampanti->itemText(i));
+    ChiudiFinestra();
+}
+
+void frmImpStampa::cmdAnnulla_Click()
+{
+    ChiudiFinestra();
+}
+
+} // namespace ztr

@@ -1,0 +1,105 @@
+#include "print/ui/stampa_ui.h"
+
+#include "app/globali.h"
+#include "app/ui/finestra.h"
+#include "archive/file.h"
+#include "lang/messaggi.h"
+#include "print/listini.h"
+#include "print/stampa.h"
+#include "print/stampanti.h"
+#include "print/ui/frmstampaincorso.h"
+#include "util/aiuti.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+
+namespace ztr {
+
+namespace {
+
+void Errore(const QString &testo, QWidget *genitore)
+{
+    Messaggio(testo, QMessageBox::NoIcon, QMessageBox::Ok, genitore);
+}
+
+} // namespace
+
+bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const DescrizioneListino &d,
+                              const QVector<QStringList> &righe)
+{
+    frmStampaInCorso::MostraSopra(chiamante, tmrStampa);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty())
+        printer.setPrinterName(StampanteCorrente);
+    printer.setDocName(d.titolo->toUpper());
+    QString errore;
+    if (!printer.isValid() || !StampaListino(&printer, d, righe, &errore)
+        || printer.printerState() == QPrinter::Error) {
+        Errore(errore.isEmpty() ? QStringLiteral("printer not available: ") + printer.printerName() : errore,
+               chiamante);
+        return false;
+    }
+    return true;
+}
+
+void AnteprimaListino(QWidget *chiamante, const DescrizioneListino &d, const QVector<QStringList> &righe)
+{
+    // A PDF device: the preview shows what the printer would get, printer or not.
+    QPrinter printer(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty() && ElencoStampanti().contains(StampanteCorrente))
+        printer.setPrinterName(StampanteCorrente);
+    QPrintPreviewDialog anteprima(&printer, chiamante);
+    anteprima.setObjectName(QStringLiteral("anteprimaListino"));
+    anteprima.setWindowTitle(TogliAmpersand(msgPrintPreview));
+    QObject::connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
+                     [&](QPrinter *p) { StampaListino(p, d, righe); });
+    if (auto *barra = anteprima.findChild<QToolBar *>()) {
+        QAction *pdf = barra->addAction(QStringLiteral("PDF"));
+        pdf->setObjectName(QStringLiteral("azionePdf"));
+        QObject::connect(pdf, &QAction::triggered, &anteprima,
+                         [&] { SalvaListinoPdf(&anteprima, d, righe); });
+    }
+    anteprima.resize(chiamante && chiamante->window() ? chiamante->window()->size() * 0.8 : QSize(900, 700));
+    anteprima.exec();
+}
+
+bool SalvaListinoPdf(QWidget *chiamante, const DescrizioneListino &d, const QVector<QStringList> &righe,
+                     QString file)
+{
+    if (file.isEmpty()) {
+        file = QFileDialog::getSaveFileName(chiamante, TogliAmpersand(msgPrintPreview),
+                                            d.titolo->toUpper() + QStringLiteral(".pdf"), msgPdfFiles);
+        if (file.isEmpty())
+            return false;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".pdf");
+    }
+    QByteArray pdf;
+    QString errore;
+    {
+        QBuffer b(&pdf);
+        b.open(QIODevice::WriteOnly);
+        QPdfWriter w(&b);
+        w.setTitle(d.titolo->toUpper());
+        w.setCreator(QStringLiteral("Ztr"));
+        w.setPageSize(QPageSize(QPageSize::A4));
+        StampaListino(&w, d, righe, &errore);
+    }
+    if (errore.isEmpty())
+        ScriviFileAtomico(file, pdf, &errore);
+    if (!errore.isEmpty()) {
+        Errore(errore, chiamante);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ztr

@@ -1,0 +1,115 @@
+// The last-events printout: count rules, checks in order, rows and names.
+#include "supporto.h"
+
+#include "app/globali.h"
+#include "events/ui/frmprnlastev.h"
+#include "lang/messaggi.h"
+#include "link/collegamento.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace ztr;
+using ztr::test::Ambiente;
+using ztr::test::Figlio;
+using ztr::test::Numeri;
+
+namespace {
+
+const QString Giorno = QStringLiteral("05-03-2004");
+
+class UltimiEventi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a.m->Link().Ric().GiornoCorrente = Giorno;
+        Apri();
+    }
+    void Apri()
+    {
+        f = new frmPrnLastEv();
+        f->ImpostaCollegamento(a.m->Link());
+        f->Apri();
+    }
+    // Numbers of the rows the printout would hold for the count typed.
+    QStringList Stampa(const QString &n)
+    {
+        Figlio<QLineEdit>(f, "txtNumEv")->setText(n);
+        QStringList numeri;
+        for (const QStringList &r : f->Righe(true))
+            numeri << r.value(0);
+        return numeri;
+    }
+    Ambiente a;
+    frmPrnLastEv *f = nullptr;
+};
+
+TEST_F(UltimiEventi, GliUltimiNInOrdine)
+{
+    a.Eventi(Giorno, 37);
+    const std::pair<const char *, QStringList> casi[] = {
+        {"5", Numeri(33, 37)}, {"37", Numeri(1, 37)}, {"1000", Numeri(1, 37)}, {"1", {"37"}}};
+    for (const auto &[n, attesi] : casi)
+        EXPECT_EQ(Stampa(QString::fromLatin1(n)), attesi) << n;
+    EXPECT_TRUE(a.messaggi.testi.isEmpty());
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QStringLiteral("1"));   // the count stays
+    // An event received while the window is open is in the next printout.
+    a.Eventi(Giorno, 1, 38);
+    EXPECT_EQ(Stampa(QStringLiteral("2")), (QStringList{"37", "38"}));
+}
+
+TEST_F(UltimiEventi, ControlliNellOrdine)
+{
+    // A count of 0 or nothing empties the box, with no message.
+    for (const char *t : {"0", ""}) {
+        EXPECT_TRUE(Stampa(QString::fromLatin1(t)).isEmpty());
+        EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QString());
+    }
+    EXPECT_TRUE(a.messaggi.testi.isEmpty());
+    // No printer comes before the empty day.
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("5"));
+    f->cmdOk_Click();
+    EXPECT_EQ(a.messaggi.testi, QStringList{msgNoPrinterInstalled});
+    // A day without its archive, and a new day's archive still empty.
+    EXPECT_TRUE(Stampa(QStringLiteral("5")).isEmpty());
+    a.Eventi(Giorno, 0);
+    EXPECT_TRUE(Stampa(QStringLiteral("5")).isEmpty());
+    EXPECT_EQ(a.messaggi.testi, (QStringList{msgNoPrinterInstalled, msgNoEventsAvailable, msgNoEventsAvailable}));
+}
+
+TEST_F(UltimiEventi, FiltroDelConteggio)
+{
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("12a3"));
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QStringLiteral("123"));
+    EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->maxLength(), 4);
+}
+
+TEST_F(UltimiEventi, NomiPerCodiceDallaCopiaPresaAllApertura)
+{
+    a.Utente(QStringLiteral("1"), QStringLiteral("DKS"), QStringLiteral("Rossi"), QStringLiteral("Mario"));
+    f->ChiudiFinestra();
+    Apri();
+    EXPECT_TRUE(QFile::exists(a.dir.percorso(QStringLiteral("Archivi/AnaPrn.orv"))));
+    a.Utente(QStringLiteral("2"), QStringLiteral("TX"), QStringLiteral("Verdi"), QStringLiteral("Anna"));
+    a.Eventi(Giorno, 3);
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("3"));
+    const QVector<QStringList> righe = f->Righe(true);
+    ASSERT_EQ(righe.size(), 3);
+    // By code alone: the TX event of code 1 takes the keypad user's names.
+    EXPECT_EQ(righe[0].mid(2, 2), (QStringList{QStringLiteral("Rossi"), QStringLiteral("Mario")}));
+    EXPECT_EQ(righe[1].mid(2, 2), (QStringList{QString(), QString()}));
+    f->cmdAnnulla_Click();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(a.dir.percorso(QStringLiteral("Archivi/AnaPrn.orv"))));
+}
+
+} // namespace
