@@ -26,7 +26,7 @@ install -D -m 644 "$sorgenti/install/pacchetto/ztr.desktop" "$radice/usr/share/a
 install -D -m 644 "$sorgenti/install/pacchetto/ztr.svg" "$radice/usr/share/icons/hicolor/scalable/apps/ztr.svg"
 
 # Dependencies: the packages that hold the libraries the programs name.
-dipendenze=$(for f in "$opt/ztr" "$opt/ztr-sim" "$opt/ztr-modelli"; do
+dipendenze=$(for f in "$opt/ztr" "$opt/ztr-sim" "$opt/ztr-report" "$opt/ztr-modelli"; do
         necessarie=$(objdump -p "$f" | awk '/NEEDED/ { print $2 }')
         ldd "$f" | awk '/=> \// { print $1, $3 }' | while read -r nome lib; do
             if grep -qxF "$nome" <<<"$necessarie"; then echo "$lib"; fi

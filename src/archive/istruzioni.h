@@ -36,6 +36,18 @@ inline constexpr char EventiPerDataOraProg[] = "SELECT * FROM Eventi ORDER BY Da
 // Followed by a search condition whose values are bound parameters ("?").
 inline constexpr char EventiDove[] = "SELECT * FROM Eventi WHERE ";
 inline constexpr char RisultatiPerDataOrdOra[] = "SELECT * FROM Eventi ORDER BY DataOrd, Ora";
+inline constexpr char AggiungiRisultato[] =
+    "INSERT INTO Eventi (Codice, Cognome, Nome, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+inline constexpr char ContaRisultati[] = "SELECT count(*) FROM Eventi";
+inline constexpr char OrdineRisultati[] = "SELECT rowid FROM Eventi ORDER BY DataOrd, Ora";
+inline constexpr char RisultatoPerRiga[] = "SELECT * FROM Eventi WHERE rowid=?";
+inline constexpr char Inizia[] = "BEGIN";
+inline constexpr char Conferma[] = "COMMIT";
+inline constexpr char Rinuncia[] = "ROLLBACK";
+// Pages of the result archive kept in memory while a search appends to it (16 MB).
+inline constexpr char MemoriaRisultati[] = "PRAGMA cache_size=-16384";
+
 // Events added after a known progressive number: how many, and the highest.
 inline constexpr char ContaEventiDopo[] = "SELECT COUNT(*), MAX(ProgEv) FROM Eventi WHERE ProgEv > ?";
 // The newest events first, in the reverse of Data, Ora, ProgEv; at most "?" of them.

@@ -1027,7 +1027,7 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
     {&msgEvents2, "msgEvents2",
      {u"Eventi",
       u"Events",
-      u"Événements",
+      u"Evènements",
       u"Ereignisse"}},
     {&msgExportExcel, "msgExportExcel",
      {u"ESPORTA IN &EXCEL",

@@ -106,7 +106,7 @@ void ListaUtenti::Rileggi()
     rsListaNomi_.Riesegui();
 }
 
-bool ListaUtenti::AggiornaTroncati(const Avanzamento &avanzamento)
+bool ListaUtenti::AggiornaTroncati(const Progresso &avanzamento)
 {
     if (rsLista_.NumeroRecord() == 0)
         return true;
@@ -278,7 +278,7 @@ void ListaUtenti::DopoPrecodificati(const QString &primoCodice)
 
 bool ListaUtenti::CercaDoppioni(const QString &intestazioneReale,
                                 const QString &intestazioneTroncato, QStringList &righe,
-                                const Avanzamento &avanzamento)
+                                const Progresso &avanzamento)
 {
     righe.clear();
     Recordset rs;
@@ -340,7 +340,7 @@ QVector<RigaUtente> ListaUtenti::Tutti() const
 // ------------------------------------------------------------ bulk entry
 
 bool AggiungiPrecodificati(const Contesto &ctx, int protocollo, qint64 primo, int numero,
-                           EsitoPrecodificati &esito, const Avanzamento &avanzamento,
+                           EsitoPrecodificati &esito, const Progresso &avanzamento,
                            QString *errore)
 {
     esito = {};

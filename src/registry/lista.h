@@ -13,7 +13,7 @@
 namespace ztr {
 
 // Progress of a long run: done of total.
-using Avanzamento = std::function<void(int fatti, int totale)>;
+using Progresso = std::function<void(int fatti, int totale)>;
 
 // Longest surname, name and note.
 inline constexpr int LunghezzaCampo = 15;
@@ -40,7 +40,7 @@ public:
 
     // Rewrites every truncated code for the protocol (emptied where it has no
     // rule), in one transaction; does not mark the list as modified.
-    bool AggiornaTroncati(const Avanzamento &avanzamento = {});
+    bool AggiornaTroncati(const Progresso &avanzamento = {});
 
     // ---- the list in code order; its current record is the grid's row
     int Righe() const { return rsLista_.NumeroRecord(); }
@@ -76,7 +76,7 @@ public:
 
     // The lines of the duplicate report (empty when there are no duplicates).
     bool CercaDoppioni(const QString &intestazioneReale, const QString &intestazioneTroncato,
-                       QStringList &righe, const Avanzamento &avanzamento = {});
+                       QStringList &righe, const Progresso &avanzamento = {});
 
     // Backup of the registry, then the working copy over it, then the working
     // copy deleted. On failure the registry is the old one (or the new one)
@@ -112,7 +112,7 @@ struct EsitoPrecodificati {
     bool saltati = false;
 };
 bool AggiungiPrecodificati(const Contesto &ctx, int protocollo, qint64 primo, int numero,
-                           EsitoPrecodificati &esito, const Avanzamento &avanzamento = {},
+                           EsitoPrecodificati &esito, const Progresso &avanzamento = {},
                            QString *errore = nullptr);
 
 // "RepDoppioni.txt" in the program folder, replaced atomically; and its text.

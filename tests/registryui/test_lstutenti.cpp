@@ -4,7 +4,6 @@
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/ricezione.h"
-#include "registry/ui/frmavanzamento.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
 

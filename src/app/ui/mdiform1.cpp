@@ -5,6 +5,7 @@
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "events/ui/frmeventi.h"
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "events/ui/frmprnlastev.h"
@@ -150,6 +151,8 @@ void MDIForm1::CreaMenu()
     mnuConsult = mb->addMenu(QString());
     mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
     mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
+    // Failures while showing the search window are ignored.
+    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>()->Apri(); });
     mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
     mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
     mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
@@ -195,10 +198,6 @@ void MDIForm1::CreaMenu()
         f->Apri();
     });
     connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
-
-    // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuEventi})
-        a->setEnabled(false);
 }
 
 void MDIForm1::AbilitaMenuPrincipali(bool abilita)

@@ -1,6 +1,6 @@
 #include "registry/ui/frmaddcod.h"
 #include "lang/messaggi.h"
-#include "registry/ui/frmavanzamento.h"
+#include "registry/ui/centra.h"
 #include "registry/lista.h"
 #include "util/aiuti.h"
 

@@ -2,7 +2,7 @@
 #include "app/globali.h"
 #include "link/collegamento.h"
 #include "lang/messaggi.h"
-#include "registry/ui/frmavanzamento.h"
+#include "registry/ui/centra.h"
 #include "registry/importazione.h"
 #include "registry/lista.h"
 #include "util/aiuti.h"

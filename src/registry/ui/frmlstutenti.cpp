@@ -1,5 +1,6 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
+#include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
 #include "print/listini.h"
@@ -7,7 +8,6 @@
 #include "print/ui/stampa_ui.h"
 #include "registry/troncato.h"
 #include "registry/ui/frmaddcod.h"
-#include "registry/ui/frmavanzamento.h"
 #include "registry/ui/frminscodice.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
@@ -180,6 +180,20 @@ bool frmLstUtenti::Vuota()
     return true;
 }
 
+frmRicercapr *frmLstUtenti::Avanzamento(const QString &titolo, int massimo)
+{
+    // The search progress window as a plain one: no day, no cancel.
+    auto *pr = new frmRicercapr();
+    pr->ImpostaTitolo(titolo);
+    pr->lblGiorno->hide();
+    pr->MostraAnnulla(false);
+    pr->ImpostaMassimo(massimo);
+    pr->ImpostaValore(0);
+    pr->Apri(this);
+    pr->Aggiorna(true);
+    return pr;
+}
+
 void frmLstUtenti::RiempiCombo()
 {
     Riempi(dbcmbCognome, lista_->PerCognome(), true);
@@ -204,12 +218,12 @@ void frmLstUtenti::tmrLoad_Timer()
 {
     tmrLoad.stop();
     if (!lista_->Vuota()) {
-        Abilita(false);
-        auto *pr = new frmAvanzamento(msgLoadUsers);
-        pr->Apri(Sotto(), lista_->Righe());
-        const bool ok = lista_->AggiornaTroncati([pr](int fatti, int) { pr->Avanza(fatti); });
-        pr->ChiudiFinestra();
-        Abilita(true);
+        frmRicercapr *pr = Avanzamento(msgLoadUsers, lista_->Righe());
+        const bool ok = lista_->AggiornaTroncati([pr](int fatti, int) {
+            pr->ImpostaValore(fatti);
+            pr->Aggiorna();
+        });
+        pr->Chiudi();
         if (!ok)
             Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
         if (!ProtocolloConRegola(lista_->Protocollo()))
@@ -350,19 +364,17 @@ void frmLstUtenti::cmdDoppioni_Click()
     if (Vuota())
         return;
     const Contesto ctx = ContestoProgramma();
-    QPointer<frmAvanzamento> pr;
+    QPointer<frmRicercapr> pr;
     QStringList righe;
     const bool ok = lista_->CercaDoppioni(msgRealCode, msgTruncatedCode2, righe,
                                           [&](int fatti, int totale) {
-                                              if (!pr) {
-                                                  Abilita(false);
-                                                  pr = new frmAvanzamento(msgFindDoubles);
-                                                  pr->Apri(Sotto(), totale);
-                                              }
-                                              pr->Avanza(fatti);
+                                              if (!pr)
+                                                  pr = Avanzamento(msgFindDoubles, totale);
+                                              pr->ImpostaValore(fatti);
+                                              pr->Aggiorna();
                                           });
     if (pr)
-        pr->ChiudiFinestra();
+        pr->Chiudi();
     QString errore = ok ? QString() : lista_->UltimoErrore();
     if (ok && !righe.isEmpty() && ScriviReportDoppioni(ctx, righe, &errore)) {
         objRepDoppioni = new frmRepDoppioni(ctx);

@@ -25,6 +25,7 @@ class ModelloUtenti;
 class frmInsCodice;
 class frmAddCod;
 class frmRepDoppioni;
+class frmRicercapr;
 
 class frmLstUtenti : public FinestraFiglia {
     Q_OBJECT
@@ -87,6 +88,8 @@ protected:
 
 private:
     void Abilita(bool abilita);
+    // Shown over this window (disabled meanwhile) until its Chiudi.
+    frmRicercapr *Avanzamento(const QString &titolo, int massimo);
     void RiempiCombo();
     void MostraCorrente(int colonna = -1);
     void CercaDaCombo(QComboBox *scelto, QComboBox *altro, bool perCognome);

@@ -1,7 +1,7 @@
 #include "registry/ui/frmrepdoppioni.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
-#include "registry/ui/frmavanzamento.h"
+#include "registry/ui/centra.h"
 #include "print/stampanti.h"
 #include "print/ui/frmstampaincorso.h"
 #include "registry/lista.h"

@@ -1,0 +1,327 @@
+// The event search over a year and the export of large results, each beside
+// a reference measured in the same run: the plain sqlite3 shell on
+// unencrypted copies of the same archives (and the sqlcipher shell with the
+// raw key), the CSV writer for the spreadsheet writers.
+#include <benchmark/benchmark.h>
+
+#include "archive/archivio.h"
+#include "archive/contesto.h"
+#include "archive/file.h"
+#include "events/esporta.h"
+#include "events/ricerca.h"
+#include "lang/messaggi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace ztr;
+
+namespace {
+
+constexpr int Giorni = 365;
+constexpr int EventiAlGiorno = 1000;
+constexpr int Codici = 480;   // one code matches about 760 events in a year
+
+QString GiornoDi(int i)
+{
+    return QDate(2023, 1, 1).addDays(i).toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int iterazioni)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
+    QByteArray risultato;
+    for (quint32 blocco = 1; risultato.size() < 32; ++blocco) {
+        QByteArray indice(4, '\0');
+        indice[3] = char(blocco);
+        mac.reset();
+        mac.addData(sale + indice);
+        QByteArray u = mac.result(), t = u;
+        for (int i = 1; i < iterazioni; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int k = 0; k < t.size(); ++k)
+                t[k] = char(t[k] ^ u[k]);
+        }
+        risultato += t;
+    }
+    return risultato.left(32);
+}
+
+struct Anno {
+    QTemporaryDir dir;
+    Contesto ctx;
+    QString chiaro;          // unencrypted copies
+    QByteArray chiaveGrezza; // x'...' of the template's salt
+    Nominativi nomi;
+
+    Anno()
+    {
+        ctx.cartella = dir.path();
+        const QString archivi = dir.filePath(QStringLiteral("Archivi"));
+        QDir().mkpath(archivi);
+        chiaro = dir.filePath(QStringLiteral("chiaro"));
+        QDir().mkpath(chiaro);
+        ctx.passwordArchivi = CreaPasswordArchivi(archivi);
+        CreaModelli(archivi, ctx.passwordArchivi);
+        // Registry: every code, TX, with names.
+        CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagraficoorg.orv")), ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")));
+        {
+            Archivio db;
+            db.Apri(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), ctx.passwordArchivi);
+            db.Esegui(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO Utenti (Codice, Tipo, Cognome, Nome) "
+                                     "SELECT i, 'TX', 'Cognome ' || i, 'Nome ' || i FROM n").arg(Codici));
+            Esporta(db, chiaro + QStringLiteral("/Anagrafico.db"));
+        }
+        nomi.Carica(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), ctx.passwordArchivi, nullptr);
+        for (int g = 0; g < Giorni; ++g) {
+            const QString giorno = GiornoDi(g);
+            const QString percorso = PercorsoGiorno(ctx, giorno);
+            CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), percorso);
+            Archivio db;
+            db.Apri(percorso, ctx.passwordArchivi);
+            const QString ord = giorno.mid(6, 4) + giorno.mid(3, 2) + giorno.left(2);
+            db.Esegui(QStringLiteral(
+                "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
+                "SELECT abs(random()) % %2 + 1, '%3', substr('0' || (i * 86 / 3600), -2) || ':' || substr('0' || (i * 86 / 60 % 60), -2) || ':' || substr('0' || (i * 86 % 60), -2), "
+                "'TX', char(65 + abs(random()) % 4), '', '', '%4' FROM n; COMMIT;")
+                          .arg(EventiAlGiorno - 1).arg(Codici).arg(giorno, ord));
+            Esporta(db, chiaro + QStringLiteral("/Eventi_") + giorno + QStringLiteral(".db"));
+        }
+        QFile f(PercorsoGiorno(ctx, GiornoDi(0)));
+        f.open(QIODevice::ReadOnly);
+        const QByteArray sale = f.read(16);
+        chiaveGrezza = "x'" + Pbkdf2Sha1(ctx.passwordArchivi.toUtf8(), sale, 64000).toHex() + sale.toHex() + "'";
+    }
+    static void Esporta(Archivio &db, const QString &chiaro)
+    {
+        // The archive connection does not create files: an empty file is an empty database.
+        QFile vuoto(chiaro);
+        vuoto.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        vuoto.close();
+        if (!db.Esegui(QStringLiteral("ATTACH DATABASE '%1' AS chiaro KEY ''; SELECT sqlcipher_export('chiaro'); DETACH DATABASE chiaro;")
+                           .arg(chiaro)))
+            std::fprintf(stderr, "export %s: %s\n", qPrintable(chiaro), qPrintable(db.UltimoErrore()));
+    }
+};
+
+Anno &A()
+{
+    static Anno a;
+    return a;
+}
+
+// Runs a shell on a script; seconds of wall time.
+double Shell(const QString &programma, const QString &script, const QString &database = QStringLiteral(":memory:"))
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(programma, {QStringLiteral("-batch"), database});
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double secondi = t.nsecsElapsed() / 1e9;
+    const QByteArray errori = p.readAllStandardError();
+    if (!errori.isEmpty() || p.exitCode() != 0)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(programma), errori.left(300).constData());
+    return secondi;
+}
+
+// P3a: one code over the year.
+void P3a_RicercaCodice(benchmark::State &s)
+{
+    Anno &a = A();
+    RicercaEventi r(a.ctx);
+    r.ImpostaLettoriParalleli(int(s.range(0)));
+    FiltriRicerca f;
+    f.dataOrig = GiornoDi(0).replace('-', '/');
+    f.dataFine = GiornoDi(Giorni - 1).replace('-', '/');
+    f.perCodice = true;
+    f.codice = QStringLiteral("123");
+    // The plain scan: the same condition on the unencrypted copies.
+    QString script;
+    for (int g = 0; g < Giorni; ++g)
+        script += QStringLiteral("ATTACH DATABASE '%1/Eventi_%2.db' AS d;\n"
+                                 "SELECT * FROM d.Eventi WHERE Codice='123' AND Ora>='00:00:00' AND Ora<='23:59:59' "
+                                 "AND (Canale='A' OR Canale='B' OR Canale='C' OR Canale='D') AND (Tipo='TX' OR Tipo='DKS');\n"
+                                 "DETACH DATABASE d;\n").arg(a.chiaro, GiornoDi(g));
+    QString scriptCifrato;
+    for (int g = 0; g < Giorni; ++g)
+        scriptCifrato += QStringLiteral("ATTACH DATABASE '%1' AS d KEY \"%2\";\n"
+                                        "SELECT * FROM d.Eventi WHERE Codice='123' AND Ora>='00:00:00' AND Ora<='23:59:59' "
+                                        "AND (Canale='A' OR Canale='B' OR Canale='C' OR Canale='D') AND (Tipo='TX' OR Tipo='DKS');\n"
+                                        "DETACH DATABASE d;\n")
+                             .arg(PercorsoGiorno(a.ctx, GiornoDi(g)), QString::fromLatin1(a.chiaveGrezza));
+    double motore = 0, sqlite = 0, sqlcipher = 0;
+    qint64 trovati = 0;
+    for (auto _ : s) {
+        QElapsedTimer t;
+        t.start();
+        r.Azzera(a.dir.filePath(QStringLiteral("risultati.$$$")));
+        r.Cerca(f, a.nomi);
+        const double e = t.nsecsElapsed() / 1e9;
+        s.SetIterationTime(e);
+        motore += e;
+        trovati = r.Trovati();
+        sqlite += Shell(QStringLiteral("sqlite3"), script);
+        sqlcipher += Shell(QStringLiteral("sqlcipher"), scriptCifrato);
+    }
+    s.counters["matches"] = double(trovati);
+    s.counters["sqlite3_s"] = sqlite / double(s.iterations());
+    s.counters["sqlcipher_s"] = sqlcipher / double(s.iterations());
+    s.counters["ratio_to_sqlite3"] = motore / sqlite;
+}
+BENCHMARK(P3a_RicercaCodice)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// P3b: everything in the year, with names, into the result archive.
+void P3b_RicercaTutto(benchmark::State &s)
+{
+    Anno &a = A();
+    RicercaEventi r(a.ctx);
+    FiltriRicerca f;
+    f.dataOrig = GiornoDi(0).replace('-', '/');
+    f.dataFine = GiornoDi(Giorni - 1).replace('-', '/');
+    const QString risultatiChiari = a.dir.filePath(QStringLiteral("risultati.db"));
+    // ATTACH and DETACH cannot run inside a transaction: the scratch file
+    // runs without syncs instead, as the engine's does.
+    QString script = QStringLiteral(
+        "PRAGMA synchronous=OFF;\n"
+        "CREATE TABLE Eventi (Codice TEXT NOT NULL DEFAULT '', Cognome TEXT NOT NULL DEFAULT '', "
+        "Nome TEXT NOT NULL DEFAULT '', Tipo TEXT NOT NULL DEFAULT '', Data TEXT NOT NULL DEFAULT '', "
+        "Ora TEXT NOT NULL DEFAULT '', Canale TEXT NOT NULL DEFAULT '', AbCh TEXT NOT NULL DEFAULT '', "
+        "ZtrDis TEXT NOT NULL DEFAULT '', DataOrd TEXT NOT NULL DEFAULT '');\n"
+        "CREATE INDEX Eventi_DataOrdOra ON Eventi (DataOrd, Ora);\n"
+        "ATTACH DATABASE '%1/Anagrafico.db' AS a;\n").arg(a.chiaro);
+    for (int g = 0; g < Giorni; ++g)
+        script += QStringLiteral("ATTACH DATABASE '%1/Eventi_%2.db' AS d;\n"
+                                 "INSERT INTO Eventi (Codice, Cognome, Nome, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd) "
+                                 "SELECT e.Codice, ifnull(u.Cognome, ''), ifnull(u.Nome, ''), e.Tipo, e.Data, e.Ora, e.Canale, "
+                                 "e.AbCh, e.ZtrDis, e.DataOrd FROM d.Eventi e LEFT JOIN a.Utenti u "
+                                 "ON u.Codice = e.Codice AND u.Tipo = e.Tipo WHERE e.Ora>='00:00:00' AND e.Ora<='23:59:59' "
+                                 "AND (e.Canale='A' OR e.Canale='B' OR e.Canale='C' OR e.Canale='D') "
+                                 "AND (e.Tipo='TX' OR e.Tipo='DKS');\nDETACH DATABASE d;\n").arg(a.chiaro, GiornoDi(g));
+    double motore = 0, sqlite = 0;
+    qint64 trovati = 0;
+    for (auto _ : s) {
+        QElapsedTimer t;
+        t.start();
+        r.Azzera(a.dir.filePath(QStringLiteral("risultati.$$$")));
+        r.Cerca(f, a.nomi);
+        const double e = t.nsecsElapsed() / 1e9;
+        s.SetIterationTime(e);
+        motore += e;
+        trovati = r.Trovati();
+        QFile::remove(risultatiChiari);
+        sqlite += Shell(QStringLiteral("sqlite3"), script, risultatiChiari);
+    }
+    s.counters["matches"] = double(trovati);
+    s.counters["sqlite3_s"] = sqlite / double(s.iterations());
+    s.counters["ratio_to_sqlite3"] = motore / sqlite;
+}
+BENCHMARK(P3b_RicercaTutto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A result archive of n rows with names, for the export.
+QString Risultato(int n)
+{
+    Anno &a = A();
+    const QString percorso = a.dir.filePath(QStringLiteral("esporta_%1.$$$").arg(n));
+    if (!QFile::exists(percorso)) {
+        CopiaFile(a.ctx.Percorso(QStringLiteral("Archivi/Eventitmp.orv")), percorso);
+        Archivio db;
+        db.Apri(percorso, a.ctx.passwordArchivi);
+        db.Esegui(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO Eventi (Codice, Cognome, Nome, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd) "
+                                 "SELECT i % 480, 'Cognomè ' || (i % 480), 'Nome ' || (i % 480), 'TX', '05-03-2023', "
+                                 "substr('0' || (i / 3600 % 24), -2) || ':' || substr('0' || (i / 60 % 60), -2) || ':' || substr('0' || (i % 60), -2), 'A', '', 'X', '20230305' FROM n")
+                      .arg(n));
+    }
+    return percorso;
+}
+
+double Esporta(FormatoFoglio formato, const QString &risultati, const QString &file)
+{
+    QFile::remove(file);
+    auto w = CreaScrittore(formato);
+    QElapsedTimer t;
+    t.start();
+    EsportaRisultati(risultati, A().ctx.passwordArchivi, *w, file, QStringLiteral("Eventi"), IntestazioniEsportazione(), {}, nullptr);
+    return t.nsecsElapsed() / 1e9;
+}
+
+// P5: 65,535 rows to .xls and 100,000 rows to .xlsx, against the same rows as CSV.
+void P5_Esportazione(benchmark::State &s)
+{
+    const bool xls = s.range(0) == 0;
+    const int righe = xls ? 65535 : 100000;
+    const QString risultati = Risultato(righe);
+    const QString dir = A().dir.path();
+    double foglio = 0, csv = 0;
+    for (auto _ : s) {
+        const double e = Esporta(xls ? FormatoFoglio::Xls : FormatoFoglio::Xlsx, risultati,
+                                 dir + (xls ? QStringLiteral("/p5.xls") : QStringLiteral("/p5.xlsx")));
+        s.SetIterationTime(e);
+        foglio += e;
+        csv += Esporta(FormatoFoglio::Csv, risultati, dir + QStringLiteral("/p5.csv"));
+    }
+    s.SetLabel(xls ? "xls 65535 rows" : "xlsx 100000 rows");
+    s.counters["csv_s"] = csv / double(s.iterations());
+    s.counters["ratio_to_csv"] = foglio / csv;
+}
+BENCHMARK(P5_Esportazione)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+long RssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &r : f.readAll().split('\n'))
+        if (r.startsWith("VmRSS:"))
+            return r.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Memory of the .xlsx writer while rows are added: flat in the row count.
+void P5_MemoriaXlsx(benchmark::State &s)
+{
+    const int righe = int(s.range(0));
+    const QStringList riga{QStringLiteral("Cognomè"), QStringLiteral("Nome"), QStringLiteral("TX"), QStringLiteral("A"),
+                           QString(), QStringLiteral("05-03-2023"), QStringLiteral("08:00:00"), QStringLiteral("X")};
+    long crescita = 0;
+    for (auto _ : s) {
+        auto w = CreaScrittore(FormatoFoglio::Xlsx);
+        w->Inizia(A().dir.filePath(QStringLiteral("mem.xlsx")), QStringLiteral("Eventi"), IntestazioniEsportazione());
+        for (int i = 0; i < 1000; ++i)
+            w->AggiungiRiga(riga);
+        const long prima = RssKb();
+        for (int i = 1000; i < righe; ++i)
+            w->AggiungiRiga(riga);
+        crescita = RssKb() - prima;
+        w->Termina();
+    }
+    s.counters["rss_growth_kb"] = double(crescita);
+}
+BENCHMARK(P5_MemoriaXlsx)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    CaricaMessaggi(LinguaInglese);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Export of a search result to a spreadsheet file: one writer interface and
+// a writer per format (Excel 97-2003 .xls, .xlsx, .csv).
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace ztr {
+
+enum class FormatoFoglio { Xls, Xlsx, Csv };
+
+// The format named by the file's extension (case ignored); a name without
+// an extension is given ".xls". False for any other extension.
+bool FormatoDaNome(QString &percorso, FormatoFoglio *formato);
+
+// One sheet: a bold header row, then rows of text cells.
+class ScrittoreFoglio {
+public:
+    virtual ~ScrittoreFoglio() = default;
+    virtual bool Inizia(const QString &percorso, const QString &foglio, const QStringList &intestazioni) = 0;
+    virtual bool AggiungiRiga(const QStringList &celle) = 0;
+    // Completes and closes the file.
+    virtual bool Termina() = 0;
+    // Rows a sheet can hold below its header; 0 when unbounded.
+    virtual qint64 RigheMassime() const { return 0; }
+    QString UltimoErrore() const { return errore_; }
+
+protected:
+    QString errore_;
+};
+
+std::unique_ptr<ScrittoreFoglio> CreaScrittore(FormatoFoglio formato);
+
+// An Excel 97-2003 sheet holds 65,536 rows, the header included.
+constexpr qint64 RigheMassimeXls = 65535;
+
+enum class EsitoEsportazione { Fatto, TroppeRighe, Errore };
+
+// Called after each row written with the rows written and the total.
+using AvanzamentoEsportazione = std::function<void(qint64 scritte, qint64 totale)>;
+
+// Writes the rows of a result archive (in its order: day, then time) as
+// Cognome, Nome, Tipo, Canale, AbCh, Data, Ora, ZtrDis. A result larger
+// than the writer's sheet is refused before anything is written. On a
+// failure the rows written so far stay in the file.
+EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &password, ScrittoreFoglio &scrittore,
+                                   const QString &percorso, const QString &foglio, const QStringList &intestazioni,
+                                   const AvanzamentoEsportazione &avanzamento, QString *errore);
+
+// Number of records of a result archive; -1 (and the error) when it cannot be read.
+qint64 ContaRisultati(const QString &risultati, const QString &password, QString *errore);
+
+// The header texts and the sheet name in the current language.
+QStringList IntestazioniEsportazione();
+QString NomeFoglioEsportazione();
+
+} // namespace ztr

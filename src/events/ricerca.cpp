@@ -1,0 +1,343 @@
+#include "events/ricerca.h"
+
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "archive/giorno.h"
+#include "archive/istruzioni.h"
+#include "util/aiuti.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <vector>
+
+namespace ztr {
+
+namespace {
+
+// Fields of a day archive's event, in the order they are read.
+enum { cCodice, cTipo, cData, cOra, cCanale, cAbCh, cZtrDis, cDataOrd, cNumero };
+constexpr const char *NomiCampi[cNumero] = {"Codice", "Tipo", "Data", "Ora", "Canale", "AbCh", "ZtrDis", "DataOrd"};
+
+// The events of a day in one buffer: field k of event i is the text from
+// inizi[i * cNumero + k] to the start of the next field.
+struct EventiGiorno {
+    QByteArray testo;
+    std::vector<int> inizi;   // cNumero + 1 per event would repeat; the end is the next start
+    int Numero() const { return int(inizi.size() / (cNumero + 1)); }
+    QByteArray Campo(int i, int k) const
+    {
+        const int a = inizi[size_t(i) * (cNumero + 1) + k], b = inizi[size_t(i) * (cNumero + 1) + k + 1];
+        return QByteArray::fromRawData(testo.constData() + a, b - a);
+    }
+};
+
+struct Istruzione {
+    sqlite3_stmt *st = nullptr;
+    ~Istruzione() { sqlite3_finalize(st); }
+    bool Prepara(sqlite3 *db, const QByteArray &sql)
+    {
+        return sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK;
+    }
+    void Lega(int i, const QByteArray &v)
+    {
+        sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_STATIC);
+    }
+};
+
+QString Errore(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+struct LetturaGiorno {
+    bool esiste = false;
+    bool letto = false;
+    QString errore;
+    EventiGiorno eventi;
+};
+
+LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByteArray &sql,
+                          const QList<QByteArray> &valori, const std::atomic<bool> &fermo)
+{
+    LetturaGiorno g;
+    if (fermo || !EsisteFile(PercorsoGiorno(ctx, giorno)))
+        return g;
+    g.esiste = true;
+    Archivio db;
+    if (!ApriGiorno(ctx, giorno, db, &g.errore))
+        return g;
+    Istruzione q;
+    if (!q.Prepara(db.Connessione(), sql)) {
+        g.errore = Errore(db.Connessione());
+        return g;
+    }
+    for (int i = 0; i < valori.size(); ++i)
+        q.Lega(i + 1, valori[i]);
+    int indici[cNumero];
+    for (int k = 0; k < cNumero; ++k) {
+        indici[k] = -1;
+        for (int c = 0; c < sqlite3_column_count(q.st); ++c)
+            if (qstricmp(sqlite3_column_name(q.st, c), NomiCampi[k]) == 0)
+                indici[k] = c;
+    }
+    int rc;
+    while (!fermo && (rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        for (int k = 0; k < cNumero; ++k) {
+            g.eventi.inizi.push_back(int(g.eventi.testo.size()));
+            if (indici[k] >= 0)
+                g.eventi.testo.append(reinterpret_cast<const char *>(sqlite3_column_text(q.st, indici[k])),
+                                      sqlite3_column_bytes(q.st, indici[k]));
+        }
+        g.eventi.inizi.push_back(int(g.eventi.testo.size()));
+    }
+    if (fermo)
+        return g;
+    if (rc != SQLITE_DONE) {
+        g.errore = Errore(db.Connessione());
+        g.eventi = {};
+        return g;
+    }
+    g.letto = true;
+    return g;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- condition
+
+Condizione CondizioneRicerca(const FiltriRicerca &f)
+{
+    Condizione c;
+    if (f.perCodice) {
+        c.testo = QStringLiteral("Codice=? AND ");
+        c.valori << TogliZeriIniziali(f.codice);
+    }
+    c.testo += QStringLiteral("Ora>=? AND Ora<=?");
+    c.valori << f.oraIn << f.oraFine;
+    if (f.tipoEvento == 1)
+        c.testo += QStringLiteral(" AND AbCh<>'X' AND ZtrDis<>'X'");
+    else if (f.tipoEvento == 2)
+        c.testo += QStringLiteral(" AND (AbCh='X' OR ZtrDis='X')");
+    QStringList canali;
+    for (int i = 0; i < 4; ++i)
+        if (f.canali[i]) {
+            canali << QStringLiteral("Canale=?");
+            c.valori << QString(QLatin1Char(char('A' + i)));
+        }
+    // No channel or no type ticked matches nothing (the window refuses it first).
+    c.testo += QStringLiteral(" AND (") + (canali.isEmpty() ? QStringLiteral("0") : canali.join(QStringLiteral(" OR ")));
+    QStringList tipi;
+    if (f.tx) {
+        tipi << QStringLiteral("Tipo=?");
+        c.valori << QStringLiteral("TX");
+    }
+    if (f.dks) {
+        tipi << QStringLiteral("Tipo=?");
+        c.valori << QStringLiteral("DKS");
+    }
+    c.testo += QStringLiteral(") AND (") + (tipi.isEmpty() ? QStringLiteral("0") : tipi.join(QStringLiteral(" OR ")))
+        + QStringLiteral(")");
+    return c;
+}
+
+// ------------------------------------------------------------ names
+
+bool Nominativi::Carica(const QString &archivio, const QString &password, QString *errore)
+{
+    nomi_.clear();
+    Archivio db;
+    if (!db.Apri(archivio, password)) {
+        if (errore)
+            *errore = db.UltimoErrore();
+        return false;
+    }
+    Recordset rs;
+    if (!rs.Apri(db, sql::CodiceTipoCognomeNome, Recordset::Snapshot)) {
+        if (errore)
+            *errore = rs.UltimoErrore();
+        return false;
+    }
+    nomi_.reserve(rs.NumeroRecord());
+    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
+        Aggiungi(rs.Campo(0), rs.Campo(1), rs.Campo(2), rs.Campo(3));
+    return true;
+}
+
+void Nominativi::Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome)
+{
+    // The first record of a code and type wins, as a find-first would give.
+    const QString k = codice + QChar(0x1f) + tipo;
+    if (!nomi_.contains(k))
+        nomi_.insert(k, {cognome, nome});
+}
+
+std::pair<QString, QString> Nominativi::CercaNominativo(const QString &codice, const QString &tipo) const
+{
+    return nomi_.value(codice + QChar(0x1f) + tipo);
+}
+
+// ------------------------------------------------------------ search
+
+RicercaEventi::RicercaEventi(Contesto ctx) : ctx_(std::move(ctx))
+{
+    risultati_ = ctx_.Percorso(QStringLiteral("Archivi/Eventitmp.$$$"));
+}
+
+bool RicercaEventi::Azzera(const QString &risultati)
+{
+    if (!risultati.isEmpty())
+        risultati_ = risultati;
+    errore_.clear();
+    trovati_ = 0;
+    annullata_ = false;
+    illeggibili_.clear();
+    const QString modello = ctx_.Percorso(QStringLiteral("Archivi/Eventitmp.orv"));
+    if (!EsisteFile(modello)) {
+        errore_ = QStringLiteral("file not found: ") + modello;
+        return false;
+    }
+    EliminaFile(risultati_);
+    QString e;
+    if (!CopiaArchivio(modello, risultati_, ctx_.passwordArchivi, &e)) {
+        errore_ = e.isEmpty() ? QStringLiteral("cannot write ") + risultati_ : e;
+        return false;
+    }
+    return true;
+}
+
+bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const Richiamo &richiamo)
+{
+    trovati_ = 0;
+    annullata_ = false;
+    illeggibili_.clear();
+    errore_.clear();
+
+    // A scratch file: losing it in a crash loses nothing stored.
+    Archivio ris;
+    if (!ris.Apri(risultati_, ctx_.passwordArchivi, Archivio::Scrittura::Provvisoria)) {
+        errore_ = ris.UltimoErrore();
+        return false;
+    }
+    ris.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
+    if (!ris.Esegui(QString::fromLatin1(sql::Inizia))) {
+        errore_ = ris.UltimoErrore();
+        return false;
+    }
+    // Bound straight from the day's buffer: a year of matches is copied
+    // without turning each field into a text object first.
+    Istruzione ins;
+    if (!ins.Prepara(ris.Connessione(), sql::AggiungiRisultato)) {
+        errore_ = Errore(ris.Connessione());
+        return false;
+    }
+
+    // Names by code and type as UTF-8, so that a match costs one hash lookup.
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> nomiUtf8;
+
+    const Condizione cond = CondizioneRicerca(f);
+    const QByteArray query = (QString::fromLatin1(sql::EventiDove) + cond.testo).toUtf8();
+    QList<QByteArray> valori;
+    for (const QString &v : cond.valori)
+        valori << v.toUtf8();
+
+    QStringList giorni;
+    for (QString g = f.dataOrig; DataOrdinabile(g) <= DataOrdinabile(f.dataFine); g = GiornoSuccessivo(g))
+        giorni << g;
+
+    std::atomic<bool> fermo{false};
+    std::deque<std::future<LetturaGiorno>> inCorso;
+    int prossimo = 0;
+    const auto avvia = [&] {
+        while (prossimo < giorni.size() && int(inCorso.size()) < paralleli_) {
+            inCorso.push_back(std::async(std::launch::async, LeggiGiorno, std::cref(ctx_),
+                                         DataConTrattini(giorni[prossimo++]), query, valori, std::cref(fermo)));
+        }
+    };
+
+    Avanzamento av;
+    bool ok = true;
+    const auto continua = [&] {
+        if (richiamo && !richiamo(av)) {
+            annullata_ = true;
+            fermo = true;
+        }
+        return !annullata_;
+    };
+
+    for (int i = 0; i < giorni.size() && ok && !annullata_; ++i) {
+        avvia();
+        av.giorno = giorni[i];
+        av.valore = av.massimo = 0;
+        std::future<LetturaGiorno> &prima = inCorso.front();
+        while (prima.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (!continua())
+                break;
+        if (annullata_)
+            break;
+        LetturaGiorno g = prima.get();
+        inCorso.pop_front();
+        avvia();
+        if (g.esiste && !g.letto) {
+            illeggibili_ << giorni[i];
+            continue;
+        }
+        av.massimo = g.eventi.Numero();
+        if (!continua())
+            break;
+        QByteArray chiave;
+        for (int i = 0; i < g.eventi.Numero(); ++i) {
+            const auto campo = [&](int k) { return g.eventi.Campo(i, k); };
+            chiave.clear();
+            chiave.append(campo(cCodice)).append('\x1f').append(campo(cTipo));
+            auto it = nomiUtf8.constFind(chiave);
+            if (it == nomiUtf8.constEnd()) {
+                const auto n = nomi.CercaNominativo(QString::fromUtf8(campo(cCodice)), QString::fromUtf8(campo(cTipo)));
+                it = nomiUtf8.insert(chiave, {n.first.toUtf8(), n.second.toUtf8()});
+            }
+            sqlite3_reset(ins.st);
+            ins.Lega(1, campo(cCodice));
+            ins.Lega(2, it->first);
+            ins.Lega(3, it->second);
+            ins.Lega(4, campo(cTipo));
+            ins.Lega(5, campo(cData));
+            ins.Lega(6, campo(cOra));
+            ins.Lega(7, campo(cCanale));
+            ins.Lega(8, campo(cAbCh));
+            ins.Lega(9, campo(cZtrDis));
+            ins.Lega(10, campo(cDataOrd));
+            if (sqlite3_step(ins.st) != SQLITE_DONE) {
+                errore_ = Errore(ris.Connessione());
+                ok = false;
+                break;
+            }
+            ++trovati_;
+            ++av.valore;
+            ++av.trovati;
+            if (!continua())
+                break;
+        }
+    }
+    fermo = true;
+    inCorso.clear();   // waits for the readers still running
+    sqlite3_reset(ins.st);
+    if (!ok) {
+        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
+        trovati_ = 0;
+        return false;
+    }
+    if (!ris.Esegui(QString::fromLatin1(sql::Conferma))) {
+        errore_ = ris.UltimoErrore();
+        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
+        trovati_ = 0;
+        return false;
+    }
+    return true;
+}
+
+} // namespace ztr

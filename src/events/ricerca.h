@@ -1,0 +1,92 @@
+#pragma once
+// The event search without windows: walks the day archives from a start day
+// to an end day, runs one query per day with bound values, completes each
+// match with the user's names and appends it to a result archive.
+#include "archive/contesto.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+
+namespace ztr {
+
+struct FiltriRicerca {
+    QString dataOrig, dataFine;                   // DD/MM/YYYY, both days included
+    QString oraIn = QStringLiteral("00:00:00");   // time window of every day
+    QString oraFine = QStringLiteral("23:59:59");
+    bool perCodice = false;   // restrict to one code (typed or of a chosen user)
+    QString codice;           // leading zeros are ignored
+    bool tx = true, dks = true;
+    bool canali[4] = {true, true, true, true};   // A to D
+    int tipoEvento = 0;       // 0 all, 1 only enabled, 2 only disabled
+};
+
+// Condition of the day query: text with "?" marks and the values bound to them.
+struct Condizione {
+    QString testo;
+    QStringList valori;
+};
+Condizione CondizioneRicerca(const FiltriRicerca &f);
+
+// Names of the registry copy by code and type, read once.
+class Nominativi {
+public:
+    // Reads "SELECT Codice, Tipo, Cognome, Nome" from the registry archive.
+    bool Carica(const QString &archivio, const QString &password, QString *errore);
+    void Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome);
+    // Surname and first name of the user with that code and type; two empty
+    // texts when there is none.
+    std::pair<QString, QString> CercaNominativo(const QString &codice, const QString &tipo) const;
+    int Numero() const { return int(nomi_.size()); }
+
+private:
+    QHash<QString, std::pair<QString, QString>> nomi_;
+};
+
+struct Avanzamento {
+    QString giorno;      // DD/MM/YYYY of the day being read
+    int valore = 0;      // records of that day copied so far
+    int massimo = 0;     // records of that day found
+    qint64 trovati = 0;  // records copied in all
+};
+// Called for every copied record and while waiting for a day; returning false
+// stops the search after that record.
+using Richiamo = std::function<bool(const Avanzamento &)>;
+
+class RicercaEventi {
+public:
+    explicit RicercaEventi(Contesto ctx);
+
+    // Replaces the result archive with a fresh copy of its template: the
+    // file "Archivi/Eventitmp.$$$" unless another one is given.
+    bool Azzera(const QString &risultati = {});
+    QString FileRisultati() const { return risultati_; }
+
+    // Runs the search into the (freshly reset) result archive. The results
+    // found before a cancel are kept. False only when the result archive
+    // cannot be written; days whose archive cannot be read are skipped and
+    // listed in GiorniIlleggibili().
+    bool Cerca(const FiltriRicerca &f, const Nominativi &nomi, const Richiamo &richiamo = {});
+
+    qint64 Trovati() const { return trovati_; }
+    bool Annullata() const { return annullata_; }
+    // DD/MM/YYYY of the days whose archive exists but could not be read.
+    QStringList GiorniIlleggibili() const { return illeggibili_; }
+    QString UltimoErrore() const { return errore_; }
+
+    // Days read ahead on their own connections while one is being copied.
+    void ImpostaLettoriParalleli(int n) { paralleli_ = n < 1 ? 1 : n; }
+
+private:
+    Contesto ctx_;
+    QString risultati_;
+    qint64 trovati_ = 0;
+    bool annullata_ = false;
+    QStringList illeggibili_;
+    QString errore_;
+    int paralleli_ = 4;
+};
+
+} // namespace ztr

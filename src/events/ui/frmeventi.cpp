@@ -1,0 +1,554 @@
+#include "events/ui/frmeventi.h"
+
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+#include "events/esporta.h"
+#include "events/testi.h"
+#include "events/ui/frmricercapr.h"
+#include "lang/messaggi.h"
+#include "print/listini.h"
+#include "util/aiuti.h"
+#include "util/orologio.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+namespace {
+
+frmEventi::SceltaFile &Scelta()
+{
+    static frmEventi::SceltaFile f;
+    return f;
+}
+
+QString SceltaDiSistema(QWidget *genitore, const QString &filtri, QString *filtroScelto)
+{
+    return QFileDialog::getSaveFileName(genitore, QString(), QString(), filtri, filtroScelto,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+} // namespace
+
+struct frmEventi::Occupato {
+    QPointer<frmEventi> f;
+    explicit Occupato(frmEventi *finestra) : f(finestra) { f->occupato_ = true; }
+    ~Occupato()
+    {
+        if (!f)
+            return;
+        f->occupato_ = false;
+        if (f->chiudiDopo_)
+            f->ChiudiFinestra();
+    }
+};
+
+void frmEventi::ImpostaSceltaFile(SceltaFile f)
+{
+    Scelta() = std::move(f);
+}
+
+frmEventi::frmEventi(QWidget *genitore)
+    : FinestraFiglia(genitore), ctx_{CartellaProgramma(), PasswordArchivi}, ricerca_(ctx_)
+{
+    setObjectName(QStringLiteral("frmEventi"));
+    const auto etichetta = [this](const char *nome, const QString &testo) {
+        auto *l = new QLabel(testo, this);
+        l->setObjectName(QLatin1String(nome));
+        return l;
+    };
+    const auto casella = [this](const char *nome, int limite) {
+        auto *t = new QLineEdit(this);
+        t->setObjectName(QLatin1String(nome));
+        t->setMaxLength(limite);
+        return t;
+    };
+    const auto combo = [this](const char *nome) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QLatin1String(nome));
+        c->setMinimumWidth(Px(2600));
+        return c;
+    };
+
+    FrameRic = new QGroupBox(msgSearchParameters, this);
+    FrameRic->setObjectName(QStringLiteral("FrameRic"));
+    lblDataOrig = etichetta("lblDataOrig", msgFromDate);
+    lblDataFine = etichetta("lblDataFine", msgToDate);
+    lblOraPart = etichetta("lblOraPart", msgStartingTime);
+    lblOraFine = etichetta("lblOraFine", msgFinishingTime);
+    lblCodice = etichetta("lblCodice", msgCode2 + QStringLiteral(":"));
+    lblCognome = etichetta("lblCognome", msgSurname);
+    lblNome = etichetta("lblNome", msgName);
+    lblTipo = etichetta("lblTipo", msgType + QStringLiteral(":"));
+    lblCanali = etichetta("lblCanali", msgChannels);
+    lblTipoEv = etichetta("lblTipoEv", msgEventType);
+    txtDataOrig = casella("txtDataOrig", 10);
+    txtDataFine = casella("txtDataFine", 10);
+    txtOraIn = casella("txtOraIn", 8);
+    txtOraFine = casella("txtOraFine", 8);
+    txtCodice = casella("txtCodice", 9);
+    dbcmbCognome = combo("dbcmbCognome");
+    dbcmbNome = combo("dbcmbNome");
+    cmbCanali = combo("cmbCanali");
+    cmbCanali->addItems({msgAll, msgOnlyEnabled, msgOnlyDisabled});
+    const char *tipi[] = {"TX", "DKS"};
+    for (int i = 0; i < 2; ++i) {
+        chkTipo[i] = new QCheckBox(QLatin1String(tipi[i]), this);
+        chkTipo[i]->setObjectName(QStringLiteral("chkTipo%1").arg(i));
+    }
+    for (int i = 0; i < 4; ++i) {
+        chkCanali[i] = new QCheckBox(QString(QLatin1Char(char('A' + i))), this);
+        chkCanali[i]->setObjectName(QStringLiteral("chkCanali%1").arg(i));
+    }
+
+    auto *g = new QGridLayout(FrameRic);
+    g->addWidget(lblDataOrig, 0, 0);
+    g->addWidget(txtDataOrig, 0, 1);
+    g->addWidget(lblDataFine, 0, 2);
+    g->addWidget(txtDataFine, 0, 3);
+    g->addWidget(lblOraPart, 1, 0);
+    g->addWidget(txtOraIn, 1, 1);
+    g->addWidget(lblOraFine, 1, 2);
+    g->addWidget(txtOraFine, 1, 3);
+    g->addWidget(lblCodice, 2, 0);
+    g->addWidget(txtCodice, 2, 1);
+    g->addWidget(lblCognome, 3, 0);
+    g->addWidget(dbcmbCognome, 3, 1);
+    g->addWidget(lblNome, 3, 2);
+    g->addWidget(dbcmbNome, 3, 3);
+    g->addWidget(lblTipo, 4, 0);
+    auto *ht = new QHBoxLayout();
+    for (QCheckBox *c : chkTipo)
+        ht->addWidget(c);
+    ht->addStretch();
+    g->addLayout(ht, 4, 1);
+    g->addWidget(lblCanali, 4, 2);
+    auto *hc = new QHBoxLayout();
+    for (QCheckBox *c : chkCanali)
+        hc->addWidget(c);
+    hc->addStretch();
+    g->addLayout(hc, 4, 3);
+    g->addWidget(lblTipoEv, 5, 0);
+    g->addWidget(cmbCanali, 5, 1);
+
+    const auto pulsante = [this](const char *nome, const QString &testo) {
+        auto *b = new QPushButton(testo, this);
+        b->setObjectName(QLatin1String(nome));
+        b->setMinimumWidth(Px(2200));
+        return b;
+    };
+    cmdRicerca = pulsante("cmdRicerca", msgSearch2);
+    cmdStampa = pulsante("cmdStampa", msgPrint);
+    cmdToExcel = pulsante("cmdToExcel", msgExportExcel);
+    cmdChiudi = pulsante("cmdChiudi", msgClose);
+    auto *vb = new QVBoxLayout();
+    for (QPushButton *b : {cmdRicerca, cmdStampa, cmdToExcel, cmdChiudi})
+        vb->addWidget(b);
+    vb->addStretch();
+
+    dbgrdDati = new QTableView(this);
+    dbgrdDati->setObjectName(QStringLiteral("dbgrdDati"));
+    dbgrdDati->setModel(&DataGrid);
+    dbgrdDati->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgrdDati->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
+    dbgrdDati->setMinimumSize(Px(11000), Px(3600));
+    dbgrdDati->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as the listing's fields or their header, whichever is wider.
+    const QFontMetrics fm = dbgrdDati->fontMetrics();
+    for (int c = 0; c < ListinoRicercaEventi.colonne.size(); ++c) {
+        const Colonna &col = ListinoRicercaEventi.colonne[c];
+        dbgrdDati->setColumnWidth(c, std::max(fm.horizontalAdvance(col.IntestazioneGriglia()) + fm.averageCharWidth() * 3,
+                                              fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0')))
+                                                  + fm.averageCharWidth() * 3));
+    }
+
+    auto *alto = new QHBoxLayout();
+    alto->addWidget(FrameRic, 1);
+    alto->addLayout(vb);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(alto);
+    v->addWidget(dbgrdDati, 1);
+    setWindowTitle(msgEventSearch);
+
+    connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbCognome_Change);
+    connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbNome_Change);
+    connect(txtCodice, &QLineEdit::textChanged, this, &frmEventi::txtCodice_Change);
+    connect(cmdRicerca, &QPushButton::clicked, this, &frmEventi::cmdRicerca_Click);
+    connect(cmdStampa, &QPushButton::clicked, this, &frmEventi::cmdStampa_Click);
+    connect(cmdToExcel, &QPushButton::clicked, this, &frmEventi::cmdToExcel_Click);
+    connect(cmdChiudi, &QPushButton::clicked, this, &frmEventi::cmdChiudi_Click);
+
+    // Load: the registry copy, a fresh result archive, the initial values.
+    if (!ApriCopiaAnagrafica())
+        Messaggio(dbAnaCon.UltimoErrore(), QMessageBox::NoIcon);
+    if (!ricerca_.Azzera())
+        Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
+    const QString oggi = DataConBarre(DataDiSistema());
+    txtDataOrig->setText(oggi);
+    txtDataFine->setText(oggi);
+    txtOraIn->setText(QStringLiteral("00:00:00"));
+    txtOraFine->setText(QStringLiteral("23:59:59"));
+    for (QCheckBox *c : chkTipo)
+        c->setChecked(true);
+    for (QCheckBox *c : chkCanali)
+        c->setChecked(true);
+    cmbCanali->setCurrentIndex(0);
+    // Printing the result comes with the listing printer.
+    cmdStampa->setEnabled(false);
+}
+
+frmEventi::~frmEventi() = default;
+
+bool frmEventi::ApriCopiaAnagrafica()
+{
+    const QString copia = ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv"));
+    QString e;
+    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi, &e)) {
+        dbAnaCon.ImpostaErrore(e.isEmpty() ? QStringLiteral("cannot copy the user archive to ") + copia : e);
+        return false;
+    }
+    if (!dbAnaCon.Apri(copia, ctx_.passwordArchivi)
+        || !rsCodici.Apri(dbAnaCon, sql::CodiciUtenti, Recordset::Snapshot)
+        || !rsElencoCognomi.Apri(dbAnaCon, sql::CodiceTipoCognome, Recordset::Snapshot)
+        || !rsElencoNomi.Apri(dbAnaCon, sql::CodiceTipoNome, Recordset::Snapshot))
+        return false;
+    nomi_.Carica(copia, ctx_.passwordArchivi, &e);
+    RiempiCombo(dbcmbCognome, rsElencoCognomi, "Cognome");
+    RiempiCombo(dbcmbNome, rsElencoNomi, "Nome");
+    return true;
+}
+
+void frmEventi::RiempiCombo(QComboBox *c, Recordset &rs, const char *campo)
+{
+    const QSignalBlocker b(c);
+    c->clear();
+    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
+        c->addItem(rs.Campo(QLatin1String(campo)), rs.Campo(QStringLiteral("Codice")));
+    c->setCurrentIndex(-1);
+}
+
+void frmEventi::Apri()
+{
+    QMdiSubWindow *sub = Mostra(0, 0);
+    if (!sub)
+        return;
+    MDIForm1 *m = MDIForm1::Istanza();
+    const int barra = m->statusBar() ? m->statusBar()->height() : 0;
+    sub->move(std::max(0, (m->width() - sub->width()) / 2),
+              std::max(0, (m->height() - sub->height() - barra) / 3 - Px(200)));
+}
+
+QString frmEventi::CodiceScelto(const QComboBox *c)
+{
+    return c->currentIndex() < 0 ? QString() : c->currentData().toString();
+}
+
+std::pair<QString, QString> frmEventi::CercaNominativo(const QString &codice, const QString &tipo) const
+{
+    return nomi_.CercaNominativo(codice, tipo);
+}
+
+QString frmEventi::FileRisultati() const
+{
+    return ricerca_.FileRisultati();
+}
+
+// The two name combos and the code box stay in step: a chosen surname
+// empties the code and shows the same user's first name, and the other way round.
+void frmEventi::dbcmbCognome_Change()
+{
+    if (inSincronia_)
+        return;
+    inSincronia_ = true;
+    if (!dbcmbCognome->currentText().isEmpty())
+        txtCodice->clear();
+    if (rsElencoNomi.NumeroRecord() > 0) {
+        const QString codice = CodiceScelto(dbcmbCognome);
+        if (rsElencoNomi.TrovaPrimo({{QStringLiteral("Codice"), codice}})
+            && !rsElencoNomi.Campo(QStringLiteral("Nome")).isEmpty())
+            dbcmbNome->setCurrentIndex(dbcmbNome->findData(codice));
+        else
+            dbcmbNome->setCurrentIndex(-1);
+    }
+    inSincronia_ = false;
+}
+
+void frmEventi::dbcmbNome_Change()
+{
+    if (inSincronia_)
+        return;
+    inSincronia_ = true;
+    if (!dbcmbNome->currentText().isEmpty())
+        txtCodice->clear();
+    if (rsElencoCognomi.NumeroRecord() > 0) {
+        const QString codice = CodiceScelto(dbcmbNome);
+        if (rsElencoCognomi.TrovaPrimo({{QStringLiteral("Codice"), codice}})
+            && !rsElencoCognomi.Campo(QStringLiteral("Cognome")).isEmpty())
+            dbcmbCognome->setCurrentIndex(dbcmbCognome->findData(codice));
+        else
+            dbcmbCognome->setCurrentIndex(-1);
+    }
+    inSincronia_ = false;
+}
+
+void frmEventi::txtCodice_Change()
+{
+    const QString t = txtCodice->text();
+    if (t.isEmpty() || inSincronia_)
+        return;
+    const QString cifre = SoloCifre(t);
+    if (cifre != t) {
+        txtCodice->setText(cifre);   // changes again, with nothing left to do
+        return;
+    }
+    inSincronia_ = true;
+    dbcmbCognome->setCurrentIndex(-1);
+    dbcmbNome->setCurrentIndex(-1);
+    inSincronia_ = false;
+}
+
+void frmEventi::Errore(QLineEdit *casella, const QString &testo)
+{
+    Messaggio(testo, QMessageBox::Warning);
+    if (casella) {
+        casella->setFocus();
+        casella->selectAll();
+    }
+}
+
+bool frmEventi::Valida()
+{
+    if (!DataValida(txtDataOrig->text())) {
+        Errore(txtDataOrig, msgIncorrectDateFormatDd);
+        return false;
+    }
+    if (!DataValida(txtDataFine->text())) {
+        Errore(txtDataFine, msgIncorrectDateFormatDd);
+        return false;
+    }
+    if (!OraValida(txtOraIn->text())) {
+        Errore(txtOraIn, msgIncorrectTimeFormatHh);
+        return false;
+    }
+    if (!OraValida(txtOraFine->text())) {
+        Errore(txtOraFine, msgIncorrectTimeFormatHh);
+        return false;
+    }
+    if (DataOrdinabile(txtDataOrig->text()) > DataOrdinabile(txtDataFine->text())) {
+        Errore(txtDataOrig, msgStartingDateMustCome);
+        return false;
+    }
+    if (!chkCanali[0]->isChecked() && !chkCanali[1]->isChecked() && !chkCanali[2]->isChecked()
+        && !chkCanali[3]->isChecked()) {
+        Errore(nullptr, msgChooseLeastOneChannel);
+        return false;
+    }
+    if (!chkTipo[0]->isChecked() && !chkTipo[1]->isChecked()) {
+        Errore(nullptr, msgChooseLeastOneType);
+        return false;
+    }
+    return true;
+}
+
+void frmEventi::cmdRicerca_Click()
+{
+    const Occupato occupato(this);
+    if (!Valida())
+        return;
+    FiltriRicerca f;
+    // A chosen user: the surname combo's code, else (a user without
+    // surname) the first-name combo's.
+    QString utente = CodiceScelto(dbcmbCognome);
+    if (utente.isEmpty())
+        utente = CodiceScelto(dbcmbNome);
+    if (dbcmbCognome->currentIndex() >= 0 || dbcmbNome->currentIndex() >= 0) {
+        if (!rsCodici.TrovaPrimo({{QStringLiteral("Codice"), utente}})) {
+            Errore(nullptr, msgCodeNameNotData);
+            return;
+        }
+        f.perCodice = true;
+        f.codice = utente;
+    } else if (!txtCodice->text().isEmpty()) {
+        f.perCodice = true;
+        f.codice = txtCodice->text();
+    }
+    f.dataOrig = txtDataOrig->text();
+    f.dataFine = txtDataFine->text();
+    f.oraIn = txtOraIn->text();
+    f.oraFine = txtOraFine->text();
+    f.tx = chkTipo[0]->isChecked();
+    f.dks = chkTipo[1]->isChecked();
+    for (int i = 0; i < 4; ++i)
+        f.canali[i] = chkCanali[i]->isChecked();
+    f.tipoEvento = cmbCanali->currentIndex();
+
+    DataGrid.Svuota();
+    if (!ricerca_.Azzera()) {
+        Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
+        return;
+    }
+    auto *pr = new frmRicercapr();
+    objRicercaPr = pr;
+    connect(pr, &frmRicercapr::Annulla, this, &frmEventi::objRicercaPr_Annulla);
+    RicercaAttiva = true;
+    pr->Apri(this);
+    QString giorno;
+    const bool ok = ricerca_.Cerca(f, nomi_, [&](const Avanzamento &a) {
+        if (!RicercaAttiva)
+            return false;
+        if (!objRicercaPr)
+            return true;
+        if (a.giorno != giorno) {
+            giorno = a.giorno;
+            objRicercaPr->ImpostaTesto(msgDay + a.giorno);
+        }
+        objRicercaPr->ImpostaMassimo(a.massimo);
+        objRicercaPr->ImpostaValore(a.valore);
+        objRicercaPr->Aggiorna();
+        return RicercaAttiva;
+    });
+    RicercaAttiva = false;
+    DataGrid.Carica(ricerca_.FileRisultati(), ctx_.passwordArchivi);
+    if (objRicercaPr)
+        objRicercaPr->Chiudi();
+    if (chiudiDopo_)
+        return;
+    if (!ok) {
+        Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
+        return;
+    }
+    if (!ricerca_.GiorniIlleggibili().isEmpty())
+        Messaggio(TestoGiorniIlleggibili(Lingua, ricerca_.GiorniIlleggibili()), QMessageBox::Warning);
+    if (DataGrid.rowCount() == 0)
+        Messaggio(msgNoEventsFound, QMessageBox::Information);
+    else
+        dbgrdDati->setCurrentIndex(DataGrid.index(0, 0));
+}
+
+void frmEventi::objRicercaPr_Annulla()
+{
+    RicercaAttiva = false;
+}
+
+void frmEventi::cmdStampa_Click()
+{
+    if (DataGrid.rowCount() == 0)
+        Messaggio(msgNoEventsAvailable, QMessageBox::Information);
+}
+
+void frmEventi::cmdToExcel_Click()
+{
+    const Occupato occupato(this);
+    if (DataGrid.rowCount() == 0) {
+        Messaggio(msgNoEventsAvailable, QMessageBox::Information);
+        return;
+    }
+    const QString filtroXls = msgMicrosoftExcelWorkingFolder;
+    const QStringList filtri{filtroXls, FiltroXlsx(Lingua), FiltroCsv(Lingua)};
+    QString filtro = filtroXls;
+    const SceltaFile &scelta = Scelta() ? Scelta() : SceltaFile(SceltaDiSistema);
+    QString percorso = scelta(this, filtri.join(QStringLiteral(";;")), &filtro);
+    if (percorso.isEmpty())
+        return;
+    // The name's extension chooses the format; a name without a known one
+    // is given the extension of the chosen filter.
+    FormatoFoglio formato;
+    QString nome = percorso;
+    if (QFileInfo(percorso).suffix().isEmpty() || !FormatoDaNome(nome, &formato)) {
+        const int i = filtri.indexOf(filtro);
+        if (QFileInfo(percorso).suffix().isEmpty() && !percorso.endsWith(QLatin1Char('.')))
+            percorso += QLatin1Char('.');
+        percorso += i == 1 ? QStringLiteral("xlsx") : i == 2 ? QStringLiteral("csv") : QStringLiteral("xls");
+    }
+    FormatoDaNome(percorso, &formato);
+    auto scrittore = CreaScrittore(formato);
+    if (scrittore->RigheMassime() > 0 && DataGrid.rowCount() > scrittore->RigheMassime()) {
+        Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
+        return;
+    }
+    if (EsisteFile(percorso)) {
+        if (Messaggio(msgFile2 + QFileInfo(percorso).fileName() + msgAlreadyExistsOverwrite, QMessageBox::Question,
+                      QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+        if (!EliminaFile(percorso)) {
+            Messaggio(QFile(percorso).errorString(), QMessageBox::NoIcon);
+            return;
+        }
+    }
+    MDIForm1::Elabora();
+    auto *pr = new frmRicercapr();
+    objRicercaPr = pr;
+    pr->ImpostaTitolo(msgExporting);
+    pr->MostraAnnulla(false);
+    pr->ImpostaTesto(msgRecord + QStringLiteral(":"));
+    pr->Apri(this);
+    pr->ImpostaMassimo(DataGrid.rowCount());
+    QString errore;
+    const EsitoEsportazione esito = EsportaRisultati(
+        ricerca_.FileRisultati(), ctx_.passwordArchivi, *scrittore, percorso, NomeFoglioEsportazione(),
+        IntestazioniEsportazione(),
+        [&](qint64 scritte, qint64 totale) {
+            if (!objRicercaPr)
+                return;
+            objRicercaPr->ImpostaValore(int(scritte));
+            if (scritte < totale)
+                objRicercaPr->ImpostaTesto(msgRecord + QStringLiteral(": ") + QString::number(scritte));
+            objRicercaPr->Aggiorna();
+        },
+        &errore);
+    if (objRicercaPr)
+        objRicercaPr->Chiudi();
+    if (chiudiDopo_)
+        return;
+    if (esito == EsitoEsportazione::TroppeRighe)
+        Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
+    else if (esito == EsitoEsportazione::Errore)
+        Messaggio(errore, QMessageBox::NoIcon);
+}
+
+void frmEventi::cmdChiudi_Click()
+{
+    ChiudiFinestra();
+}
+
+void frmEventi::closeEvent(QCloseEvent *e)
+{
+    if (occupato_) {
+        // A close while searching or exporting (the program ending) stops the
+        // search; the window closes when the job has returned.
+        RicercaAttiva = false;
+        chiudiDopo_ = true;
+        e->ignore();
+        return;
+    }
+    DataGrid.Svuota();
+    rsCodici.Chiudi();
+    rsElencoCognomi.Chiudi();
+    rsElencoNomi.Chiudi();
+    dbAnaCon.Chiudi();
+    EliminaFile(ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv")));
+    EliminaFile(ricerca_.FileRisultati());
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

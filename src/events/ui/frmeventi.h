@@ -1,0 +1,88 @@
+#pragma once
+// Event search window: parameters, the search over the day archives, the
+// result grid, printing and export of the result.
+#include "app/ui/finestra.h"
+#include "archive/archivio.h"
+#include "events/ui/modellorisultati.h"
+#include "events/ricerca.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace ztr {
+
+class frmRicercapr;
+
+class frmEventi : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit frmEventi(QWidget *genitore = nullptr);
+    ~frmEventi() override;
+    // Places the window in the main window and shows it.
+    void Apri();
+
+    // The save dialog: given the filters, the chosen path (empty when
+    // cancelled) and the chosen filter. Tests replace it.
+    using SceltaFile = std::function<QString(QWidget *, const QString &filtri, QString *filtroScelto)>;
+    static void ImpostaSceltaFile(SceltaFile f);
+
+    QGroupBox *FrameRic;
+    QLabel *lblDataOrig, *lblDataFine, *lblOraPart, *lblOraFine, *lblCodice, *lblCognome, *lblNome,
+        *lblTipo, *lblCanali, *lblTipoEv;
+    QLineEdit *txtDataOrig, *txtDataFine, *txtOraIn, *txtOraFine, *txtCodice;
+    QComboBox *dbcmbCognome, *dbcmbNome, *cmbCanali;
+    QCheckBox *chkTipo[2], *chkCanali[4];
+    QPushButton *cmdRicerca, *cmdStampa, *cmdToExcel, *cmdChiudi;
+    QTableView *dbgrdDati;
+    ModelloRisultati DataGrid;
+    bool RicercaAttiva = false;
+    QPointer<frmRicercapr> objRicercaPr;
+
+    // Event handlers (public so that tests can drive them).
+    void dbcmbCognome_Change();
+    void dbcmbNome_Change();
+    void txtCodice_Change();
+    void cmdRicerca_Click();
+    void cmdStampa_Click();
+    void cmdToExcel_Click();
+    void cmdChiudi_Click();
+    void objRicercaPr_Annulla();
+
+    // Surname and first name of a code and type in the registry copy.
+    std::pair<QString, QString> CercaNominativo(const QString &codice, const QString &tipo) const;
+    QString FileRisultati() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    bool ApriCopiaAnagrafica();
+    void RiempiCombo(QComboBox *c, Recordset &rs, const char *campo);
+    // The bound code of a combo's chosen row; empty when none is chosen.
+    static QString CodiceScelto(const QComboBox *c);
+    bool Valida();
+    void Errore(QLineEdit *casella, const QString &testo);
+
+    Contesto ctx_;
+    Archivio dbAnaCon;
+    Recordset rsCodici, rsElencoCognomi, rsElencoNomi;
+    Nominativi nomi_;
+    RicercaEventi ricerca_;
+    bool inSincronia_ = false;
+    // While a search or an export runs (input is processed meanwhile), a
+    // close is put off until the job has returned.
+    struct Occupato;
+    bool occupato_ = false;
+    bool chiudiDopo_ = false;
+};
+
+} // namespace ztr

@@ -1,0 +1,111 @@
+#include "events/ui/frmricercapr.h"
+
+#include "lang/messaggi.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+frmRicercapr::frmRicercapr(QWidget *genitore) : FinestraFiglia(genitore)
+{
+    setObjectName(QStringLiteral("frmRicercapr"));
+    auto *v = new QVBoxLayout(this);
+    lblGiorno = new QLabel(msgDay, this);
+    lblGiorno->setObjectName(QStringLiteral("lblGiorno"));
+    prgBarRic = new QProgressBar(this);
+    prgBarRic->setObjectName(QStringLiteral("prgBarRic"));
+    prgBarRic->setRange(0, 1);
+    prgBarRic->setValue(0);
+    prgBarRic->setTextVisible(false);
+    prgBarRic->setMinimumWidth(Px(4200));
+    cmdAnnulla = new QPushButton(msgCancel, this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    v->addWidget(lblGiorno);
+    v->addWidget(prgBarRic);
+    v->addWidget(cmdAnnulla, 0, Qt::AlignHCenter);
+    EscPremeAnnulla(this, cmdAnnulla);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmRicercapr::cmdAnnulla_Click);
+    setWindowTitle(msgSearching);
+}
+
+void frmRicercapr::Apri(FinestraFiglia *sopra)
+{
+    sopra_ = sopra;
+    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
+    if (sopra && sopra->Sotto() && sub) {
+        const QRect s = sopra->Sotto()->geometry();
+        sub->move(std::max(0, s.left() + (s.width() - sub->width()) / 2),
+                  std::max(0, s.top() + (s.height() - sub->height()) / 3));
+        sopra->Sotto()->setEnabled(false);
+    }
+    Aggiorna(true);
+}
+
+void frmRicercapr::Chiudi()
+{
+    if (sopra_ && sopra_->Sotto())
+        sopra_->Sotto()->setEnabled(true);
+    ChiudiFinestra();
+    if (sopra_)
+        sopra_->Attiva();
+}
+
+void frmRicercapr::ImpostaTitolo(const QString &titolo)
+{
+    setWindowTitle(titolo);
+}
+
+void frmRicercapr::ImpostaTesto(const QString &testo)
+{
+    lblGiorno->setText(testo);
+}
+
+void frmRicercapr::ImpostaMassimo(int massimo)
+{
+    prgBarRic->setRange(0, std::max(1, massimo));
+}
+
+void frmRicercapr::ImpostaValore(int valore)
+{
+    prgBarRic->setValue(std::min(valore, prgBarRic->maximum()));
+}
+
+void frmRicercapr::MostraAnnulla(bool mostra)
+{
+    cmdAnnulla->setVisible(mostra);
+}
+
+void frmRicercapr::Aggiorna(bool subito)
+{
+    if (!subito && ultimo_.isValid() && ultimo_.elapsed() < 50)
+        return;
+    ultimo_.start();
+    QApplication::processEvents();
+}
+
+void frmRicercapr::cmdAnnulla_Click()
+{
+    if (!cmdAnnulla->isVisible())
+        return;
+    annullato_ = true;
+    emit Annulla();
+}
+
+void frmRicercapr::closeEvent(QCloseEvent *e)
+{
+    // The operator's close control cancels like the button; the job closes the window.
+    if (!chiusuraDaCodice_) {
+        e->ignore();
+        cmdAnnulla_Click();
+        return;
+    }
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

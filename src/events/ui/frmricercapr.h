@@ -1,0 +1,54 @@
+#pragma once
+// Progress window of the event search and the export, usable by any long
+// job: a caption, one line of text, a progress bar and a cancel button.
+#include "app/ui/finestra.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace ztr {
+
+class frmRicercapr : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit frmRicercapr(QWidget *genitore = nullptr);
+
+    // Shows the window over the child window sopra (centred, a third of the
+    // way down) and disables that one until Chiudi.
+    void Apri(FinestraFiglia *sopra);
+    // Closes the window and enables again the window it was opened over.
+    void Chiudi();
+
+    void ImpostaTitolo(const QString &titolo);
+    void ImpostaTesto(const QString &testo);
+    void ImpostaMassimo(int massimo);
+    void ImpostaValore(int valore);
+    void MostraAnnulla(bool mostra);
+    // True once cancel was pressed (or the window was closed by the operator).
+    bool Annullato() const { return annullato_; }
+    // Repaints and lets pending input be processed, at most every 50 ms
+    // unless subito.
+    void Aggiorna(bool subito = false);
+
+    QLabel *lblGiorno;
+    QProgressBar *prgBarRic;
+    QPushButton *cmdAnnulla;
+
+    void cmdAnnulla_Click();
+signals:
+    void Annulla();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QPointer<FinestraFiglia> sopra_;
+    QElapsedTimer ultimo_;
+    bool annullato_ = false;
+};
+
+} // namespace ztr

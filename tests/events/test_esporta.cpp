@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "archive/archivio.h"
+#include "archive/contesto.h"
+#include "events/esporta.h"
+#include "events/ricerca.h"
+#include "eventi_prova.h"
+#include "lang/messaggi.h"
+#include "support/cartella_temp.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace ztr;
+
+namespace {
+
+// The workbook as an independent reader sees it.
+QJsonObject LeggiFoglio(const QString &percorso)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {ZTR_SOURCE_DIR "/tests/events/leggi_foglio.py", percorso});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "reader failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QStringList Riga(const QJsonObject &foglio, int r)
+{
+    QStringList t;
+    for (const auto v : foglio["righe"].toArray()[r].toArray())
+        t << v.toString();
+    return t;
+}
+
+class EsportaTest : public ::testing::Test {
+protected:
+    test::CartellaTemp dir;
+    Contesto ctx{dir.percorso(), dir.password()};
+    RicercaEventi ricerca{ctx};
+    Nominativi nomi;
+
+    void TearDown() override { CaricaMessaggi(LinguaItaliano); }
+
+    // A result of the given events of 05-03-2004 and 06-03-2004.
+    void Risultato(const QVector<test::EventoProva> &primo, const QVector<test::EventoProva> &secondo = {})
+    {
+        test::CreaGiorno(dir.percorso(), dir.password(), "06-03-2004", secondo);
+        test::CreaGiorno(dir.percorso(), dir.password(), "05-03-2004", primo);
+        FiltriRicerca f;
+        f.dataOrig = "05/03/2004";
+        f.dataFine = "06/03/2004";
+        ASSERT_TRUE(ricerca.Azzera());
+        ASSERT_TRUE(ricerca.Cerca(f, nomi));
+    }
+    EsitoEsportazione Esporta(FormatoFoglio formato, const QString &percorso, QString *errore = nullptr)
+    {
+        auto w = CreaScrittore(formato);
+        QString e;
+        const auto esito = EsportaRisultati(ricerca.FileRisultati(), dir.password(), *w, percorso,
+                                            NomeFoglioEsportazione(), IntestazioniEsportazione(), {}, &e);
+        if (errore)
+            *errore = e;
+        return esito;
+    }
+};
+
+} // namespace
+
+TEST(FormatoDaNome, EstensioneSceglieIlFormato)
+{
+    struct { const char *nome, *atteso; bool ok; FormatoFoglio formato; } casi[] = {
+        {"/t/eventi", "/t/eventi.xls", true, FormatoFoglio::Xls},
+        {"/t/eventi.", "/t/eventi.xls", true, FormatoFoglio::Xls},
+        {"/t/v1.2/eventi", "/t/v1.2/eventi.xls", true, FormatoFoglio::Xls},
+        {"/t/Eventi.XLS", "/t/Eventi.XLS", true, FormatoFoglio::Xls},
+        {"/t/eventi.xlsx", "/t/eventi.xlsx", true, FormatoFoglio::Xlsx},
+        {"/t/eventi.Csv", "/t/eventi.Csv", true, FormatoFoglio::Csv},
+        {"/t/eventi.txt", "/t/eventi.txt", false, FormatoFoglio::Xls},
+    };
+    for (const auto &c : casi) {
+        QString nome = c.nome;
+        FormatoFoglio f = FormatoFoglio::Csv;
+        EXPECT_EQ(FormatoDaNome(nome, &f), c.ok) << c.nome;
+        EXPECT_EQ(nome, c.atteso);
+        if (c.ok) {
+            EXPECT_EQ(f, c.formato) << c.nome;
+        }
+    }
+}
+
+TEST_F(EsportaTest, FoglioLettoDaUnLettoreIndipendente)
+{
+    nomi.Aggiungi("5", "TX", "Lefèvre", "Zoë");
+    nomi.Aggiungi("6", "DKS", "Müller; \"der Ältere\"", "");
+    Risultato({{"5", "08:00:00", "TX", "A"}, {"6", "09:30:00", "DKS", "C", "X", "X"}, {"999", "10:00:00"}},
+              {{"5", "07:00:00", "TX", "B"}});
+    struct { int lingua; const char *estensione; FormatoFoglio formato; const char *foglio, *primaIntestazione; } casi[] = {
+        {LinguaInglese, "xls", FormatoFoglio::Xls, "Events", "User Surname"},
+        {LinguaFrancese, "xls", FormatoFoglio::Xls, "Evènements", nullptr},
+        {LinguaItaliano, "xlsx", FormatoFoglio::Xlsx, "Eventi", "Cognome Utente"},
+        {LinguaTedesco, "xlsx", FormatoFoglio::Xlsx, "Ereignisse", nullptr},
+    };
+    for (const auto &c : casi) {
+        CaricaMessaggi(c.lingua);
+        const QString percorso = dir.percorso(QString("uscita_%1.%2").arg(c.lingua).arg(c.estensione));
+        ASSERT_EQ(Esporta(c.formato, percorso), EsitoEsportazione::Fatto);
+        const QJsonObject f = LeggiFoglio(percorso);
+        SCOPED_TRACE(percorso.toStdString());
+        EXPECT_EQ(f["fogli"].toArray().size(), 1);
+        EXPECT_EQ(f["fogli"].toArray()[0].toString(), QString(c.foglio));
+        ASSERT_EQ(f["righe"].toArray().size(), 5);
+        EXPECT_EQ(Riga(f, 0), IntestazioniEsportazione());
+        if (c.primaIntestazione) {
+            EXPECT_EQ(Riga(f, 0)[0], QString(c.primaIntestazione));
+        }
+        // In the result's order, all text, only the header bold.
+        EXPECT_EQ(Riga(f, 1), (QStringList{"Lefèvre", "Zoë", "TX", "A", "", "05-03-2004", "08:00:00", ""}));
+        EXPECT_EQ(Riga(f, 2), (QStringList{"Müller; \"der Ältere\"", "", "DKS", "C", "X", "05-03-2004", "09:30:00", "X"}));
+        EXPECT_EQ(Riga(f, 3), (QStringList{"", "", "TX", "A", "", "05-03-2004", "10:00:00", ""}));
+        EXPECT_EQ(Riga(f, 4)[5], "06-03-2004");
+        EXPECT_TRUE(f["testo"].toBool());
+        for (const auto p : f["pesi"].toArray()[0].toArray())
+            EXPECT_EQ(p.toInt(), 700);
+        for (const auto p : f["pesi"].toArray()[1].toArray())
+            EXPECT_EQ(p.toInt(), 400);
+    }
+}
+
+TEST_F(EsportaTest, CsvPerIFogliDiCalcoloEuropei)
+{
+    CaricaMessaggi(LinguaInglese);
+    nomi.Aggiungi("5", "TX", "Lefèvre", "a\r\nb");
+    nomi.Aggiungi("6", "TX", "Müller; \"der Ältere\"", "");
+    Risultato({{"5", "08:00:00"}, {"6", "09:00:00", "TX", "B", "X"}});
+    const QString percorso = dir.percorso("eventi.csv");
+    ASSERT_EQ(Esporta(FormatoFoglio::Csv, percorso), EsitoEsportazione::Fatto);
+    EXPECT_EQ(QString::fromUtf8(test::Contenuto(percorso)),
+              QString("\uFEFFUser Surname;User First name;Type;CH;CH DIS;Date;Time;ZTR DIS\r\n"
+                      "Lefèvre;\"a\r\nb\";TX;A;;05-03-2004;08:00:00;\r\n"
+                      "\"Müller; \"\"der Ältere\"\"\";;TX;B;X;05-03-2004;09:00:00;\r\n"));
+}
+
+TEST_F(EsportaTest, MoltiNomiDiversiEUnNomeLunghissimo)
+{
+    // Over 8,224 bytes of distinct strings, and one string longer than a record.
+    QVector<test::EventoProva> eventi;
+    for (int i = 0; i < 1500; ++i) {
+        const QString codice = QString::number(i + 1);
+        nomi.Aggiungi(codice, "TX", QString("Cognomè %1").arg(i), i == 700 ? QString(6000, QChar(0x00e8)) : QString());
+        eventi.push_back({codice, QString("08:%1:%2").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'))});
+    }
+    Risultato(eventi);
+    const QString percorso = dir.percorso("molti.xls");
+    ASSERT_EQ(Esporta(FormatoFoglio::Xls, percorso), EsitoEsportazione::Fatto);
+    const QJsonObject f = LeggiFoglio(percorso);
+    ASSERT_EQ(f["righe"].toArray().size(), 1501);
+    EXPECT_EQ(Riga(f, 1)[0], "Cognomè 0");
+    EXPECT_EQ(Riga(f, 701)[1], QString(6000, QChar(0x00e8)));
+    EXPECT_EQ(Riga(f, 702)[0], "Cognomè 701");
+    EXPECT_EQ(Riga(f, 1500)[0], "Cognomè 1499");
+}
+
+TEST_F(EsportaTest, LimiteDelleRigheXls)
+{
+    Risultato({});
+    // Fill the result archive directly: 65,535 rows fit, one more is refused.
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(ricerca.FileRisultati(), dir.password()));
+        ASSERT_TRUE(db.Esegui("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 65535) "
+                              "INSERT INTO Eventi (Codice, Ora, DataOrd) SELECT i, printf('%08d', i), '20040305' FROM n"));
+    }
+    const QString giusto = dir.percorso("giusto.xls");
+    ASSERT_EQ(Esporta(FormatoFoglio::Xls, giusto), EsitoEsportazione::Fatto);
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", "import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                                       "print(s.nrows, s.cell_value(65535, 6))", giusto});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "65536 00065535");
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(ricerca.FileRisultati(), dir.password()));
+        ASSERT_TRUE(db.Esegui("INSERT INTO Eventi (Codice) VALUES ('x')"));
+    }
+    const QString troppo = dir.percorso("troppo.xls");
+    EXPECT_EQ(Esporta(FormatoFoglio::Xls, troppo), EsitoEsportazione::TroppeRighe);
+    EXPECT_FALSE(QFile::exists(troppo));
+    EXPECT_EQ(Esporta(FormatoFoglio::Csv, dir.percorso("tutte.csv")), EsitoEsportazione::Fatto);
+}
+
+TEST_F(EsportaTest, ErroriDiScritturaDettiDalSistema)
+{
+    Risultato({{"5", "08:00:00"}});
+    for (FormatoFoglio formato : {FormatoFoglio::Xls, FormatoFoglio::Xlsx, FormatoFoglio::Csv}) {
+        QString errore;
+        EXPECT_EQ(Esporta(formato, dir.percorso("manca/eventi.out"), &errore), EsitoEsportazione::Errore);
+        EXPECT_FALSE(errore.isEmpty());
+    }
+    // A full disk while the rows are written.
+    QString errore;
+    EXPECT_EQ(Esporta(FormatoFoglio::Csv, "/dev/full", &errore), EsitoEsportazione::Errore);
+    EXPECT_FALSE(errore.isEmpty());
+    // An unreadable result archive.
+    QFile::remove(ricerca.FileRisultati());
+    EXPECT_EQ(Esporta(FormatoFoglio::Csv, dir.percorso("x.csv"), &errore), EsitoEsportazione::Errore);
+    EXPECT_FALSE(QFile::exists(dir.percorso("x.csv")));
+}

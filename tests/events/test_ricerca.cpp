@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "archive/archivio.h"
+#include "archive/contesto.h"
+#include "events/ricerca.h"
+#include "eventi_prova.h"
+#include "support/cartella_temp.h"
+
+#include <QFile>
+
+using namespace ztr;
+using test::EventoProva;
+
+namespace {
+
+class RicercaTest : public ::testing::Test {
+protected:
+    test::CartellaTemp dir;
+    Contesto ctx{dir.percorso(), dir.password()};
+    Nominativi nomi;
+    RicercaEventi ricerca{ctx};
+
+    void SetUp() override
+    {
+        nomi.Aggiungi("123", "TX", "Rossi", "Anna");
+        nomi.Aggiungi("123", "DKS", "Verdi", "Carlo");
+        nomi.Aggiungi("7", "TX", "Bianchi", "");
+    }
+    void Giorno(const QString &giorno, const QVector<EventoProva> &eventi)
+    {
+        test::CreaGiorno(dir.percorso(), dir.password(), giorno, eventi);
+    }
+    // Codes and times of the result, in its order.
+    QStringList Cerca(const FiltriRicerca &f, const Richiamo &r = {})
+    {
+        EXPECT_TRUE(ricerca.Azzera());
+        EXPECT_TRUE(ricerca.Cerca(f, nomi, r)) << ricerca.UltimoErrore().toStdString();
+        QStringList trovati;
+        for (const QStringList &riga : test::LeggiRisultati(ricerca.FileRisultati(), dir.password()))
+            trovati << riga[9] + " " + riga[5].left(2) + " " + riga[6];
+        return trovati;
+    }
+    static FiltriRicerca Giorni(const QString &da, const QString &a)
+    {
+        FiltriRicerca f;
+        f.dataOrig = da;
+        f.dataFine = a;
+        return f;
+    }
+};
+
+} // namespace
+
+TEST_F(RicercaTest, OgniFiltroScegliGliEventiGiusti)
+{
+    Giorno("05-03-2004", {
+        {"123", "08:00:00", "TX", "A"},
+        {"123", "09:00:00", "DKS", "B"},
+        {"7", "10:00:00", "TX", "C", "X", ""},
+        {"7", "11:00:00", "DKS", "D", "", "X"},
+        {"1230", "12:00:00", "TX", "C"},
+        {"O'Hara", "13:00:00", "TX", "A"},
+    });
+    struct Caso {
+        const char *nome;
+        std::function<void(FiltriRicerca &)> imposta;
+        QStringList attesi;
+    } casi[] = {
+        {"defaults", [](FiltriRicerca &) {},
+         {"123 05 08:00:00", "123 05 09:00:00", "7 05 10:00:00", "7 05 11:00:00", "1230 05 12:00:00",
+          "O'Hara 05 13:00:00"}},
+        {"only DKS", [](FiltriRicerca &f) { f.tx = false; }, {"123 05 09:00:00", "7 05 11:00:00"}},
+        {"only channel C", [](FiltriRicerca &f) { f.canali[0] = f.canali[1] = f.canali[3] = false; },
+         {"7 05 10:00:00", "1230 05 12:00:00"}},
+        {"only enabled", [](FiltriRicerca &f) { f.tipoEvento = 1; },
+         {"123 05 08:00:00", "123 05 09:00:00", "1230 05 12:00:00", "O'Hara 05 13:00:00"}},
+        {"only disabled", [](FiltriRicerca &f) { f.tipoEvento = 2; }, {"7 05 10:00:00", "7 05 11:00:00"}},
+        {"chosen user", [](FiltriRicerca &f) { f.perCodice = true; f.codice = "7"; },
+         {"7 05 10:00:00", "7 05 11:00:00"}},
+        {"typed code with leading zeros", [](FiltriRicerca &f) { f.perCodice = true; f.codice = "00123"; },
+         {"123 05 08:00:00", "123 05 09:00:00"}},
+        {"a quote is a plain character", [](FiltriRicerca &f) { f.perCodice = true; f.codice = "O'Hara"; },
+         {"O'Hara 05 13:00:00"}},
+        {"time window, both ends included", [](FiltriRicerca &f) { f.oraIn = "09:00:00"; f.oraFine = "11:00:00"; },
+         {"123 05 09:00:00", "7 05 10:00:00", "7 05 11:00:00"}},
+        {"disabled DKS on C or D", [](FiltriRicerca &f) { f.tipoEvento = 2; f.tx = false; f.canali[0] = f.canali[1] = false; },
+         {"7 05 11:00:00"}},
+    };
+    for (const Caso &c : casi) {
+        FiltriRicerca f = Giorni("05/03/2004", "05/03/2004");
+        c.imposta(f);
+        EXPECT_EQ(Cerca(f), c.attesi) << c.nome;
+    }
+}
+
+TEST_F(RicercaTest, NomiEDataOrdNelRisultato)
+{
+    Giorno("06-03-2004", {{"123", "07:00:00", "TX", "A"}});
+    Giorno("05-03-2004", {{"123", "09:00:00", "DKS", "B", "X", "X"}, {"999", "10:00:00"}, {"7", "11:00:00"}});
+    ASSERT_TRUE(ricerca.Azzera());
+    ASSERT_TRUE(ricerca.Cerca(Giorni("05/03/2004", "06/03/2004"), nomi));
+    EXPECT_EQ(ricerca.Trovati(), 4);
+    const auto r = test::LeggiRisultati(ricerca.FileRisultati(), dir.password());
+    ASSERT_EQ(r.size(), 4);
+    // Names by code and type; an unregistered code has none.
+    EXPECT_EQ(r[0], (QStringList{"Verdi", "Carlo", "DKS", "B", "X", "05-03-2004", "09:00:00", "X", "20040305", "123"}));
+    EXPECT_EQ(r[1].mid(0, 2), (QStringList{"", ""}));
+    EXPECT_EQ(r[2].mid(0, 2), (QStringList{"Bianchi", ""}));
+    EXPECT_EQ(r[3].mid(0, 2), (QStringList{"Rossi", "Anna"}));
+    EXPECT_EQ(r[3][8], "20040306");
+}
+
+TEST_F(RicercaTest, GiorniDelPeriodoMancantiEIlleggibili)
+{
+    for (const char *g : {"30-12-2004", "31-12-2004", "01-01-2005", "02-01-2005", "03-01-2005"})
+        Giorno(g, {{"7", "08:00:00"}, {"7", "13:00:00"}});
+    // The time window applies to every day; the range picks the archives.
+    FiltriRicerca f = Giorni("31/12/2004", "02/01/2005");
+    f.oraFine = "12:00:00";
+    EXPECT_EQ(Cerca(f), (QStringList{"7 31 08:00:00", "7 01 08:00:00", "7 02 08:00:00"}));
+    EXPECT_TRUE(ricerca.GiorniIlleggibili().isEmpty());
+
+    // One day missing, one overwritten, one cut short: the others are still read.
+    QFile::remove(PercorsoGiorno(ctx, "31-12-2004"));
+    const auto sostituisci = [&](const char *giorno, const QByteArray &contenuto) {
+        QFile f(PercorsoGiorno(ctx, giorno));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenuto);
+    };
+    sostituisci("01-01-2005", QByteArray(4096, '\x5a'));
+    sostituisci("03-01-2005", test::Contenuto(PercorsoGiorno(ctx, "03-01-2005")).left(1500));
+    f = Giorni("30/12/2004", "03/01/2005");
+    EXPECT_EQ(Cerca(f), (QStringList{"7 30 08:00:00", "7 30 13:00:00", "7 02 08:00:00", "7 02 13:00:00"}));
+    EXPECT_EQ(ricerca.GiorniIlleggibili(), (QStringList{"01/01/2005", "03/01/2005"}));
+}
+
+TEST_F(RicercaTest, AnnullareNelSecondoGiornoTieneQuantoTrovato)
+{
+    QVector<EventoProva> molti;
+    for (int i = 0; i < 10; ++i)
+        molti.push_back({"7", QString("08:00:%1").arg(i, 2, 10, QChar('0'))});
+    Giorno("01-03-2004", molti);
+    Giorno("02-03-2004", molti);
+    Giorno("03-03-2004", molti);
+    int chiamate = 0;
+    const QStringList trovati = Cerca(Giorni("01/03/2004", "03/03/2004"), [&](const Avanzamento &a) {
+        ++chiamate;
+        if (a.giorno == "01/03/2004") {
+            EXPECT_EQ(a.massimo, 10);
+        }
+        return !(a.giorno == "02/03/2004" && a.valore == 3);
+    });
+    EXPECT_TRUE(ricerca.Annullata());
+    EXPECT_EQ(ricerca.Trovati(), 13);
+    ASSERT_EQ(trovati.size(), 13);
+    EXPECT_EQ(trovati.first(), "7 01 08:00:00");
+    EXPECT_EQ(trovati.last(), "7 02 08:00:02");
+    EXPECT_GE(chiamate, 13);
+
+    // A new search starts from an empty result.
+    EXPECT_EQ(Cerca(Giorni("03/03/2004", "03/03/2004")).size(), 10);
+    EXPECT_FALSE(ricerca.Annullata());
+}
+
+TEST_F(RicercaTest, RisultatoNonScrivibile)
+{
+    Giorno("05-03-2004", {{"7", "08:00:00"}});
+    ASSERT_TRUE(ricerca.Azzera());
+    // A damaged result archive gives false and its error text.
+    {
+        QFile f(ricerca.FileRisultati());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(2048, 'z'));
+    }
+    EXPECT_FALSE(ricerca.Cerca(Giorni("05/03/2004", "05/03/2004"), nomi));
+    EXPECT_FALSE(ricerca.UltimoErrore().isEmpty());
+    // Without the template the reset fails and says why.
+    QFile::remove(ctx.Percorso("Archivi/Eventitmp.orv"));
+    EXPECT_FALSE(ricerca.Azzera());
+    EXPECT_TRUE(ricerca.UltimoErrore().contains("Eventitmp.orv"));
+}
+
+TEST(Nominativi, DallaCopiaDellAnagrafica)
+{
+    test::CartellaTemp dir;
+    const QString copia = dir.percorso("Archivi/AnaCon.orv");
+    test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), copia, dir.password(),
+                         {{"5", "TX", "Rossi", "Anna"}, {"5", "DKS", "Neri", ""}, {"5", "TX", "Doppio", "X"}});
+    Nominativi n;
+    QString errore;
+    ASSERT_TRUE(n.Carica(copia, dir.password(), &errore)) << errore.toStdString();
+    EXPECT_EQ(n.CercaNominativo("5", "TX"), (std::pair<QString, QString>{"Rossi", "Anna"}));
+    EXPECT_EQ(n.CercaNominativo("5", "DKS"), (std::pair<QString, QString>{"Neri", ""}));
+    EXPECT_EQ(n.CercaNominativo("05", "TX"), (std::pair<QString, QString>{}));
+    EXPECT_FALSE(n.Carica(dir.percorso("Archivi/nessuno.orv"), dir.password(), &errore));
+    EXPECT_FALSE(errore.isEmpty());
+}

@@ -1,0 +1,386 @@
+// The event search window: parameters, validation, search, export.
+#include <gtest/gtest.h>
+
+#include "app/avvio.h"
+#include "app/globali.h"
+#include "app/ui/mdiform1.h"
+#include "archive/contesto.h"
+#include "archive/file.h"
+#include "events/ui/frmeventi.h"
+#include "events/ui/frmricercapr.h"
+#include "events/eventi_prova.h"
+#include "lang/messaggi.h"
+#include "support/programma/principale.h"
+#include "support/messaggi.h"
+#include "util/orologio.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace ztr;
+
+namespace {
+
+class FinestraEventi : public ::testing::Test {
+protected:
+    test::CartellaProgramma dir;
+    std::unique_ptr<test::Principale> p;
+    MDIForm1 *w = nullptr;
+    QPointer<frmEventi> f;
+
+    void SetUp() override
+    {
+        ImpostaOrologio([] { return QDateTime(QDate(2004, 3, 6), QTime(12, 0, 0)); });
+        dir.impostazioni({"COM=1", "LINGUA=2"});
+        ASSERT_TRUE(PreparaAvvio());
+        test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
+                             dir.password(),
+                             {{"5", "TX", "Rossi", "Anna"}, {"6", "DKS", "Bianchi", ""}, {"8", "TX", "", "Solo"}});
+        Giorno("05-03-2004", {{"5", "08:00:00"}, {"6", "09:00:00", "DKS"}, {"8", "10:00:00"}, {"123", "11:00:00"}});
+        Giorno("06-03-2004", {{"5", "07:00:00"}});
+    }
+    void TearDown() override
+    {
+        if (f)
+            f->ChiudiFinestra();
+        p.reset();
+        frmEventi::ImpostaSceltaFile({});
+        ImpostaOrologio({});
+    }
+    void Giorno(const QString &giorno, const QVector<test::EventoProva> &eventi)
+    {
+        test::CreaGiorno(dir.percorso(), dir.password(), giorno, eventi);
+    }
+    void Apri()
+    {
+        p = std::make_unique<test::Principale>(QStringList{}, test::Principale::SoloFinestra);
+        w = p->w.get();
+        QApplication::setActiveWindow(w);
+        w->findChild<QAction *>("mnuEventi")->trigger();
+        f = w->findChild<frmEventi *>();
+        ASSERT_TRUE(f);
+    }
+    void Periodo(const QString &da, const QString &a)
+    {
+        f->txtDataOrig->setText(da);
+        f->txtDataFine->setText(a);
+    }
+    // The fixture's operator answers the boxes from now on with the button.
+    void Rispondi(QMessageBox::StandardButton b = QMessageBox::Ok)
+    {
+        inizio_ = p->operatore.testi.size();
+        p->operatore.risposta = b;
+    }
+    QStringList Testi() const { return p->operatore.testi.mid(inizio_); }
+    qsizetype inizio_ = 0;
+
+    QStringList Cognomi() const
+    {
+        QStringList r;
+        for (int i = 0; i < f->DataGrid.rowCount(); ++i)
+            r << f->DataGrid.index(i, 0).data().toString() + "@" + f->DataGrid.index(i, 6).data().toString();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(FinestraEventi, ValoriInizialiECopieDiLavoro)
+{
+    Apri();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->windowTitle(), msgEventSearch);
+    EXPECT_EQ(f->txtDataOrig->text(), "06/03/2004");
+    EXPECT_EQ(f->txtDataFine->text(), "06/03/2004");
+    EXPECT_EQ(f->txtOraIn->text(), "00:00:00");
+    EXPECT_EQ(f->txtOraFine->text(), "23:59:59");
+    EXPECT_TRUE(f->txtCodice->text().isEmpty());
+    EXPECT_EQ(f->dbcmbCognome->currentIndex(), -1);
+    EXPECT_EQ(f->dbcmbNome->currentIndex(), -1);
+    EXPECT_EQ(f->cmbCanali->count(), 3);
+    EXPECT_EQ(f->cmbCanali->currentText(), msgAll);
+    for (QCheckBox *c : f->chkTipo)
+        EXPECT_TRUE(c->isChecked());
+    for (QCheckBox *c : f->chkCanali)
+        EXPECT_TRUE(c->isChecked());
+    EXPECT_EQ(f->DataGrid.headerData(0, Qt::Horizontal).toString(), "User Surname");
+    EXPECT_EQ(f->DataGrid.rowCount(), 0);
+    EXPECT_TRUE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
+    EXPECT_TRUE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
+    // One window: the menu brings the same one forward.
+    w->findChild<QAction *>("mnuEventi")->trigger();
+    EXPECT_EQ(w->findChildren<frmEventi *>().size(), 1);
+    f->cmdChiudi->click();
+    QTest::qWait(50);
+    EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
+    EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
+}
+
+TEST_F(FinestraEventi, NomiECodiceInPasso)
+{
+    Apri();
+    // Surnames only for users that have one, first names likewise.
+    EXPECT_EQ(f->dbcmbCognome->count(), 2);
+    EXPECT_EQ(f->dbcmbNome->count(), 2);
+    f->txtCodice->setText("12");
+    f->dbcmbCognome->setCurrentIndex(f->dbcmbCognome->findText("Rossi"));
+    EXPECT_TRUE(f->txtCodice->text().isEmpty());
+    EXPECT_EQ(f->dbcmbNome->currentText(), "Anna");
+    // A user without first name empties the first-name combo.
+    f->dbcmbCognome->setCurrentIndex(f->dbcmbCognome->findText("Bianchi"));
+    EXPECT_EQ(f->dbcmbNome->currentIndex(), -1);
+    // A first name of a user without surname empties the surname combo.
+    f->dbcmbNome->setCurrentIndex(f->dbcmbNome->findText("Solo"));
+    EXPECT_EQ(f->dbcmbCognome->currentIndex(), -1);
+    // Typing in the code box keeps only digits and empties both combos.
+    f->txtCodice->clear();
+    QTest::keyClicks(f->txtCodice, "0a5");
+    EXPECT_EQ(f->txtCodice->text(), "05");
+    EXPECT_EQ(f->dbcmbCognome->currentIndex(), -1);
+    EXPECT_EQ(f->dbcmbNome->currentIndex(), -1);
+}
+
+TEST_F(FinestraEventi, ValidazioneInOrdineConFuoco)
+{
+    Apri();
+    struct Caso {
+        const char *nome;
+        std::function<void()> imposta;
+        const QString *messaggio;
+        QLineEdit *fuoco;
+    };
+    const Caso casi[] = {
+        {"start date", [&] { f->txtDataOrig->setText("32/01/2004"); }, &msgIncorrectDateFormatDd, f->txtDataOrig},
+        {"end date", [&] { f->txtDataFine->setText("1/3/2004"); }, &msgIncorrectDateFormatDd, f->txtDataFine},
+        {"start time", [&] { f->txtOraIn->setText("24:00:00"); }, &msgIncorrectTimeFormatHh, f->txtOraIn},
+        {"end time", [&] { f->txtOraFine->setText("12:00"); }, &msgIncorrectTimeFormatHh, f->txtOraFine},
+        {"start after end", [&] { Periodo("07/03/2004", "06/03/2004"); }, &msgStartingDateMustCome, f->txtDataOrig},
+        {"no channel", [&] { for (QCheckBox *c : f->chkCanali) c->setChecked(false); }, &msgChooseLeastOneChannel, nullptr},
+        {"no type", [&] { for (QCheckBox *c : f->chkTipo) c->setChecked(false); }, &msgChooseLeastOneType, nullptr},
+    };
+    for (const Caso &c : casi) {
+        Periodo("05/03/2004", "06/03/2004");
+        f->txtOraIn->setText("00:00:00");
+        f->txtOraFine->setText("23:59:59");
+        for (QCheckBox *k : f->chkCanali)
+            k->setChecked(true);
+        for (QCheckBox *k : f->chkTipo)
+            k->setChecked(true);
+        c.imposta();
+        Rispondi();
+        f->cmdRicerca_Click();
+        EXPECT_EQ(Testi(), QStringList{*c.messaggio}) << c.nome;
+        if (c.fuoco) {
+            EXPECT_EQ(f->focusWidget(), c.fuoco) << c.nome;
+            EXPECT_EQ(c.fuoco->selectedText(), c.fuoco->text()) << c.nome;
+        }
+        EXPECT_EQ(f->DataGrid.rowCount(), 0) << c.nome;
+    }
+}
+
+TEST_F(FinestraEventi, RicercaNellaGriglia)
+{
+    Apri();
+    Periodo("05/03/2004", "06/03/2004");
+    {
+        Rispondi();
+        f->cmdRicerca_Click();
+        EXPECT_TRUE(Testi().isEmpty());
+    }
+    EXPECT_EQ(Cognomi(), (QStringList{"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"}));
+    EXPECT_TRUE(f->isEnabled() && f->Sotto()->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->objRicercaPr; }, 5000));
+
+    // A typed code with leading zeros finds the stored code.
+    f->txtCodice->setText("00123");
+    f->cmdRicerca_Click();
+    EXPECT_EQ(Cognomi(), QStringList{"@11:00:00"});
+
+    // A user chosen by first name only (no surname) is searched by that code.
+    f->dbcmbNome->setCurrentIndex(f->dbcmbNome->findText("Solo"));
+    f->cmdRicerca_Click();
+    EXPECT_EQ(Cognomi(), QStringList{"@10:00:00"});
+
+    // Nothing found: the message and an empty grid.
+    f->dbcmbNome->setCurrentIndex(-1);
+    f->txtCodice->setText("777");
+    {
+        Rispondi();
+        f->cmdRicerca_Click();
+        EXPECT_EQ(Testi(), QStringList{msgNoEventsFound});
+    }
+    EXPECT_EQ(f->DataGrid.rowCount(), 0);
+
+    // An unreadable day is named at the end; the others are found.
+    f->txtCodice->clear();
+    QFile rotto(PercorsoGiorno(Contesto{dir.percorso(), dir.password()}, "06-03-2004"));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rotto.write(QByteArray(3000, 'x'));
+    rotto.close();
+    {
+        Rispondi();
+        f->cmdRicerca_Click();
+        ASSERT_EQ(Testi().size(), 1);
+        EXPECT_TRUE(Testi()[0].contains("06/03/2004"));
+    }
+    EXPECT_EQ(f->DataGrid.rowCount(), 4);
+
+    // The program ending during a search or an export: the job stops and the
+    // window closes after it, with its working copies.
+    for (const auto &lavoro : {std::function<void()>([&] { f->cmdRicerca_Click(); }),
+                               std::function<void()>([&] { f->cmdToExcel_Click(); })}) {
+        if (!f) {
+            Apri();
+            Periodo("05/03/2004", "05/03/2004");
+            f->cmdRicerca_Click();
+            frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &, QString *) { return dir.percorso("fine.csv"); });
+        }
+        Rispondi();
+        QTimer::singleShot(0, f, [&] { f->ChiudiFinestra(); });
+        lavoro();
+        EXPECT_TRUE(Testi().isEmpty()) << Testi().join('|').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f; }, 5000));
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
+        EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
+    }
+}
+
+TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
+{
+    Apri();
+    {
+        Rispondi();
+        f->cmdToExcel_Click();
+        EXPECT_EQ(Testi(), QStringList{msgNoEventsAvailable});
+    }
+    Periodo("05/03/2004", "06/03/2004");
+    f->cmdRicerca_Click();
+    ASSERT_EQ(f->DataGrid.rowCount(), 5);
+
+    QString nome, filtro;
+    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+        EXPECT_TRUE(filtri.startsWith(msgMicrosoftExcelWorkingFolder));
+        if (!filtro.isEmpty())
+            *scelto = filtri.split(";;").filter(filtro).value(0);
+        return nome;
+    });
+    // Cancelled dialog: nothing happens.
+    f->cmdToExcel_Click();
+    // A name without extension gets the chosen filter's, ".xls" by default.
+    nome = dir.percorso("eventi");
+    f->cmdToExcel_Click();
+    EXPECT_TRUE(test::Contenuto(dir.percorso("eventi.xls")).startsWith("\xD0\xCF\x11\xE0"));
+    filtro = "csv";
+    f->cmdToExcel_Click();
+    EXPECT_TRUE(test::Contenuto(dir.percorso("eventi.csv")).startsWith("\xEF\xBB\xBFUser Surname;"));
+
+    // An existing file: No leaves it as it was, Yes replaces it.
+    nome = dir.percorso("vecchio.xlsx");
+    ASSERT_TRUE(ScriviFileAtomico(nome, "vecchio"));
+    {
+        Rispondi(QMessageBox::No);
+        f->cmdToExcel_Click();
+        EXPECT_EQ(Testi(), QStringList{msgFile2 + "vecchio.xlsx" + msgAlreadyExistsOverwrite});
+    }
+    EXPECT_EQ(test::Contenuto(nome), "vecchio");
+    {
+        Rispondi(QMessageBox::Yes);
+        f->cmdToExcel_Click();
+        EXPECT_EQ(Testi().size(), 1);
+    }
+    EXPECT_TRUE(test::Contenuto(nome).startsWith("PK"));
+    EXPECT_TRUE(f->Sotto()->isEnabled());
+
+    // A folder that cannot be written: the system's text in a plain box.
+    nome = dir.percorso("manca/eventi.csv");
+    {
+        Rispondi();
+        f->cmdToExcel_Click();
+        ASSERT_EQ(Testi().size(), 1);
+        EXPECT_FALSE(Testi()[0].isEmpty());
+    }
+    EXPECT_TRUE(f->Sotto()->isEnabled());
+}
+
+#ifdef ZTR_SIM_PATH
+#include "archive/archivio.h"
+#include "archive/istruzioni.h"
+#include "util/aiuti.h"
+#include "support/simulatore.h"
+
+// Reception goes on while a long search runs: every line that arrives
+// meanwhile is stored at once, not after the search.
+TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
+{
+    test::Simulatore sim;
+    ASSERT_TRUE(sim.avviato());
+    test::CartellaProgramma dir;
+    test::RispostaMessaggi messaggi;
+    dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
+    ASSERT_TRUE(PreparaAvvio());
+    test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
+                         dir.password(), {{"12345", "TX", "Rossi", "Anna"}});
+    // A hundred days of 2,000 events each: a search of some seconds.
+    QVector<test::EventoProva> giorno;
+    for (int i = 0; i < 2000; ++i)
+        giorno.push_back({"12345", QTime(0, 0).addSecs(i * 40).toString("hh:mm:ss")});
+    test::CreaGiorno(dir.percorso(), dir.password(), "01-01-2001", giorno);
+    const Contesto ctx{dir.percorso(), dir.password()};
+    for (int g = 1; g < 100; ++g)
+        ASSERT_TRUE(CopiaFile(PercorsoGiorno(ctx, "01-01-2001"),
+                              PercorsoGiorno(ctx, QDate(2001, 1, 1).addDays(g).toString("dd-MM-yyyy"))));
+
+    MDIForm1 w;
+    ASSERT_TRUE(w.Carica());
+    w.tmrShow_Timer();
+    ASSERT_TRUE(sim.attendi("IC"));
+    w.findChild<QAction *>("mnuEventi")->trigger();
+    QPointer<frmEventi> f = w.findChild<frmEventi *>();
+    ASSERT_TRUE(f);
+    f->txtDataOrig->setText("01/01/2001");
+    f->txtDataFine->setText("10/04/2001");
+
+    // Events stored today, read from today's archive as another reader would.
+    const QString oggi = PercorsoGiorno(ctx, DataConTrattini(ScambiaGiornoMese(DataDiSistema())));
+    const auto registrati = [&] {
+        Archivio db;
+        Recordset rs;
+        if (!db.Apri(oggi, dir.password()) || !rs.Apri(db, sql::ContaRisultati, Recordset::Snapshot))
+            return -1;
+        return rs.Campo(0).toInt();
+    };
+    const int prima = registrati();
+    int inviate = 0, registrateDurante = 0;
+    QTimer invio;
+    invio.setInterval(40);
+    QObject::connect(&invio, &QTimer::timeout, [&] {
+        if (!f || !f->RicercaAttiva)
+            return;
+        registrateDurante = registrati() - prima;
+        if (inviate < 20) {
+            sim.comando("R A 12345 X .");
+            ++inviate;
+        }
+    });
+    invio.start();
+    f->cmdRicerca_Click();
+    invio.stop();
+    EXPECT_EQ(f->DataGrid.rowCount(), 200000);
+    // Lines were sent and stored while the search was still running...
+    EXPECT_GE(inviate, 5);
+    EXPECT_GE(registrateDurante, 3);
+    // ...and every one of them ends up stored.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return registrati() - prima == inviate; }, 20000))
+        << registrati() - prima << " of " << inviate;
+    f->ChiudiFinestra();
+}
+#endif

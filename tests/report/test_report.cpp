@@ -1,0 +1,152 @@
+// ztr-report end to end on a small program folder.
+#include <gtest/gtest.h>
+
+#include "archive/archivio.h"
+#include "archive/contesto.h"
+#include "events/eventi_prova.h"
+#include "support/cartella_temp.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace ztr;
+
+namespace {
+
+struct Esito {
+    int codice = -1;
+    QString errori;
+};
+
+class Report : public ::testing::Test {
+protected:
+    test::CartellaTemp dir;
+
+    void SetUp() override
+    {
+        dir.impostazioni({"COM=1", "LINGUA=3"});
+        test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
+                             dir.password(), {{"5", "TX", "Lefèvre", "Zoë"}, {"6", "DKS", "Bianchi", ""}});
+        test::CreaGiorno(dir.percorso(), dir.password(), "31-12-2004",
+                         {{"5", "08:00:00"}, {"6", "09:00:00", "DKS", "B", "X"}});
+        test::CreaGiorno(dir.percorso(), dir.password(), "01-01-2005", {{"5", "07:00:00", "TX", "C"}});
+    }
+    Esito Esegui(QStringList argomenti, bool conCartella = true)
+    {
+        if (conCartella)
+            argomenti << "--home" << dir.percorso();
+        QProcess p;
+        p.start(ZTR_REPORT_PATH, argomenti);
+        Esito e;
+        if (!p.waitForFinished(120000))
+            return e;
+        e.codice = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        e.errori = QString::fromLocal8Bit(p.readAllStandardError());
+        return e;
+    }
+    static QString Python(const QStringList &argomenti)
+    {
+        QProcess p;
+        p.start("/usr/bin/python3", argomenti);
+        p.waitForFinished(120000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+} // namespace
+
+TEST_F(Report, OgniFormatoRiletto)
+{
+    const QStringList periodo{"--from", "31/12/2004", "--to", "01/01/2005"};
+    for (const char *estensione : {"xls", "xlsx"}) {
+        const QString file = dir.percorso(QString("eventi.") + estensione);
+        const Esito e = Esegui(periodo + QStringList{"--output", file});
+        ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+        const QJsonObject f =
+            QJsonDocument::fromJson(Python({ZTR_SOURCE_DIR "/tests/events/leggi_foglio.py", file}).toUtf8()).object();
+        // The settings file's language (French) names the sheet.
+        EXPECT_EQ(f["fogli"].toArray()[0].toString(), "Evènements") << estensione;
+        const QJsonArray righe = f["righe"].toArray();
+        ASSERT_EQ(righe.size(), 4) << estensione;
+        EXPECT_EQ(righe[1].toArray()[0].toString(), "Lefèvre");
+        EXPECT_EQ(righe[2].toArray()[4].toString(), "X");
+        EXPECT_EQ(righe[3].toArray()[5].toString(), "01-01-2005");
+    }
+
+    // Filters and language from the command line.
+    const QString csv = dir.percorso("eventi.csv");
+    ASSERT_EQ(Esegui(periodo + QStringList{"--code", "005", "--channels", "ac", "--start", "07:30:00", "--lang", "2",
+                                           "--output", csv}).codice, 0);
+    EXPECT_EQ(test::Contenuto(csv), "\xEF\xBB\xBFUser Surname;User First name;Type;CH;CH DIS;Date;Time;ZTR DIS\r\n"
+                                    "Lef\xC3\xA8vre;Zo\xC3\xAB;TX;A;;31-12-2004;08:00:00;\r\n");
+    ASSERT_EQ(Esegui(periodo + QStringList{"--types", "DKS", "--event-type", "disabled", "--output", csv}).codice, 0);
+    EXPECT_TRUE(test::Contenuto(csv).endsWith("Bianchi;;DKS;B;X;31-12-2004;09:00:00;\r\n"));
+    ASSERT_EQ(Esegui(periodo + QStringList{"--event-type", "enabled", "--output", csv}).codice, 0);
+    EXPECT_EQ(test::Contenuto(csv).count("\r\n"), 3);
+
+    // The listing as PDF.
+    const QString pdf = dir.percorso("eventi.pdf");
+    ASSERT_EQ(Esegui(periodo + QStringList{"--output", pdf}).codice, 0);
+    QProcess t;
+    t.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(t.waitForFinished(60000));
+    const QString testo = QString::fromUtf8(t.readAllStandardOutput());
+    EXPECT_TRUE(testo.contains("Lefèvre")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("01-01-2005"));
+}
+
+TEST_F(Report, ArgomentiErratiECartellaIllegibile)
+{
+    const QString out = dir.percorso("x.csv");
+    struct { QStringList argomenti; const char *messaggio; } casi[] = {
+        {{"--output", out, "--from", "1/1/2005"}, "DD/MM/YYYY"},
+        {{"--output", out, "--from", "02/01/2005", "--to", "01/01/2005"}, "--from"},
+        {{"--output", out, "--start", "25:00:00"}, "HH:MM:SS"},
+        {{"--output", out, "--code", "12a"}, "--code"},
+        {{"--output", out, "--types", "RX"}, "type"},
+        {{"--output", out, "--channels", "AE"}, "channel"},
+        {{"--output", out, "--event-type", "some"}, "--event-type"},
+        {{"--output", out, "--lang", "5"}, "--lang"},
+        {{"--output", dir.percorso("x.txt")}, ".xls"},
+        {{}, "--output"},
+        {{"--output", out, "--nonsense"}, "nonsense"},
+    };
+    for (const auto &c : casi) {
+        const Esito e = Esegui(c.argomenti);
+        EXPECT_EQ(e.codice, 2) << c.argomenti.join(' ').toStdString();
+        EXPECT_TRUE(e.errori.contains(c.messaggio)) << e.errori.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+    // Not a program folder.
+    const Esito e = Esegui({"--home", dir.percorso("Istruzioni"), "--output", out}, false);
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_TRUE(e.errori.contains("Istruzioni"));
+    // An unreadable day: written, named, exit status 3.
+    QFile rotto(PercorsoGiorno(Contesto{dir.percorso(), dir.password()}, "01-01-2005"));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rotto.write(QByteArray(3000, 'x'));
+    rotto.close();
+    const Esito s = Esegui({"--from", "31/12/2004", "--to", "01/01/2005", "--output", out});
+    EXPECT_EQ(s.codice, 3);
+    EXPECT_TRUE(s.errori.contains("01/01/2005"));
+    EXPECT_EQ(test::Contenuto(out).count("\r\n"), 3);
+}
+
+TEST_F(Report, XlsTroppoGrandeRifiutato)
+{
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(PercorsoGiorno(Contesto{dir.percorso(), dir.password()}, "31-12-2004"), dir.password()));
+        ASSERT_TRUE(db.Esegui("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 65534) "
+                              "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, DataOrd) "
+                              "SELECT '5', '31-12-2004', '10:00:00', 'TX', 'A', '20041231' FROM n"));
+    }
+    const QString xls = dir.percorso("troppo.xls");
+    const Esito e = Esegui({"--from", "31/12/2004", "--to", "01/01/2005", "--output", xls});
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_TRUE(e.errori.contains(".xlsx")) << e.errori.toStdString();
+    EXPECT_FALSE(QFile::exists(xls));
+}

@@ -1,0 +1,239 @@
+// ztr-report: the event search without a window, for scheduled exports. It
+// reads the day archives of a program folder (also while the program runs)
+// and writes the result as .xls, .xlsx, .csv or a PDF of the search listing.
+#include "app/globali.h"
+#include "app/impostazioni.h"
+#include "archive/archivio.h"
+#include "archive/file.h"
+#include "archive/istruzioni.h"
+#include "events/esporta.h"
+#include "events/ricerca.h"
+#include "events/righe.h"
+#include "events/testi.h"
+#include "lang/messaggi.h"
+#include "print/listini.h"
+#include "print/stampa.h"
+#include "util/aiuti.h"
+#include "util/orologio.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace ztr;
+
+namespace {
+
+enum Uscita { Fatto = 0, Fallito = 1, ArgomentiErrati = 2, GiorniSaltati = 3 };
+
+const char Aiuto[] =
+    "Writes the events of a range of days to a file, as the event search of the\n"
+    "program does. The output file's extension chooses the format: .xls (Excel\n"
+    "97-2003, at most 65,535 events), .xlsx, .csv (UTF-8, \";\"-separated) or .pdf\n"
+    "(the event-search listing). Omitted filters take the window's defaults.\n"
+    "\n"
+    "Exit status: 0 written; 1 failure (unreadable folder, file not written,\n"
+    "result too large for .xls); 2 bad arguments; 3 written, but the archives\n"
+    "of some days could not be read (named on the standard error).\n"
+    "\n"
+    "Example: ztr-report --home /opt/ztr --from 01/03/2024 --to 31/03/2024 \\\n"
+    "           --types TX --channels AB --output marzo.xlsx";
+
+int Errore(const QString &testo, int codice)
+{
+    std::fprintf(stderr, "ztr-report: %s\n", testo.toLocal8Bit().constData());
+    return codice;
+}
+
+// Every result record, in the result's order, for the listing.
+bool LeggiRighe(const QString &risultati, const QString &password, QVector<RigaEvento> *righe, QString *errore)
+{
+    Archivio db;
+    Recordset rs;
+    if (!db.Apri(risultati, password) || !rs.Apri(db, sql::RisultatiPerDataOrdOra, Recordset::Snapshot)) {
+        *errore = db.UltimoErrore().isEmpty() ? rs.UltimoErrore() : db.UltimoErrore();
+        return false;
+    }
+    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
+        righe->push_back(RigaEventoDa(rs));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ztr-report"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QString::fromLatin1(Aiuto));
+    p.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder (default: the folder of this tool)."), QStringLiteral("dir"));
+    const QCommandLineOption da(QStringLiteral("from"), QStringLiteral("First day, DD/MM/YYYY (default: today)."), QStringLiteral("day"));
+    const QCommandLineOption a(QStringLiteral("to"), QStringLiteral("Last day, DD/MM/YYYY (default: today)."), QStringLiteral("day"));
+    const QCommandLineOption oraIn(QStringLiteral("start"), QStringLiteral("Start of the time window of every day, HH:MM:SS (default 00:00:00)."), QStringLiteral("time"));
+    const QCommandLineOption oraFine(QStringLiteral("end"), QStringLiteral("End of the time window, HH:MM:SS (default 23:59:59)."), QStringLiteral("time"));
+    const QCommandLineOption codice(QStringLiteral("code"), QStringLiteral("Only this code (digits; leading zeros ignored)."), QStringLiteral("digits"));
+    const QCommandLineOption tipi(QStringLiteral("types"), QStringLiteral("TX, DKS or TX,DKS (default both)."), QStringLiteral("list"));
+    const QCommandLineOption canali(QStringLiteral("channels"), QStringLiteral("Channel letters out of ABCD (default ABCD)."), QStringLiteral("letters"));
+    const QCommandLineOption evento(QStringLiteral("event-type"), QStringLiteral("all, enabled or disabled (default all)."), QStringLiteral("type"));
+    const QCommandLineOption lingua(QStringLiteral("lang"), QStringLiteral("Language of sheet name and headers: 1 Italian, 2 English, 3 French, 4 German (default: the settings file's)."), QStringLiteral("n"));
+    const QCommandLineOption uscita(QStringLiteral("output"), QStringLiteral("Output file (.xls, .xlsx, .csv or .pdf)."), QStringLiteral("file"));
+    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita});
+    if (!p.parse(app.arguments()))
+        return Errore(p.errorText() + QStringLiteral(" (see --help)"), ArgomentiErrati);
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(p.helpText().toLocal8Bit().constData(), stdout);
+        return Fatto;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return Errore(QStringLiteral("unexpected argument: ") + p.positionalArguments().first(), ArgomentiErrati);
+
+    // ---- arguments
+    FiltriRicerca f;
+    const QString oggi = DataConBarre(DataDiSistema());
+    f.dataOrig = p.isSet(da) ? p.value(da) : oggi;
+    f.dataFine = p.isSet(a) ? p.value(a) : oggi;
+    if (!DataValida(f.dataOrig) || !DataValida(f.dataFine))
+        return Errore(QStringLiteral("a day must be DD/MM/YYYY"), ArgomentiErrati);
+    if (DataOrdinabile(f.dataOrig) > DataOrdinabile(f.dataFine))
+        return Errore(QStringLiteral("--from must not come after --to"), ArgomentiErrati);
+    if (p.isSet(oraIn))
+        f.oraIn = p.value(oraIn);
+    if (p.isSet(oraFine))
+        f.oraFine = p.value(oraFine);
+    if (!OraValida(f.oraIn) || !OraValida(f.oraFine))
+        return Errore(QStringLiteral("a time must be HH:MM:SS"), ArgomentiErrati);
+    if (p.isSet(codice)) {
+        f.codice = p.value(codice);
+        if (f.codice.isEmpty() || f.codice.size() > 9 || SoloCifre(f.codice) != f.codice)
+            return Errore(QStringLiteral("--code takes 1 to 9 digits"), ArgomentiErrati);
+        f.perCodice = true;
+    }
+    if (p.isSet(tipi)) {
+        f.tx = f.dks = false;
+        for (const QString &t : p.value(tipi).toUpper().split(QLatin1Char(','))) {
+            if (t.trimmed() == QLatin1String("TX"))
+                f.tx = true;
+            else if (t.trimmed() == QLatin1String("DKS"))
+                f.dks = true;
+            else
+                return Errore(QStringLiteral("unknown type: ") + t, ArgomentiErrati);
+        }
+    }
+    if (p.isSet(canali)) {
+        const QString c = p.value(canali).toUpper();
+        for (bool &k : f.canali)
+            k = false;
+        if (c.isEmpty())
+            return Errore(QStringLiteral("--channels needs at least one of A, B, C, D"), ArgomentiErrati);
+        for (QChar ch : c) {
+            if (ch < QLatin1Char('A') || ch > QLatin1Char('D'))
+                return Errore(QStringLiteral("unknown channel: ") + ch, ArgomentiErrati);
+            f.canali[ch.unicode() - 'A'] = true;
+        }
+    }
+    if (p.isSet(evento)) {
+        const QStringList valori{QStringLiteral("all"), QStringLiteral("enabled"), QStringLiteral("disabled")};
+        f.tipoEvento = int(valori.indexOf(p.value(evento).toLower()));
+        if (f.tipoEvento < 0)
+            return Errore(QStringLiteral("--event-type is all, enabled or disabled"), ArgomentiErrati);
+    }
+    if (!p.isSet(uscita))
+        return Errore(QStringLiteral("--output is required (see --help)"), ArgomentiErrati);
+    const QString file = QFileInfo(p.value(uscita)).absoluteFilePath();
+    const QString estensione = QFileInfo(file).suffix().toLower();
+    const bool pdf = estensione == QLatin1String("pdf");
+    FormatoFoglio formato = FormatoFoglio::Xls;
+    QString nome = file;
+    if (!pdf && (estensione.isEmpty() || !FormatoDaNome(nome, &formato)))
+        return Errore(QStringLiteral("the output file must end in .xls, .xlsx, .csv or .pdf"), ArgomentiErrati);
+
+    const QString cartella = QDir(p.isSet(home) ? p.value(home) : QCoreApplication::applicationDirPath()).absolutePath();
+    ImpostaCartellaProgramma(cartella);
+    int n = ValoreIntero(LeggiImpostazione(QStringLiteral("LINGUA")));
+    if (p.isSet(lingua)) {
+        bool ok = false;
+        n = p.value(lingua).toInt(&ok);
+        if (!ok || n < 1 || n > 4)
+            return Errore(QStringLiteral("--lang is 1, 2, 3 or 4"), ArgomentiErrati);
+    } else if (n < 1 || n > 4) {
+        n = LinguaDiSistema();
+    }
+    CaricaMessaggi(n);
+
+    // ---- the folder
+    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QStringLiteral("/Archivi"))};
+    if (ctx.passwordArchivi.isEmpty())
+        return Errore(QStringLiteral("not a program folder, or unreadable: ") + cartella, Fallito);
+    QTemporaryDir lavoro;
+    if (!lavoro.isValid())
+        return Errore(QStringLiteral("cannot create a temporary folder: ") + lavoro.errorString(), Fallito);
+    // A private copy of the registry, as the window takes.
+    const QString anagrafica = lavoro.filePath(QStringLiteral("AnaCon.orv"));
+    Nominativi nomi;
+    QString errore;
+    if (!CopiaArchivio(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), anagrafica, ctx.passwordArchivi, &errore)
+        || !nomi.Carica(anagrafica, ctx.passwordArchivi, &errore))
+        return Errore(QStringLiteral("cannot read the user archive of ") + cartella
+                          + (errore.isEmpty() ? QString() : QStringLiteral(": ") + errore), Fallito);
+    RicercaEventi ricerca(ctx);
+    if (!ricerca.Azzera(lavoro.filePath(QStringLiteral("Eventitmp.$$$"))))
+        return Errore(ricerca.UltimoErrore(), Fallito);
+
+    // ---- search, with a progress line on a terminal
+    const bool terminale = isatty(fileno(stderr));
+    QString giorno;
+    const bool ok = ricerca.Cerca(f, nomi, [&](const Avanzamento &av) {
+        if (terminale && av.giorno != giorno) {
+            giorno = av.giorno;
+            std::fprintf(stderr, "\r%s %s  %lld", msgDay.toLocal8Bit().constData(),
+                         av.giorno.toLocal8Bit().constData(), static_cast<long long>(av.trovati));
+        }
+        return true;
+    });
+    if (terminale)
+        std::fprintf(stderr, "\r%s\r", QByteArray(60, ' ').constData());
+    if (!ok)
+        return Errore(ricerca.UltimoErrore(), Fallito);
+
+    // ---- output
+    if (pdf) {
+        QVector<RigaEvento> righe;
+        if (!LeggiRighe(ricerca.FileRisultati(), ctx.passwordArchivi, &righe, &errore))
+            return Errore(errore, Fallito);
+        QPdfWriter w(file);
+        w.setPageSize(QPageSize(QPageSize::A4));
+        w.setResolution(600);
+        if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
+            return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
+    } else {
+        auto scrittore = CreaScrittore(formato);
+        switch (EsportaRisultati(ricerca.FileRisultati(), ctx.passwordArchivi, *scrittore, file,
+                                 NomeFoglioEsportazione(), IntestazioniEsportazione(), {}, &errore)) {
+        case EsitoEsportazione::Fatto:
+            break;
+        case EsitoEsportazione::TroppeRighe:
+            return Errore(TestoTroppeRigheXls(LinguaInglese, ricerca.Trovati()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), Fallito);
+        case EsitoEsportazione::Errore:
+            return Errore(errore, Fallito);
+        }
+    }
+    std::fprintf(stderr, "ztr-report: %lld events written to %s\n", static_cast<long long>(ricerca.Trovati()),
+                 file.toLocal8Bit().constData());
+    if (!ricerca.GiorniIlleggibili().isEmpty())
+        return Errore(QStringLiteral("the archives of these days could not be read: ")
+                          + ricerca.GiorniIlleggibili().join(QStringLiteral(", ")), GiorniSaltati);
+    return Fatto;
+}
