@@ -219,10 +219,12 @@ void frmLstUtenti::tmrLoad_Timer()
     tmrLoad.stop();
     if (!lista_->Vuota()) {
         frmRicercapr *pr = Avanzamento(msgLoadUsers, lista_->Righe());
+        occupata_ = true;
         const bool ok = lista_->AggiornaTroncati([pr](int fatti, int) {
             pr->ImpostaValore(fatti);
             pr->Aggiorna();
         });
+        occupata_ = false;
         pr->Chiudi();
         if (!ok)
             Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
@@ -366,6 +368,7 @@ void frmLstUtenti::cmdDoppioni_Click()
     const Contesto ctx = ContestoProgramma();
     QPointer<frmRicercapr> pr;
     QStringList righe;
+    occupata_ = true;
     const bool ok = lista_->CercaDoppioni(msgRealCode, msgTruncatedCode2, righe,
                                           [&](int fatti, int totale) {
                                               if (!pr)
@@ -373,6 +376,7 @@ void frmLstUtenti::cmdDoppioni_Click()
                                               pr->ImpostaValore(fatti);
                                               pr->Aggiorna();
                                           });
+    occupata_ = false;
     if (pr)
         pr->Chiudi();
     QString errore = ok ? QString() : lista_->UltimoErrore();
@@ -508,7 +512,12 @@ void frmLstUtenti::closeEvent(QCloseEvent *e)
         FinestraFiglia::closeEvent(e);
         return;
     }
-    // The close box, or the main window closing.
+    // The close box, or the main window closing; not in the middle of a run
+    // over the working copy, which the progress window lets the screen repaint.
+    if (occupata_) {
+        e->ignore();
+        return;
+    }
     dbgrdDati->ConfermaModifica();
     tmrRicOn.stop();
     int16_t modalita = 2;

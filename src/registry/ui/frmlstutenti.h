@@ -102,6 +102,7 @@ private:
     ModelloUtenti *modello_ = nullptr;
     QString tipoModifica_;   // type of the row chosen for MODIFICA
     bool chiusuraPropria_ = false;
+    bool occupata_ = false;   // a long run over the working copy is going on
     bool esito_ = false;
 };
 
