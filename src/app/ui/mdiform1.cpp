@@ -111,6 +111,9 @@ Ricezione &MDIForm1::Ric()
 
 MDIForm1::~MDIForm1()
 {
+    // The child windows go while the link still exists: a window open to the
+    // end may hold it (the configuration window suspends the checks).
+    qDeleteAll(area_->subWindowList());
     if (istanza == this)
         istanza = nullptr;
 }
