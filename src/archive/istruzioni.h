@@ -8,6 +8,10 @@ inline constexpr char UtentiPerCodice[] = "SELECT * FROM Utenti ORDER BY Codice"
 inline constexpr char UtentiPerCognome[] = "SELECT * FROM Utenti WHERE Cognome<>'' ORDER BY Cognome";
 inline constexpr char UtentiPerNome[] = "SELECT * FROM Utenti WHERE Nome<>'' ORDER BY Nome";
 inline constexpr char UtentiTroncati[] = "SELECT * FROM Utenti WHERE CodTronc<>'' ORDER BY CodTronc, Codice";
+// Many changes stored as one (a bulk entry, the refresh of truncated codes).
+inline constexpr char IniziaTransazione[] = "BEGIN";
+inline constexpr char ConfermaTransazione[] = "COMMIT";
+inline constexpr char AnnullaTransazione[] = "ROLLBACK";
 inline constexpr char TabellaPassword[] = "SELECT * FROM Password";
 
 // Private registry copies of the event windows.

@@ -1,4 +1,5 @@
 #include "registry/importazione.h"
+#include "registry/windows1252.h"
 
 #include "util/aiuti.h"
 
@@ -11,26 +12,6 @@ namespace ztr {
 namespace {
 
 constexpr int kLunghezzaTesto = 15;
-
-// The code points of bytes 0x80 to 0x9F in Windows-1252; 0 where it has none
-// (those bytes are read as the C1 control of the same value).
-constexpr char16_t kAlti1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-QString Da1252(const QByteArray &dati)
-{
-    QString t;
-    t.reserve(dati.size());
-    for (const char c : dati) {
-        const auto b = static_cast<unsigned char>(c);
-        t += b >= 0x80 && b <= 0x9F && kAlti1252[b - 0x80] ? QChar(kAlti1252[b - 0x80]) : QChar(b);
-    }
-    return t;
-}
 
 bool SoloCifreNonVuoto(const QString &t)
 {
@@ -72,7 +53,7 @@ QString TestoDaFile(const QByteArray &dati)
         return QString::fromUtf8(dati.mid(3));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString t = utf8(dati);
-    return utf8.hasError() ? Da1252(dati) : t;
+    return utf8.hasError() ? DaWindows1252(dati) : t;
 }
 
 QChar SeparatoreCsv(const QString &testo)

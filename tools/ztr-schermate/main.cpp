@@ -20,6 +20,11 @@
 #include "security/ui/frmpassprog.h"
 #include "security/ui/password_ui.h"
 #include "link/ui/frmutility.h"
+#include "archive/istruzioni.h"
+#include "registry/ui/frmaddcod.h"
+#include "registry/ui/frminscodice.h"
+#include "registry/ui/frmlstutenti.h"
+#include "registry/ui/frmrepdoppioni.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 
@@ -106,6 +111,28 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
     ImpostaCartellaProgramma(dir.path());
     if (!PreparaAvvio())
         return false;
+    {
+        // A few users, two of them colliding once truncated.
+        Archivio db;
+        Recordset rs;
+        if (!db.Apri(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), PasswordArchivi)
+            || !rs.Apri(db, QString::fromLatin1(sql::UtentiPerCodice), Recordset::Dynaset))
+            return false;
+        const char *utenti[][5] = {
+            {"12345", "TX", "Rossi", "Mario", "Portineria"},
+            {"165535", "TX", "Bianchi", "Anna", ""},
+            {"265535", "TX", "Verdi", "Luca", "Magazzino"},
+            {"4711", "DKS", "Neri", "Paola", "Ufficio 2"},
+            {"70001", "TX", "Gallo", "Carlo", ""},
+        };
+        for (const auto &u : utenti) {
+            rs.Aggiungi();
+            const char *campi[] = {"Codice", "Tipo", "Cognome", "Nome", "Note"};
+            for (int i = 0; i < 5; ++i)
+                rs.Imposta(QString::fromLatin1(campi[i]), QString::fromUtf8(u[i]));
+            rs.Aggiorna();
+        }
+    }
 
     bool ok = true;
     {
@@ -174,6 +201,38 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         for (FinestraFiglia *f : {w.objIstr710.data(), w.objIstrSW.data()})
             if (f)
                 f->ChiudiFinestra();
+        Attendi(200);
+
+        // The user list (truncated codes of protocol 3) and its child windows.
+        Protocollo = 3;
+        w.mnuUtenti_Click();
+        Attendi(600);
+        auto *lista = Trova<frmLstUtenti>(w);
+        if (!lista)
+            return false;
+        ok &= Salva(lista, uscita + QStringLiteral("/lista_utenti_") + sigla + QStringLiteral(".png"));
+        Clicca(lista, "cmdNuovo");
+        Attendi(300);
+        if (auto *codice = Trova<frmInsCodice>(w)) {
+            codice->txtCodice->setText(QStringLiteral("4242"));
+            ok &= Salva(codice, uscita + QStringLiteral("/codice_") + sigla + QStringLiteral(".png"));
+            Clicca(codice, "cmdAnnulla");
+        }
+        Clicca(lista, "cmdPrecod");
+        Attendi(300);
+        if (auto *precod = Trova<frmAddCod>(w)) {
+            precod->txtNumTrasm->setText(QStringLiteral("50"));
+            precod->txtCodPart->setText(QStringLiteral("300000"));
+            ok &= Salva(precod, uscita + QStringLiteral("/precodificati_") + sigla + QStringLiteral(".png"));
+            Clicca(precod, "cmdAnnulla");
+        }
+        Clicca(lista, "cmdDoppioni");
+        Attendi(300);
+        if (auto *doppioni = Trova<frmRepDoppioni>(w)) {
+            ok &= Salva(doppioni, uscita + QStringLiteral("/doppioni_") + sigla + QStringLiteral(".png"));
+            Clicca(doppioni, "cmdOk");
+        }
+        Clicca(lista, "cmdChiudi");
         Attendi(200);
 
         // The two schedule editors with a few entries, the last one chosen.

@@ -27,6 +27,7 @@
 #include "link/ui/frmutility.h"
 #include "print/ui/frmimpstampa.h"
 #include "app/verificatori.h"
+#include "registry/ui/frmlstutenti.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
@@ -205,10 +206,6 @@ void MDIForm1::CreaMenu()
         f->Apri();
     });
     connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
-
-    // Entries whose windows come with later versions stay disabled.
-    for (QAction *a : {mnuUtenti})
-        a->setEnabled(false);
 }
 
 void MDIForm1::AbilitaMenuPrincipali(bool abilita)
@@ -493,10 +490,16 @@ void MDIForm1::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    const bool forzata = chiusuraForzata_;
     chiusuraForzata_ = true;   // the children close without their own refusals
     for (QMdiSubWindow *s : area_->subWindowList())
         if (auto *f = qobject_cast<FinestraFiglia *>(s->widget()))
-            f->ChiudiFinestra();
+            if (!f->ChiudiFinestra() && !forzata) {
+                // The user list asked to save its changes and was told to stay.
+                chiusuraForzata_ = false;
+                e->ignore();
+                return;
+            }
     Scarica();
     e->accept();
 }
@@ -780,8 +783,21 @@ void MDIForm1::mnuUtenti_Click()
     if (!PasswordUtenti.isEmpty()) {
         mnuAnagrafica->menuAction()->setEnabled(false);
         ApriPassProg(*this, 2, false);
+        return;
     }
-    // The user list window comes with a later version; the entry is disabled.
+    MostraListaUtenti();
+}
+
+void MDIForm1::MostraListaUtenti()
+{
+    ListaUtentiAperta = true;
+    // Passwords are stored in the registry, which the list replaces.
+    for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
+        a->setEnabled(false);
+    auto *f = new frmLstUtenti(link_.get());
+    objLstUtenti = f;
+    connect(f, &frmLstUtenti::Chiudi, this, &MDIForm1::objLstUtenti_Chiudi);
+    f->Apri();
 }
 
 void MDIForm1::mnuUtility_Click()
@@ -802,6 +818,8 @@ void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
     if (modo == 1 && !link_->Ric().ApriAnagrafica())
         SegnalaArchivio(link_->Ric().UltimoErrore());
     ListaUtentiAperta = false;
+    for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
+        a->setEnabled(true);
 }
 
 void MDIForm1::objSettimana_Chiudi()

@@ -136,6 +136,8 @@ public:
     void objFerie_Chiudi();
     void objTempochk_ModificaMin(int16_t minuti);
     void mnuUtenti_Click();
+    // Opens a new user list window (after its password, if any).
+    void MostraListaUtenti();
     void mnuUtility_Click();
     void mnuFascieOr_Click();
     void mnuProgFerie_Click();

@@ -118,11 +118,8 @@ void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass)
         break;
     case PassUtenti:
         AbilitaMenu(m.mnuAnagrafica, true);
-        if (accesso) {
-            // TODO(user list): m.ListaUtentiAperta = true; show a new user
-            // list window as m.objLstUtenti. Until that window exists the
-            // flag stays clear, so the entry keeps working.
-        }
+        if (accesso)
+            m.MostraListaUtenti();
         break;
     case PassDiagnostica:
         if (m.mnuUtility)

@@ -1,0 +1,53 @@
+#pragma once
+// Bulk entry of pre-coded transmitters: a count and a starting code, one TX
+// user without name added to the list's working copy for every code of the
+// run not registered yet.
+#include "app/ui/finestra.h"
+#include "archive/contesto.h"
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace ztr {
+
+class frmAddCod : public FinestraFiglia {
+    Q_OBJECT
+public:
+    frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore = nullptr);
+    void Apri(QWidget *sopra);
+
+    // Largest starting code plus count.
+    static constexpr qint64 Limite = 251658239;
+
+    QLabel *lblNumTrasm = nullptr, *lblCodPart = nullptr, *lblMessage = nullptr;
+    QLineEdit *txtNumTrasm = nullptr, *txtCodPart = nullptr;
+    QProgressBar *Bar = nullptr;
+    QPushButton *cmdOK = nullptr, *cmdAnnulla = nullptr;
+
+    void txtNumTrasm_Change();
+    void txtCodPart_Change();
+    void cmdOK_Click();
+    void cmdAnnulla_Click();
+
+signals:
+    // Modal 1: the run was carried out, PrimoCod the first code added (empty
+    // when none was); 2: cancelled or failed.
+    void Chiudi(int16_t Modal, const QString &PrimoCod);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    static void TogliUltimo(QLineEdit *t);
+    void Esito(int16_t modal, const QString &primo);
+    Contesto ctx_;
+    int16_t Protocollo_;
+    bool esito_ = false;
+};
+
+} // namespace ztr

@@ -1,0 +1,55 @@
+#pragma once
+// Code entry: one new code for the user list, or a new code and type for an
+// existing user. The first code the interface reports after the window
+// opened is captured into the code box.
+#include "app/ui/finestra.h"
+
+#include <QTimer>
+#include <cstdint>
+
+class QLineEdit;
+class QLabel;
+class QRadioButton;
+class QPushButton;
+
+namespace ztr {
+
+class Collegamento;
+class ListaUtenti;
+
+class frmInsCodice : public FinestraFiglia {
+    Q_OBJECT
+public:
+    // rsAnaIns: the list whose users the duplicate check reads; ModIns
+    // "NUOVO" or "MODIFICA"; CodMod the code being changed ("-1" when new).
+    // link: the interface link whose received codes are captured (may be null).
+    frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QString &ModIns,
+                 const QString &CodMod, QWidget *genitore = nullptr);
+    void Apri(QWidget *sopra);
+
+    QLabel *lblCodice = nullptr;
+    QLineEdit *txtCodice = nullptr;
+    QRadioButton *optTipo[2] = {};
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+    QTimer tmrRicezione;
+
+    void tmrRicezione_Timer();
+    void txtCodice_Change();
+    void cmdOk_Click();
+    void cmdAnnulla_Click();
+
+signals:
+    // Modalita 1: confirmed (CodiceMod "-1" for a new code); 2: cancelled.
+    void Chiudi(const QString &Codice, const QString &Tipo, int16_t Modalita, const QString &CodiceMod);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void Esito(const QString &codice, const QString &tipo, int16_t modalita, const QString &codiceMod);
+    ListaUtenti *rsAnaIns_;
+    QString ModIns_, CodMod_;
+    bool esito_ = false;
+};
+
+} // namespace ztr

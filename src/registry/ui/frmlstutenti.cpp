@@ -1,0 +1,548 @@
+#include "registry/ui/frmlstutenti.h"
+#include "app/globali.h"
+#include "events/ui/frmricercapr.h"
+#include "lang/messaggi.h"
+#include "link/collegamento.h"
+#include "print/listini.h"
+#include "print/stampa.h"
+#include "print/ui/stampa_ui.h"
+#include "registry/troncato.h"
+#include "registry/ui/frmaddcod.h"
+#include "registry/ui/frminscodice.h"
+#include "registry/ui/frmrepdoppioni.h"
+#include "registry/ui/grigliautenti.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+namespace {
+
+void Riempi(QComboBox *c, const QVector<RigaUtente> &righe, bool cognomi)
+{
+    const QSignalBlocker b(c);
+    c->clear();
+    for (const RigaUtente &r : righe)
+        c->addItem(cognomi ? r.Cognome : r.Nome, r.Codice);
+    c->setCurrentIndex(-1);
+}
+
+// Selects the first item bound to the code; false when there is none.
+bool ScegliCodice(QComboBox *c, const QString &codice)
+{
+    const QSignalBlocker b(c);
+    const int i = c->findData(codice);
+    c->setCurrentIndex(i);
+    return i >= 0;
+}
+
+} // namespace
+
+frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
+    : FinestraFiglia(genitore), link_(link), lista_(std::make_unique<ListaUtenti>(ContestoProgramma(), Protocollo))
+{
+    setObjectName(QStringLiteral("frmLstUtenti"));
+    auto *v = new QVBoxLayout(this);
+
+    FrameRicerca = new QGroupBox(msgSearch, this);
+    FrameRicerca->setObjectName(QStringLiteral("FrameRicerca"));
+    auto *r = new QHBoxLayout(FrameRicerca);
+    auto combo = [&](QLabel *&l, const char *nl, const QString &t, QComboBox *&c, const char *nc) {
+        l = new QLabel(t, FrameRicerca);
+        l->setObjectName(QString::fromLatin1(nl));
+        c = new QComboBox(FrameRicerca);
+        c->setObjectName(QString::fromLatin1(nc));
+        c->setMinimumWidth(Px(2800));
+        c->setMaxVisibleItems(15);
+        r->addWidget(l);
+        r->addWidget(c);
+    };
+    combo(lblCognome, "lblCognome", msgSurname, dbcmbCognome, "dbcmbCognome");
+    r->addSpacing(Px(400));
+    combo(lblNome, "lblNome", msgName, dbcmbNome, "dbcmbNome");
+    r->addStretch();
+    v->addWidget(FrameRicerca);
+
+    dbgrdDati = new GrigliaUtenti(this);
+    dbgrdDati->setMinimumSize(Px(11200), Px(5200));
+    v->addWidget(dbgrdDati);
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setStyleSheet(QStringLiteral("color: red"));
+    lblMessage->hide();
+
+    auto pulsante = [&](QPushButton *&b, const char *nome, const QString &testo) {
+        b = new QPushButton(testo, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setMinimumWidth(Px(1500));
+        b->setAutoDefault(false);
+    };
+    pulsante(cmdSalva, "cmdSalva", msgSave);
+    pulsante(cmdChiudi, "cmdChiudi", msgCancel);
+    pulsante(cmdNuovo, "cmdNuovo", msgNew);
+    pulsante(cmdModifica, "cmdModifica", msgModify);
+    pulsante(cmdElimina, "cmdElimina", msgDelete);
+    pulsante(cmdStampa, "cmdStampa", msgPrint);
+    pulsante(cmdAnteprima, "cmdAnteprima", msgPrintPreview);
+    pulsante(cmdPrecod, "cmdPrecod", msgNewPrecoded);
+    pulsante(cmdRicTx, "cmdRicTx", msgTxRecognition);
+    pulsante(cmdDoppioni, "cmdDoppioni", msgDoubles);
+    auto *b1 = new QHBoxLayout();
+    for (QPushButton *b : {cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx})
+        b1->addWidget(b);
+    auto *b2 = new QHBoxLayout();
+    for (QPushButton *b : {cmdDoppioni, cmdStampa, cmdAnteprima})
+        b2->addWidget(b);
+    b2->addStretch();
+    for (QPushButton *b : {cmdSalva, cmdChiudi})
+        b2->addWidget(b);
+    v->addLayout(b1);
+    v->addLayout(b2);
+    setWindowTitle(msgUserList2);
+
+    connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbCognome_Change);
+    connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbNome_Change);
+    connect(cmdSalva, &QPushButton::clicked, this, &frmLstUtenti::cmdSalva_Click);
+    connect(cmdChiudi, &QPushButton::clicked, this, &frmLstUtenti::cmdChiudi_Click);
+    connect(cmdNuovo, &QPushButton::clicked, this, &frmLstUtenti::cmdNuovo_Click);
+    connect(cmdModifica, &QPushButton::clicked, this, &frmLstUtenti::cmdModifica_Click);
+    connect(cmdElimina, &QPushButton::clicked, this, &frmLstUtenti::cmdElimina_Click);
+    connect(cmdStampa, &QPushButton::clicked, this, &frmLstUtenti::cmdStampa_Click);
+    connect(cmdAnteprima, &QPushButton::clicked, this, &frmLstUtenti::cmdAnteprima_Click);
+    connect(cmdPrecod, &QPushButton::clicked, this, &frmLstUtenti::cmdPrecod_Click);
+    connect(cmdRicTx, &QPushButton::clicked, this, &frmLstUtenti::cmdRicTx_Click);
+    connect(cmdDoppioni, &QPushButton::clicked, this, &frmLstUtenti::cmdDoppioni_Click);
+    tmrLoad.setSingleShot(true);
+    tmrRicOn.setSingleShot(true);
+    tmrStampa.setSingleShot(true);
+    connect(&tmrLoad, &QTimer::timeout, this, &frmLstUtenti::tmrLoad_Timer);
+    connect(&tmrRicOn, &QTimer::timeout, this, &frmLstUtenti::tmrRicOn_Timer);
+    // During the recognition a received code is taken at once.
+    if (link_)
+        connect(link_, &Collegamento::CodiceRicevuto, this, [this] {
+            if (tmrRicOn.isActive())
+                tmrRicOn_Timer();
+        });
+
+    modello_ = new ModelloUtenti(*lista_, this);
+    modello_->Scritta = [this](const QString &errore) {
+        if (!errore.isEmpty())
+            Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
+        RiempiCombo();
+    };
+    dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
+}
+
+frmLstUtenti::~frmLstUtenti() = default;
+
+bool frmLstUtenti::Apri()
+{
+    Mostra(0, 0, FissaImmobile);
+    if (!lista_->Apri()) {
+        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon);
+        Esito(2);
+        chiusuraPropria_ = true;
+        ChiudiFinestra();
+        return false;
+    }
+    tmrLoad.start(100);
+    if (StatoInterfaccia != 0)
+        cmdRicTx->setEnabled(false);
+    RiempiCombo();
+    return true;
+}
+
+void frmLstUtenti::Abilita(bool abilita)
+{
+    if (QMdiSubWindow *s = Sotto())
+        s->setEnabled(abilita);
+    else
+        setEnabled(abilita);
+}
+
+bool frmLstUtenti::Vuota()
+{
+    if (!lista_->Vuota())
+        return false;
+    Messaggio(msgNoRegisteredUsers, QMessageBox::Information, QMessageBox::Ok, this);
+    return true;
+}
+
+frmRicercapr *frmLstUtenti::Avanzamento(const QString &titolo, int massimo)
+{
+    // The search progress window as a plain one: no day, no cancel.
+    auto *pr = new frmRicercapr();
+    pr->ImpostaTitolo(titolo);
+    pr->lblGiorno->hide();
+    pr->MostraAnnulla(false);
+    pr->ImpostaMassimo(massimo);
+    pr->ImpostaValore(0);
+    pr->Apri(this);
+    pr->Aggiorna(true);
+    return pr;
+}
+
+void frmLstUtenti::RiempiCombo()
+{
+    Riempi(dbcmbCognome, lista_->PerCognome(), true);
+    Riempi(dbcmbNome, lista_->PerNome(), false);
+}
+
+void frmLstUtenti::MostraCorrente(int colonna)
+{
+    const int riga = lista_->Posizione();
+    if (riga < 0 || !dbgrdDati->model())
+        return;
+    if (colonna < 0)
+        colonna = std::max(0, dbgrdDati->currentIndex().column());
+    const QModelIndex i = modello_->index(riga, colonna);
+    dbgrdDati->setCurrentIndex(i);
+    dbgrdDati->scrollTo(i);
+}
+
+// ------------------------------------------------------------------ load
+
+void frmLstUtenti::tmrLoad_Timer()
+{
+    tmrLoad.stop();
+    if (!lista_->Vuota()) {
+        frmRicercapr *pr = Avanzamento(msgLoadUsers, lista_->Righe());
+        occupata_ = true;
+        const bool ok = lista_->AggiornaTroncati([pr](int fatti, int) {
+            pr->ImpostaValore(fatti);
+            pr->Aggiorna();
+        });
+        occupata_ = false;
+        pr->Chiudi();
+        if (!ok)
+            Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+        if (!ProtocolloConRegola(lista_->Protocollo()))
+            cmdDoppioni->setEnabled(false);
+        RiempiCombo();
+    }
+    dbgrdDati->setModel(modello_);
+    const int larghezze[6] = {1300, 700, 2300, 2300, 2600, 1500};
+    for (int c = 0; c < 6; ++c)
+        dbgrdDati->setColumnWidth(c, Px(larghezze[c]));
+    connect(dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &i, const QModelIndex &) {
+                lblMessage->clear();
+                if (i.isValid())
+                    lista_->VaiA(i.row());
+            });
+    MostraCorrente(0);
+}
+
+// ---------------------------------------------------------------- search
+
+void frmLstUtenti::CercaDaCombo(QComboBox *scelto, QComboBox *altro, bool perCognome)
+{
+    if (lista_->Vuota() || scelto->currentText().isEmpty())
+        return;
+    const QString codice = scelto->currentData().toString();
+    const QString testoAltro = perCognome ? lista_->NomeDi(codice) : lista_->CognomeDi(codice);
+    if (testoAltro.isEmpty() || !ScegliCodice(altro, codice)) {
+        const QSignalBlocker b(altro);
+        altro->setCurrentIndex(-1);
+    }
+    if (lista_->Trova(codice))
+        MostraCorrente();
+}
+
+void frmLstUtenti::dbcmbCognome_Change()
+{
+    CercaDaCombo(dbcmbCognome, dbcmbNome, true);
+}
+
+void frmLstUtenti::dbcmbNome_Change()
+{
+    CercaDaCombo(dbcmbNome, dbcmbCognome, false);
+}
+
+// -------------------------------------------------------------- editing
+
+void frmLstUtenti::dbgrdDati_Change(QLineEdit *cella)
+{
+    lblMessage->clear();
+    lista_->Modificato = true;
+    if (cella->text().size() > LunghezzaCampo) {
+        cella->setText(cella->text().left(LunghezzaCampo));
+        lblMessage->setText(msgMax15Car);
+    }
+}
+
+void frmLstUtenti::cmdElimina_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    const RigaUtente u = lista_->Corrente();
+    if (Messaggio(msgDeleteUser + u.Cognome + QLatin1Char(' ') + u.Nome + QStringLiteral(" ?"),
+                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    const int colonna = dbgrdDati->currentIndex().column();
+    if (!lista_->Elimina())
+        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+    modello_->Ricarica();
+    RiempiCombo();
+    MostraCorrente(colonna);
+}
+
+// ------------------------------------------------------- child windows
+
+void frmLstUtenti::cmdNuovo_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    tipoModifica_.clear();
+    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
+    connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
+    Abilita(false);
+    objInsCodice->Apri(Sotto());
+}
+
+void frmLstUtenti::cmdModifica_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    const RigaUtente u = lista_->Corrente();
+    // The row chosen is the one changed, also when its code exists as TX and DKS.
+    tipoModifica_ = u.Tipo;
+    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
+    connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
+    Abilita(false);
+    objInsCodice->Apri(Sotto());
+}
+
+void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tipo,
+                                       int16_t Modalita, const QString &CodiceMod)
+{
+    Abilita(true);
+    if (Modalita != 1)
+        return;
+    if (!lista_->RegistraCodice(Codice, Tipo, CodiceMod, tipoModifica_))
+        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+    modello_->Ricarica();
+    RiempiCombo();
+    MostraCorrente(0);
+}
+
+void frmLstUtenti::cmdPrecod_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    objAddCod = new frmAddCod(ContestoProgramma(), Protocollo);
+    connect(objAddCod, &frmAddCod::Chiudi, this, &frmLstUtenti::objAddCod_Chiudi);
+    Abilita(false);
+    objAddCod->Apri(Sotto());
+}
+
+void frmLstUtenti::objAddCod_Chiudi(int16_t Modal, const QString &PrimoCod)
+{
+    Abilita(true);
+    if (Modal != 1)
+        return;
+    lista_->DopoPrecodificati(PrimoCod);
+    modello_->Ricarica();
+    RiempiCombo();
+    MostraCorrente(0);
+}
+
+void frmLstUtenti::cmdDoppioni_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    const Contesto ctx = ContestoProgramma();
+    QPointer<frmRicercapr> pr;
+    QStringList righe;
+    occupata_ = true;
+    const bool ok = lista_->CercaDoppioni(msgRealCode, msgTruncatedCode2, righe,
+                                          [&](int fatti, int totale) {
+                                              if (!pr)
+                                                  pr = Avanzamento(msgFindDoubles, totale);
+                                              pr->ImpostaValore(fatti);
+                                              pr->Aggiorna();
+                                          });
+    occupata_ = false;
+    if (pr)
+        pr->Chiudi();
+    QString errore = ok ? QString() : lista_->UltimoErrore();
+    if (ok && !righe.isEmpty() && ScriviReportDoppioni(ctx, righe, &errore)) {
+        objRepDoppioni = new frmRepDoppioni(ctx);
+        connect(objRepDoppioni, &frmRepDoppioni::Chiudi, this, &frmLstUtenti::objRepDoppioni_Chiudi);
+        Abilita(false);
+        objRepDoppioni->Apri(Sotto());
+        return;
+    }
+    QFile::remove(FileReportDoppioni(ctx));
+    Abilita(true);
+    if (!errore.isEmpty())
+        Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
+    else
+        Messaggio(msgNoDoublesFound, QMessageBox::Information, QMessageBox::Ok, this);
+}
+
+void frmLstUtenti::objRepDoppioni_Chiudi()
+{
+    Abilita(true);
+}
+
+// ------------------------------------------------------- TX recognition
+
+void frmLstUtenti::cmdRicTx_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    cmdRicTx->setEnabled(false);
+    NuovoEvento = false;
+    UltimoCodice.clear();
+    TentativiRic = 1;
+    tmrRicOn.start(100);
+}
+
+void frmLstUtenti::tmrRicOn_Timer()
+{
+    tmrRicOn.stop();
+    if (NuovoEvento) {
+        const QString codice = UltimoCodice, tipo = UltimoTipo;
+        NuovoEvento = false;
+        if (lista_->Trova(codice))
+            MostraCorrente(0);
+        else
+            Messaggio(msgTheCode + QLatin1Char(' ') + tipo + QLatin1Char(' ') + codice
+                          + QLatin1Char(' ') + msgStillNotDataList,
+                      QMessageBox::Information, QMessageBox::Ok, this);
+        MostraCorrente(0);
+        cmdRicTx->setEnabled(true);
+        return;
+    }
+    if (++TentativiRic < 100)
+        tmrRicOn.start(100);
+    else
+        cmdRicTx->setEnabled(true);
+}
+
+// ------------------------------------------------------------- printing
+
+void frmLstUtenti::cmdStampa_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    if (IndiceStampante == -1) {
+        Messaggio(msgNoPrinterInstalled, QMessageBox::Information, QMessageBox::Ok, this);
+        return;
+    }
+    StampaListinoSuStampante(this, tmrStampa, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+}
+
+void frmLstUtenti::cmdAnteprima_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (Vuota())
+        return;
+    AnteprimaListino(this, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+}
+
+bool frmLstUtenti::StampaLista(QPagedPaintDevice &dispositivo, QString *errore)
+{
+    return StampaListino(&dispositivo, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()),
+                         errore);
+}
+
+// ---------------------------------------------------------- save, close
+
+void frmLstUtenti::Esito(int16_t modalita)
+{
+    if (esito_)
+        return;
+    esito_ = true;
+    emit Chiudi(modalita);
+}
+
+void frmLstUtenti::Chiusura(int16_t modalita)
+{
+    Esito(modalita);
+    chiusuraPropria_ = true;
+    ChiudiFinestra();
+}
+
+void frmLstUtenti::cmdSalva_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (!lista_->Salva()) {
+        // The registry is unchanged and the edits are still in the working copy.
+        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+        modello_->Ricarica();
+        return;
+    }
+    Chiusura(1);
+}
+
+void frmLstUtenti::cmdChiudi_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    if (lista_->Modificato
+        && Messaggio(msgAttentionAllChangesCancelled, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes)
+        return;
+    if (!lista_->Annulla())
+        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+    Chiusura(2);
+}
+
+void frmLstUtenti::closeEvent(QCloseEvent *e)
+{
+    if (chiusuraPropria_ || esito_) {
+        FinestraFiglia::closeEvent(e);
+        return;
+    }
+    // The close box, or the main window closing; not in the middle of a run
+    // over the working copy, which the progress window lets the screen repaint.
+    if (occupata_) {
+        e->ignore();
+        return;
+    }
+    dbgrdDati->ConfermaModifica();
+    tmrRicOn.stop();
+    int16_t modalita = 2;
+    if (lista_->Modificato) {
+        const auto r = Messaggio(msgSaveChangesUserList, QMessageBox::Question,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        if (r == QMessageBox::Cancel) {
+            e->ignore();
+            return;
+        }
+        if (r == QMessageBox::Yes) {
+            if (!lista_->Salva()) {
+                // Nothing is lost: the window stays open with the working copy.
+                Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+                modello_->Ricarica();
+                e->ignore();
+                return;
+            }
+            modalita = 1;
+        }
+    }
+    if (modalita == 2)
+        lista_->Annulla();
+    Esito(modalita);
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

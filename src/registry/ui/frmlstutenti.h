@@ -1,0 +1,109 @@
+#pragma once
+// The user list: a grid over the working copy of the registry, searches by
+// surname and name, code entry, bulk entry, deletion, the duplicate report,
+// TX recognition and printing. Saved into the registry only by SALVA.
+#include "app/ui/finestra.h"
+#include "registry/lista.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+
+class QComboBox;
+class QPagedPaintDevice;
+class QLineEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace ztr {
+
+class Collegamento;
+class GrigliaUtenti;
+class ModelloUtenti;
+class frmInsCodice;
+class frmAddCod;
+class frmRepDoppioni;
+class frmRicercapr;
+
+class frmLstUtenti : public FinestraFiglia {
+    Q_OBJECT
+public:
+    // link: the interface link whose received codes the capture and the
+    // recognition take (may be null: then they only poll the last code).
+    explicit frmLstUtenti(Collegamento *link, QWidget *genitore = nullptr);
+    ~frmLstUtenti() override;
+    // Load: the working copy made and opened. On failure the operator is
+    // told, Chiudi(2) is raised and the window closes; false then.
+    bool Apri();
+
+    ListaUtenti &Lista() { return *lista_; }
+
+    QGroupBox *FrameRicerca = nullptr;
+    QLabel *lblCognome = nullptr, *lblNome = nullptr, *lblMessage = nullptr;
+    QComboBox *dbcmbCognome = nullptr, *dbcmbNome = nullptr;
+    GrigliaUtenti *dbgrdDati = nullptr;
+    QPushButton *cmdSalva = nullptr, *cmdChiudi = nullptr, *cmdNuovo = nullptr,
+                *cmdModifica = nullptr, *cmdElimina = nullptr, *cmdStampa = nullptr,
+                *cmdPrecod = nullptr, *cmdRicTx = nullptr, *cmdDoppioni = nullptr,
+                *cmdAnteprima = nullptr;
+    QTimer tmrLoad, tmrRicOn, tmrStampa;
+    int16_t TentativiRic = 0;
+
+    QPointer<frmInsCodice> objInsCodice;
+    QPointer<frmAddCod> objAddCod;
+    QPointer<frmRepDoppioni> objRepDoppioni;
+
+    // ---- event handlers (public so that tests can drive them)
+    void tmrLoad_Timer();
+    void tmrRicOn_Timer();
+    void dbcmbCognome_Change();
+    void dbcmbNome_Change();
+    void cmdSalva_Click();
+    void cmdChiudi_Click();
+    void cmdNuovo_Click();
+    void cmdModifica_Click();
+    void cmdElimina_Click();
+    void cmdStampa_Click();
+    void cmdAnteprima_Click();
+    // The user list listing, every user in code order, on any paged device.
+    bool StampaLista(QPagedPaintDevice &dispositivo, QString *errore = nullptr);
+    void cmdPrecod_Click();
+    void cmdRicTx_Click();
+    void cmdDoppioni_Click();
+    void objInsCodice_Chiudi(const QString &Codice, const QString &Tipo, int16_t Modalita,
+                             const QString &CodiceMod);
+    void objAddCod_Chiudi(int16_t Modal, const QString &PrimoCod);
+    void objRepDoppioni_Chiudi();
+    // A cell's text changed while typing in the grid.
+    void dbgrdDati_Change(QLineEdit *cella);
+
+signals:
+    // 1: the working copy was saved into the registry; 2: closed without saving.
+    void Chiudi(int16_t Modalita);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void Abilita(bool abilita);
+    // Shown over this window (disabled meanwhile) until its Chiudi.
+    frmRicercapr *Avanzamento(const QString &titolo, int massimo);
+    void RiempiCombo();
+    void MostraCorrente(int colonna = -1);
+    void CercaDaCombo(QComboBox *scelto, QComboBox *altro, bool perCognome);
+    void Esito(int16_t modalita);
+    void Chiusura(int16_t modalita);
+    bool Vuota();
+
+    Collegamento *link_;
+    std::unique_ptr<ListaUtenti> lista_;
+    ModelloUtenti *modello_ = nullptr;
+    QString tipoModifica_;   // type of the row chosen for MODIFICA
+    bool chiusuraPropria_ = false;
+    bool occupata_ = false;   // a long run over the working copy is going on
+    bool esito_ = false;
+};
+
+} // namespace ztr

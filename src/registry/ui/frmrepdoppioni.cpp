@@ -1,0 +1,147 @@
+#include "registry/ui/frmrepdoppioni.h"
+#include "app/globali.h"
+#include "lang/messaggi.h"
+#include "registry/ui/centra.h"
+#include "print/stampanti.h"
+#include "print/ui/frmstampaincorso.h"
+#include "registry/lista.h"
+#include "util/aiuti.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QToolBar>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace ztr {
+
+namespace {
+QFont FontReport()
+{
+    QFont f(QStringLiteral("Courier New"), 10);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}
+} // namespace
+
+frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
+    : FinestraFiglia(genitore)
+{
+    setObjectName(QStringLiteral("frmRepDoppioni"));
+    auto *v = new QVBoxLayout(this);
+    rtbRepDoppioni = new QTextEdit(this);
+    rtbRepDoppioni->setObjectName(QStringLiteral("rtbRepDoppioni"));
+    rtbRepDoppioni->setReadOnly(true);
+    rtbRepDoppioni->setLineWrapMode(QTextEdit::NoWrap);
+    rtbRepDoppioni->setAcceptRichText(false);
+    rtbRepDoppioni->setFont(FontReport());
+    // A soft hyphen is drawn only at a line break: the rule under the header
+    // is shown (and printed) with plain hyphens.
+    rtbRepDoppioni->setPlainText(LeggiReportDoppioni(ctx).replace(QChar(0xAD), QLatin1Char('-')));
+    rtbRepDoppioni->setMinimumSize(Px(7000), Px(4500));
+    v->addWidget(rtbRepDoppioni);
+    auto *h = new QHBoxLayout();
+    cmdOk = new QPushButton(msgOk, this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdStampa = new QPushButton(msgPrint, this);
+    cmdStampa->setObjectName(QStringLiteral("cmdStampa"));
+    cmdAnteprima = new QPushButton(msgPrintPreview, this);
+    cmdAnteprima->setObjectName(QStringLiteral("cmdAnteprima"));
+    h->addWidget(cmdOk);
+    h->addWidget(cmdStampa);
+    h->addWidget(cmdAnteprima);
+    v->addLayout(h);
+    setWindowTitle(msgDoubleReport);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
+    connect(cmdStampa, &QPushButton::clicked, this, &frmRepDoppioni::cmdStampa_Click);
+    connect(cmdAnteprima, &QPushButton::clicked, this, &frmRepDoppioni::cmdAnteprima_Click);
+    tmrStampa.setSingleShot(true);
+}
+
+void frmRepDoppioni::Apri(QWidget *sopra)
+{
+    QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
+    CentraSopra(sub, sopra);
+}
+
+QString frmRepDoppioni::TestoDaStampare() const
+{
+    const QTextCursor c = rtbRepDoppioni->textCursor();
+    if (c.hasSelection())
+        return c.selection().toPlainText();
+    return rtbRepDoppioni->toPlainText();
+}
+
+bool frmRepDoppioni::Stampa(QPagedPaintDevice &dispositivo) const
+{
+    QTextDocument doc;
+    doc.setDefaultFont(FontReport());
+    doc.setPlainText(TestoDaStampare());
+    doc.print(&dispositivo);
+    return true;
+}
+
+void frmRepDoppioni::cmdStampa_Click()
+{
+    if (IndiceStampante == -1) {
+        Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon, QMessageBox::Ok, this);
+        return;
+    }
+    frmStampaInCorso::MostraSopra(this, tmrStampa);
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty())
+        stampante.setPrinterName(StampanteCorrente);
+    stampante.setDocName(TogliAmpersand(msgDoubleReport));
+    if (!stampante.isValid() || !Stampa(stampante) || stampante.printerState() == QPrinter::Error)
+        Messaggio(QStringLiteral("printer not available: ") + stampante.printerName(),
+                  QMessageBox::NoIcon, QMessageBox::Ok, this);
+}
+
+void frmRepDoppioni::cmdAnteprima_Click()
+{
+    QPrinter stampante(QPrinter::HighResolution);
+    if (!StampanteCorrente.isEmpty() && ElencoStampanti().contains(StampanteCorrente))
+        stampante.setPrinterName(StampanteCorrente);
+    QPrintPreviewDialog anteprima(&stampante, this);
+    anteprima.setObjectName(QStringLiteral("anteprimaReport"));
+    anteprima.setWindowTitle(TogliAmpersand(msgPrintPreview));
+    connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
+            [this](QPrinter *p) { Stampa(*p); });
+    if (auto *barra = anteprima.findChild<QToolBar *>()) {
+        QAction *pdf = barra->addAction(QStringLiteral("PDF"));
+        pdf->setObjectName(QStringLiteral("azionePdf"));
+        connect(pdf, &QAction::triggered, &anteprima, [this, &anteprima] {
+            const QString file = QFileDialog::getSaveFileName(
+                &anteprima, TogliAmpersand(msgPrintPreview), QStringLiteral("RepDoppioni.pdf"), msgPdfFiles);
+            if (file.isEmpty())
+                return;
+            QPdfWriter pdf(file);
+            if (!Stampa(pdf))
+                Messaggio(file, QMessageBox::NoIcon, QMessageBox::Ok, &anteprima);
+        });
+    }
+    anteprima.exec();
+}
+
+void frmRepDoppioni::closeEvent(QCloseEvent *e)
+{
+    if (!chiusa_) {
+        chiusa_ = true;
+        emit Chiudi();
+    }
+    FinestraFiglia::closeEvent(e);
+}
+
+} // namespace ztr

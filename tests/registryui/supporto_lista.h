@@ -1,0 +1,54 @@
+#pragma once
+// The main window over a program folder whose registry holds given users,
+// with an operator answering message boxes, and the user list opened from
+// the Data menu.
+#include "app/ui/mdiform1.h"
+#include "registry/ui/frmlstutenti.h"
+#include "registry/ui/grigliautenti.h"
+#include "registry/ui/frminscodice.h"
+#include "support/programma/principale.h"
+
+#include "../registry/supporto_registro.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <ostream>
+#include <memory>
+
+namespace ztr::test {
+
+// The visible window of a kind inside the main window, or null.
+template <class W> W *Aperta(MDIForm1 &m)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (W *w : m.findChildren<W *>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+struct ProgrammaConUtenti {
+    // righe: settings lines added to the defaults (a COM1 line for the simulator).
+    explicit ProgrammaConUtenti(const QVector<Utente> &utenti, const QStringList &righe = {});
+    ~ProgrammaConUtenti();
+    CartellaProgramma dir;
+    RispostaMessaggi risposte{QMessageBox::Ok};
+    std::unique_ptr<MDIForm1> w;
+    // Opens the list from the menu and waits for its grid to be filled.
+    frmLstUtenti *ApriLista();
+    // Every user of the registry in code order, as "code/type".
+    QStringList Registro() const;
+    QStringList Messaggi();
+};
+
+} // namespace ztr::test
+
+// Readable texts in the failure output.
+inline void PrintTo(const QString &t, std::ostream *os)
+{
+    *os << '"' << t.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}

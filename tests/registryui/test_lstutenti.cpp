@@ -1,0 +1,371 @@
+// The user list window inside the main window: opening, the grid, the
+// searches, deletion, the close questions and the duplicate report.
+#include "supporto_lista.h"
+#include "app/globali.h"
+#include "lang/messaggi.h"
+#include "link/ricezione.h"
+#include "registry/ui/frmrepdoppioni.h"
+#include "registry/ui/grigliautenti.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QApplication>
+#include <QAction>
+#include <QTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace ztr;
+using namespace ztr::test;
+
+namespace {
+
+const QVector<Utente> kUtenti = {
+    {"100", "TX", "Rossi", "Mario"},
+    {"165535", "TX", "Verdi", ""},
+    {"200", "DKS", "Bianchi", "Anna"},
+    {"265535", "TX", "", "Luca"},
+};
+
+QString Cella(frmLstUtenti *l, int riga, int colonna)
+{
+    return l->dbgrdDati->model()->index(riga, colonna).data().toString();
+}
+
+int RigaCorrente(frmLstUtenti *l)
+{
+    return l->dbgrdDati->currentIndex().row();
+}
+
+QString TestoPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(p.w->ListaUtentiAperta);
+    EXPECT_EQ(l->windowTitle(), msgUserList2);
+    for (QAction *a : {p.w->mnuAttPass, p.w->mnuAttPassUte, p.w->mnuAttPassUty})
+        EXPECT_FALSE(a->isEnabled());
+    // the menu entry does nothing while the list is open
+    p.w->mnuUtenti->trigger();
+    EXPECT_EQ(p.w->findChildren<frmLstUtenti *>().size(), 1);
+    // six columns in order; truncated codes refreshed for protocol 3
+    auto *m = l->dbgrdDati->model();
+    ASSERT_EQ(m->rowCount(), 4);
+    QStringList intestazioni;
+    for (int c = 0; c < m->columnCount(); ++c)
+        intestazioni << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(intestazioni, QStringList({msgCode2, msgType, msgUserSurname, msgUserFirstName,
+                                         msgAdditionalInformation, msgTruncatedCode}));
+    EXPECT_EQ(Cella(l, 1, 0), "165535");
+    EXPECT_EQ(Cella(l, 1, 5), "65535");
+    EXPECT_EQ(Cella(l, 0, 5), "");
+    EXPECT_TRUE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
+    // the interface is not on line: no recognition
+    EXPECT_FALSE(l->cmdRicTx->isEnabled());
+    EXPECT_FALSE(l->Lista().Modificato);
+
+    l->cmdChiudi->click();
+    EXPECT_TRUE(p.Messaggi().isEmpty());
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
+    EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
+    for (QAction *a : {p.w->mnuAttPass, p.w->mnuAttPassUte, p.w->mnuAttPassUty})
+        EXPECT_TRUE(a->isEnabled());
+}
+
+TEST(ListaUtenti, RegistroVuotoRifiutaCiòCheNonPuòFare)
+{
+    ProgrammaConUtenti p({});
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 0);
+    const std::pair<const char *, void (frmLstUtenti::*)()> azioni[] = {
+        {"MODIFICA", &frmLstUtenti::cmdModifica_Click},
+        {"ELIMINA", &frmLstUtenti::cmdElimina_Click},
+        {"STAMPA", &frmLstUtenti::cmdStampa_Click},
+        {"RICONOSCIMENTO TX", &frmLstUtenti::cmdRicTx_Click},
+        {"DOPPIONI", &frmLstUtenti::cmdDoppioni_Click},
+    };
+    for (const auto &[nome, azione] : azioni) {
+        (l->*azione)();
+        EXPECT_EQ(p.Messaggi(), QStringList({msgNoRegisteredUsers})) << nome;
+    }
+    EXPECT_FALSE(QFile::exists(p.dir.percorso("RepDoppioni.txt")));
+    // NEW works on an empty registry
+    l->cmdNuovo->click();
+    EXPECT_TRUE(Aperta<frmInsCodice>(*p.w));
+}
+
+TEST(ListaUtenti, CellaTagliataA15EConfermataDalPulsante)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    const QModelIndex i = l->dbgrdDati->model()->index(0, 2);
+    l->dbgrdDati->setCurrentIndex(i);
+    l->dbgrdDati->edit(i);
+    auto *cella = l->dbgrdDati->findChild<QLineEdit *>("cella");
+    ASSERT_TRUE(cella);
+    cella->selectAll();
+    QTest::keyClicks(cella, "Abcdefghijklmnop");   // 16 characters
+    EXPECT_EQ(cella->text(), "Abcdefghijklmno");
+    EXPECT_EQ(l->lblMessage->text(), msgMax15Car);
+    EXPECT_TRUE(l->Lista().Modificato);
+    // the open edit is stored before SAVE acts
+    l->cmdSalva->click();
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    QString cognome;
+    RegistroTemp::Leggi(p.dir.percorso("Archivi/Anagrafico.orv"), p.dir.password(),
+                        [&](const RigaUtente &u) { if (u.Codice == "100") cognome = u.Cognome; });
+    EXPECT_EQ(cognome, "Abcdefghijklmno");
+    EXPECT_TRUE(QFile::exists(p.dir.percorso("Archivi/Backup/AnaBack.orv")));
+}
+
+TEST(ListaUtenti, RicercaPerCognomeENome)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
+    // a surname whose user has a name: both combos show the user
+    l->dbcmbCognome->setCurrentIndex(l->dbcmbCognome->findText("Bianchi"));
+    EXPECT_EQ(l->dbcmbNome->currentText(), "Anna");
+    EXPECT_EQ(Cella(l, RigaCorrente(l), 0), "200");
+    // a surname whose user has no name empties the name combo
+    l->dbcmbCognome->setCurrentIndex(l->dbcmbCognome->findText("Verdi"));
+    EXPECT_EQ(l->dbcmbNome->currentText(), "");
+    EXPECT_EQ(Cella(l, RigaCorrente(l), 0), "165535");
+    l->dbcmbNome->setCurrentIndex(l->dbcmbNome->findText("Luca"));
+    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
+    EXPECT_EQ(Cella(l, RigaCorrente(l), 0), "265535");
+}
+
+TEST(ListaUtenti, EliminaConDomandaERiposiziona)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    auto *m = l->dbgrdDati->model();
+    l->dbgrdDati->setCurrentIndex(m->index(3, 0));
+    p.risposte.risposta = QMessageBox::No;
+    l->cmdElimina->click();
+    EXPECT_EQ(p.Messaggi(), QStringList({msgDeleteUser + " Luca ?"}));
+    EXPECT_EQ(m->rowCount(), 4);
+    EXPECT_FALSE(l->Lista().Modificato);
+    p.risposte.risposta = QMessageBox::Yes;
+    l->cmdElimina->click();   // the last row: the new last one becomes current
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(RigaCorrente(l), 2);
+    EXPECT_EQ(Cella(l, 2, 0), "200");
+    EXPECT_TRUE(l->Lista().Modificato);
+    // the combos no longer offer the deleted user
+    EXPECT_EQ(l->dbcmbNome->findText("Luca"), -1);
+}
+
+TEST(ListaUtenti, ChiusuraConModificheMentreSiChiudeIlPrincipale)
+{
+    ProgrammaConUtenti p(kUtenti);
+    const QStringList prima = p.Registro();
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l->Lista().ScriviCampi(0, "Neri", "", ""));
+    // Cancel keeps both windows open
+    p.risposte.risposta = QMessageBox::Cancel;
+    EXPECT_FALSE(p.w->close());
+    EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
+    EXPECT_TRUE(p.w->isVisible());
+    ASSERT_EQ(Aperta<frmLstUtenti>(*p.w), l);
+    EXPECT_TRUE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.w->MenuPrincipaliAbilitati());
+    // No: the changes are dropped and the main window closes
+    p.risposte.risposta = QMessageBox::No;
+    EXPECT_TRUE(p.w->close());
+    EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
+    EXPECT_EQ(p.Registro(), prima);
+    EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+}
+
+TEST(ListaUtenti, ChiusuraDallaCroceSalvaERinfrescaLaCopiaDiRicezione)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l->Lista().RegistraCodice("777", "TX", "-1", ""));
+    EXPECT_FALSE(p.w->Ric().UtenteRegistrato("777"));
+    p.risposte.risposta = QMessageBox::Yes;
+    EXPECT_TRUE(l->Sotto()->close());
+    EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.Registro().contains("777/TX"));
+    EXPECT_TRUE(p.w->Ric().UtenteRegistrato("777"));
+}
+
+TEST(ListaUtenti, AnnullaChiedeConfermaSoloSeModificata)
+{
+    ProgrammaConUtenti p(kUtenti);
+    const QByteArray prima = Contenuto(p.dir.percorso("Archivi/Anagrafico.orv"));
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l->Lista().ScriviCampi(0, "Neri", "", ""));
+    p.risposte.risposta = QMessageBox::No;
+    l->cmdChiudi->click();
+    EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
+    EXPECT_TRUE(p.w->ListaUtentiAperta);
+    p.risposte.risposta = QMessageBox::Yes;
+    l->cmdChiudi->click();
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
+}
+
+TEST(ListaUtenti, ReportDoppioni)
+{
+    ProgrammaConUtenti p({{"65535"}, {"165535"}, {"265535"}, {"1"}});
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    l->cmdDoppioni->click();
+    frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(l->Sotto()->isEnabled());
+    const QString testo = r->rtbRepDoppioni->toPlainText();
+    EXPECT_EQ(testo.trimmed().split('\n').size(), 4) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QString(14, ' ') + "265535 |" + QString(15, ' ') + "65535"));
+    EXPECT_FALSE(testo.contains("  65535 |"));
+    EXPECT_TRUE(testo.contains(QString(42, '-')));
+    EXPECT_TRUE(r->rtbRepDoppioni->font().fixedPitch());
+    EXPECT_EQ(r->rtbRepDoppioni->font().pointSize(), 10);
+
+    // printing the selection, or everything when nothing is selected
+    QTextCursor c = r->rtbRepDoppioni->textCursor();
+    c.movePosition(QTextCursor::Start);
+    c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+    c.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    r->rtbRepDoppioni->setTextCursor(c);
+    QTemporaryDir tmp;
+    {
+        QPdfWriter pdf(tmp.filePath("sel.pdf"));
+        ASSERT_TRUE(r->Stampa(pdf));
+    }
+    const QString sel = TestoPdf(tmp.filePath("sel.pdf"));
+    EXPECT_TRUE(sel.contains("165535")) << sel.toStdString();
+    EXPECT_FALSE(sel.contains("265535"));
+    r->rtbRepDoppioni->moveCursor(QTextCursor::End);
+    {
+        QPdfWriter pdf(tmp.filePath("tutto.pdf"));
+        ASSERT_TRUE(r->Stampa(pdf));
+    }
+    EXPECT_TRUE(TestoPdf(tmp.filePath("tutto.pdf")).contains("265535"));
+    r->cmdStampa->click();   // no printer installed
+    EXPECT_EQ(p.Messaggi(), QStringList({msgNoPrinterInstalled}));
+
+    r->cmdOk->click();
+    EXPECT_FALSE(Aperta<frmRepDoppioni>(*p.w));
+    EXPECT_TRUE(l->Sotto()->isEnabled());
+    EXPECT_TRUE(QFile::exists(p.dir.percorso("RepDoppioni.txt")));
+
+    // without collisions the file goes and the operator is told
+    p.risposte.risposta = QMessageBox::Yes;
+    l->dbgrdDati->setCurrentIndex(l->dbgrdDati->model()->index(2, 0));   // 265535
+    l->cmdElimina->click();
+    p.Messaggi();
+    l->cmdDoppioni->click();
+    EXPECT_EQ(p.Messaggi(), QStringList({msgNoDoublesFound}));
+    EXPECT_FALSE(QFile::exists(p.dir.percorso("RepDoppioni.txt")));
+    EXPECT_TRUE(l->Sotto()->isEnabled());
+}
+
+TEST(ListaUtenti, ProtocolloSenzaRegolaSvuotaITroncatiEDisabilitaDoppioni)
+{
+    ProgrammaConUtenti p({{"165535", "TX", "", "", "", "65535"}}, {"PRTC=13"});
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Cella(l, 0, 5), "");
+    EXPECT_FALSE(l->cmdDoppioni->isEnabled());
+    EXPECT_FALSE(l->Lista().Modificato);
+}
+
+TEST(ListaUtenti, StampaDellaLista)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    l->cmdStampa->click();
+    EXPECT_EQ(p.Messaggi(), QStringList({msgNoPrinterInstalled}));
+    QTemporaryDir tmp;
+    {
+        QPdfWriter pdf(tmp.filePath("lista.pdf"));
+        QString errore;
+        ASSERT_TRUE(l->StampaLista(pdf, &errore)) << errore.toStdString();
+    }
+    const QString testo = TestoPdf(tmp.filePath("lista.pdf"));
+    EXPECT_TRUE(testo.contains(msgUserList2.toUpper())) << testo.toStdString();
+    const int rossi = testo.indexOf("Rossi"), verdi = testo.indexOf("Verdi");
+    EXPECT_GE(rossi, 0);
+    EXPECT_LT(rossi, verdi);
+    EXPECT_TRUE(testo.contains("65535"));
+}
+
+TEST(ListaUtenti, RegistroIlleggibileSegnalatoELaVoceTornaUsabile)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QFile::remove(p.dir.percorso("Archivi/Anagrafico.orv"));
+    p.w->mnuUtenti->trigger();
+    const QStringList messaggi = p.Messaggi();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].contains("Anagrafico.orv")) << messaggi[0].toStdString();
+    EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.w->mnuAttPassUte->isEnabled());
+}
+
+TEST(ListaUtenti, AnteprimaDellaListaEDelReportSenzaStampanti)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    // the preview shows its pages and offers the PDF, printer or not
+    auto anteprima = [](const std::function<void()> &apri) {
+        std::pair<int, bool> visto{-1, false};
+        QTimer guarda;
+        QObject::connect(&guarda, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            if (auto *w = d->findChild<QPrintPreviewWidget *>())
+                visto.first = w->pageCount();
+            visto.second = d->findChild<QAction *>("azionePdf") != nullptr;
+            d->reject();
+        });
+        guarda.start(50);
+        apri();
+        return visto;
+    };
+    EXPECT_EQ(anteprima([&] { l->cmdAnteprima->click(); }), std::pair(1, true));
+    l->cmdDoppioni->click();
+    frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(anteprima([&] { r->cmdAnteprima->click(); }), std::pair(1, true));
+    EXPECT_TRUE(p.Messaggi().isEmpty());
+}
