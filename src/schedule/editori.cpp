@@ -17,8 +17,10 @@ CopiaLavoro::CopiaLavoro(const Contesto &ctx, const QString &nome)
 
 bool CopiaLavoro::Fallito(const QString &azione, const QString &percorso, const QString &motivo)
 {
-    errore_ = azione + QStringLiteral(" \"") + percorso + QStringLiteral("\": ")
-        + (motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : motivo);
+    // The file layer's own text already names the file and gives the system's description.
+    errore_ = !motivo.isEmpty() ? motivo
+                                : azione + QStringLiteral(" \"") + percorso + QStringLiteral("\": ")
+            + QString::fromLocal8Bit(std::strerror(errno));
     return false;
 }
 

@@ -195,7 +195,7 @@ TEST_F(Editori, CadutaPrimaDelRinominaLasciaIlVecchioArchivio)
     test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
     EXPECT_FALSE(ed.Conferma());
     test::ImpostaPrimaDelRinomina({});
-    EXPECT_FALSE(ed.UltimoErrore().isEmpty());
+    EXPECT_TRUE(ed.UltimoErrore().contains(archivio)) << ed.UltimoErrore().toStdString();
     EXPECT_EQ(Contenuto(archivio), prima);
     EXPECT_EQ(FasceInArchivio(dir), QStringList());
 

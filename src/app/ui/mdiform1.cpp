@@ -464,6 +464,7 @@ void MDIForm1::tmrRefresh_Timer()
 {
     AggiornaDataOra();
     link_->Ric().CambioGiorno();
+    link_->Ric().ConsolidaGiorno();
     if (SettimanaAperta || FerieAperta)
         return;
     AggiornaFascia();
