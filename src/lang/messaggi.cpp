@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 212 message keys, empty until the first CaricaMessaggi.
+// The 215 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -219,6 +219,9 @@ QString msgExporting;
 QString msgRecord;
 QString msgPrintPreview;
 QString msgPdfFiles;
+QString msgNoAccessSerialDevice;
+QString msgMapDevice;
+QString msgCannotWriteFile;
 
 
 namespace {

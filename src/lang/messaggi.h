@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (212).
+// Number of message keys (215).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -244,5 +244,11 @@ extern QString msgRecord;
 // Listings: print preview and saving as PDF.
 extern QString msgPrintPreview;
 extern QString msgPdfFiles;
+// Serial devices: %1 the device, %2 its group, %3 the user.
+extern QString msgNoAccessSerialDevice;
+// The port window: a COM number mapped to a device.
+extern QString msgMapDevice;
+// %1 the file.
+extern QString msgCannotWriteFile;
 
 } // namespace ztr

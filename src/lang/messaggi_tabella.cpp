@@ -1069,6 +1069,25 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"PDF document (*.pdf)",
       u"Document PDF (*.pdf)",
       u"PDF-Dokument (*.pdf)"}},
+    {&msgNoAccessSerialDevice, "msgNoAccessSerialDevice",
+     {u"Nessun accesso al dispositivo seriale %1.\r\n"
+      u"Aggiungere l'utente al gruppo %2 (sudo adduser %3 %2) e accedere di nuovo.",
+      u"No access to the serial device %1.\r\n"
+      u"Add the user to the group %2 (sudo adduser %3 %2) and log in again.",
+      u"Aucun accès au périphérique série %1.\r\n"
+      u"Ajouter l'utilisateur au groupe %2 (sudo adduser %3 %2) et se reconnecter.",
+      u"Kein Zugriff auf das serielle Gerät %1.\r\n"
+      u"Den Benutzer zur Gruppe %2 hinzufügen (sudo adduser %3 %2) und neu anmelden."}},
+    {&msgMapDevice, "msgMapDevice",
+     {u"Associa",
+      u"Map",
+      u"Associer",
+      u"Zuordnen"}},
+    {&msgCannotWriteFile, "msgCannotWriteFile",
+     {u"Impossibile scrivere il file %1",
+      u"Cannot write the file %1",
+      u"Impossible d'écrire le fichier %1",
+      u"Die Datei %1 kann nicht geschrieben werden"}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,

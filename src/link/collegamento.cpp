@@ -15,6 +15,7 @@ Collegamento::Collegamento(QObject *genitore)
     connect(porta_.get(), &PortaSeriale::Carattere, this, &Collegamento::Carattere);
     connect(porta_.get(), &PortaSeriale::Perduta, this, &Collegamento::Perduta);
     ricezione_->Ricevuto = [this](const EventoDecodificato &e) { emit CodiceRicevuto(e); };
+    connect(&attesa_, &AttesaDispositivo::Tornato, this, &Collegamento::DispositivoTornato);
 }
 
 Collegamento::~Collegamento() = default;
@@ -32,8 +33,11 @@ void Collegamento::ImpostaStato(int16_t stato)
 
 bool Collegamento::ApriPorta(const QString &dispositivo)
 {
+    dispositivo_ = dispositivo;
+    attesa_.Ferma();
     if (!porta_->Apri(dispositivo)) {
         ImpostaStato(PortaNonDisponibile);
+        attesa_.Attendi(dispositivo);
         return false;
     }
     porta_->ImpostaSoglia(1);
@@ -42,6 +46,7 @@ bool Collegamento::ApriPorta(const QString &dispositivo)
 
 void Collegamento::ChiudiPorta()
 {
+    attesa_.Ferma();
     porta_->Chiudi();
 }
 
@@ -121,6 +126,7 @@ void Collegamento::Perduta()
 {
     tmrCheck_.stop();
     ImpostaStato(PortaNonDisponibile);
+    attesa_.Attendi(dispositivo_);
     emit PortaPerduta();
 }
 

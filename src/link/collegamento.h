@@ -7,6 +7,7 @@
 // threshold is 0 meanwhile, so no line is handled in the middle of one.
 #include "archive/contesto.h"
 #include "link/configurazione.h"
+#include "link/dispositivi.h"
 #include "link/ricezione.h"
 
 #include <QObject>
@@ -43,8 +44,12 @@ public:
 
     // ---- port
     // Opens the device and arms reception; false (state 2) when it cannot.
+    // While the device cannot be opened or after it is lost, it is watched
+    // for: DispositivoTornato when it can be opened again.
     bool ApriPorta(const QString &dispositivo);
+    // Closes the port and stops watching for the device.
     void ChiudiPorta();
+    bool InAttesaDelDispositivo() const { return attesa_.Attiva(); }
     bool PortaAperta() const;
 
     // ---- identification: one exchange; on an answer the state becomes
@@ -99,6 +104,9 @@ signals:
     void NonRisponde();
     // The open port vanished; it is closed, the checks stopped, state 2.
     void PortaPerduta();
+    // The device that could not be opened, or was lost, can be opened again
+    // (an adapter plugged in again); the port is still closed.
+    void DispositivoTornato(const QString &dispositivo);
 
 private:
     void Perduta();
@@ -106,6 +114,8 @@ private:
     std::unique_ptr<PortaSeriale> porta_;
     std::unique_ptr<Ricezione> ricezione_;
     QTimer tmrCheck_;
+    AttesaDispositivo attesa_;
+    QString dispositivo_;
     int16_t stato_ = NonInLinea;
     int16_t minutiControllo_ = 0;
     int16_t minutiAlControllo_ = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,12 @@ QString GruppoMancante(const QString &dispositivo)
         return {};
     const struct group *g = ::getgrgid(s.st_gid);
     return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(s.st_gid);
+}
+
+QString UtenteCorrente()
+{
+    const struct passwd *u = ::getpwuid(::geteuid());
+    return u ? QString::fromLocal8Bit(u->pw_name) : qEnvironmentVariable("USER");
 }
 
 AttesaDispositivo::AttesaDispositivo(QObject *parent) : QObject(parent)

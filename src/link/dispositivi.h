@@ -39,6 +39,8 @@ QString RigaCom(int n, const QString &dispositivo, QString *errore = nullptr,
 // exists, gives read and write to its group but not to others, and this
 // process is neither its owner nor in that group. Empty otherwise.
 QString GruppoMancante(const QString &dispositivo);
+// The login name of this process's user.
+QString UtenteCorrente();
 
 // Polls a configured device that has gone (adapter pulled, link removed)
 // and signals once when it can be opened again; then it stops.

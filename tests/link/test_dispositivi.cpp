@@ -1,5 +1,6 @@
 // USB serial adapters: their stable names, the COM mapping, access and the
 // watch for a device that comes back.
+#include "link/collegamento.h"
 #include "link/dispositivi.h"
 #include "link/rilevamento.h"
 
@@ -96,6 +97,19 @@ TEST(Dispositivi, UnDispositivoTornatoVieneSegnalatoUnaVolta)
     EXPECT_EQ(tornato.at(0).at(0).toString(), link);
     EXPECT_FALSE(attesa.Attiva());
     EXPECT_FALSE(tornato.wait(300));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Dispositivi, IlCollegamentoAttendeIlDispositivoFinoAUnaChiusuraVoluta)
+{
+    Collegamento link;
+    EXPECT_FALSE(link.ApriPorta(QStringLiteral("/dev/ztr-nessuna-porta")));
+    EXPECT_TRUE(link.InAttesaDelDispositivo());
+    link.ChiudiPorta();   // the operator chooses another port
+    EXPECT_FALSE(link.InAttesaDelDispositivo());
 }
 
 } // namespace

@@ -39,20 +39,19 @@ Esito Esegui(const QString &programma, const QStringList &argomenti,
             QString::fromLocal8Bit(p.readAll())};
 }
 
-// One package and one scratch root for all the tests of this file.
+// The package the build made, unpacked into a scratch root.
 class Pacchetto : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         cartella_ = new QTemporaryDir;
-        const Esito e = Esegui(QStringLiteral("bash"),
-            {QStringLiteral(ZTR_SOURCE_DIR "/tools/pacchetto.sh"), QStringLiteral(ZTR_BUILD_DIR),
-             cartella_->filePath(QStringLiteral("deb"))});
-        deb_ = e.uscita.trimmed().section(QLatin1Char('\n'), -1);
-        if (e.codice != 0 || !QFile::exists(deb_)) {
-            errore_ = e.uscita;
+        const QFileInfoList pacchetti = QDir(QStringLiteral(ZTR_PACCHETTO_DIR))
+            .entryInfoList({QStringLiteral("ztr_*.deb")}, QDir::Files, QDir::Time);
+        if (pacchetti.isEmpty()) {
+            errore_ = QStringLiteral("no package in " ZTR_PACCHETTO_DIR);
             return;
         }
+        deb_ = pacchetti.first().absoluteFilePath();
         const Esito x = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb_, radice()});
         if (x.codice != 0)
             errore_ = x.uscita;

@@ -17,6 +17,7 @@
 #include "lang/ui/frmlingua.h"
 #include "link/collegamento.h"
 #include "link/configurazione.h"
+#include "link/dispositivi.h"
 #include "link/orario.h"
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
@@ -94,6 +95,7 @@ MDIForm1::MDIForm1(QWidget *genitore)
     connect(l, &Collegamento::ProtocolloLetto, this, &MDIForm1::AggiornaProtocollo);
     connect(l, &Collegamento::NonRisponde, this, &MDIForm1::Link_NonRisponde);
     connect(l, &Collegamento::PortaPerduta, this, &MDIForm1::ConOrv_Perduta);
+    connect(l, &Collegamento::DispositivoTornato, this, &MDIForm1::Link_DispositivoTornato);
 }
 
 PortaSeriale &MDIForm1::ConOrv()
@@ -492,8 +494,13 @@ void MDIForm1::ApriPorta()
 
 void MDIForm1::AperturaPortaPrincipale()
 {
-    if (!link_->ApriPorta(DispositivoCom(PortaCom))) {
-        Messaggio(msgSerialPortAlreadyOpen, QMessageBox::Critical);
+    const QString dispositivo = DispositivoCom(PortaCom);
+    if (!link_->ApriPorta(dispositivo)) {
+        // A user outside the device's group is told how to get in.
+        const QString gruppo = GruppoMancante(dispositivo);
+        Messaggio(gruppo.isEmpty() ? msgSerialPortAlreadyOpen
+                                   : msgNoAccessSerialDevice.arg(dispositivo, gruppo, UtenteCorrente()),
+                  QMessageBox::Critical);
         return;
     }
     ImpostaStato(QString());
@@ -542,6 +549,13 @@ void MDIForm1::ConOrv_Perduta()
     // The device vanished (an adapter pulled out): the link is in state 2 and
     // reception waits for a new port.
     Messaggio(msgConfiguredSerialPortNot, QMessageBox::Critical);
+}
+
+void MDIForm1::Link_DispositivoTornato()
+{
+    if (SerialeAperta || PortaCom == 0 || link_->PortaAperta())
+        return;
+    AperturaPortaPrincipale();
 }
 
 void MDIForm1::tmrCheck_Timer()

@@ -119,6 +119,9 @@ public:
     void tmrFlash_Timer();
     void ConOrv_Carattere(char c);
     void ConOrv_Perduta();
+    // The configured device can be opened again: the port is reopened and
+    // the interface identified, unless the port window is open.
+    void Link_DispositivoTornato();
     void objImpCom_Chiudi(int16_t porta, int16_t modo);
     // Close notifications of the registry and schedule editors: mode 1 = saved.
     void objLstUtenti_Chiudi(int16_t modo);

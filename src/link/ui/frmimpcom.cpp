@@ -2,11 +2,14 @@
 #include "app/impostazioni.h"
 #include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "link/dispositivi.h"
 #include "link/rilevamento.h"
 #include "util/aiuti.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +25,10 @@ namespace ztr {
 struct frmImpCom::Dati {
     QRadioButton *Com[8] = {};
     QLabel *lblDispositivo[8] = {};
+    QLabel *lblDettagli[8] = {};
+    QComboBox *cboCom = nullptr, *cboDispositivo = nullptr;
+    QPushButton *cmdAssocia = nullptr;
+    QVector<DispositivoSeriale> rilevati;
     QButtonGroup *gruppo = nullptr;
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdProva = nullptr;
     QTimer tmrLoad;
@@ -48,8 +55,28 @@ frmImpCom::frmImpCom(QWidget *genitore)
         g->addWidget(l, i, 1);
         d_->Com[i] = o;
         d_->lblDispositivo[i] = l;
+        // What the system knows of it: description, maker, serial number.
+        d_->lblDettagli[i] = new QLabel(this);
+        d_->lblDettagli[i]->setObjectName(QStringLiteral("lblDettagli%1").arg(i));
+        g->addWidget(d_->lblDettagli[i], i, 2);
     }
     v->addLayout(g);
+    // A COM number mapped to any detected device.
+    auto *a = new QHBoxLayout();
+    d_->cboCom = new QComboBox(this);
+    d_->cboCom->setObjectName(QStringLiteral("cboCom"));
+    for (int i = 0; i < 8; ++i)
+        d_->cboCom->addItem(QStringLiteral("COM") + QString::number(i + 1));
+    d_->cboDispositivo = new QComboBox(this);
+    d_->cboDispositivo->setObjectName(QStringLiteral("cboDispositivo"));
+    d_->cboDispositivo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    d_->cmdAssocia = new QPushButton(msgMapDevice, this);
+    d_->cmdAssocia->setObjectName(QStringLiteral("cmdAssocia"));
+    a->addWidget(d_->cboCom);
+    a->addWidget(d_->cboDispositivo, 1);
+    a->addWidget(d_->cmdAssocia);
+    v->addLayout(a);
+    connect(d_->cmdAssocia, &QPushButton::clicked, this, &frmImpCom::cmdAssocia_Click);
     auto *h = new QHBoxLayout();
     d_->cmdOk = new QPushButton(msgOk, this);
     d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
@@ -95,9 +122,43 @@ bool frmImpCom::Pronta() const
     return d_->pronta;
 }
 
+namespace {
+
+// The details of the detected device behind path; empty when none is.
+QString Dettagli(const QString &percorso, const QVector<DispositivoSeriale> &rilevati)
+{
+    const QString reale = QFileInfo(percorso).canonicalFilePath();
+    if (reale.isEmpty())
+        return {};
+    for (const DispositivoSeriale &d : rilevati) {
+        if (QFileInfo(d.percorso).canonicalFilePath() != reale)
+            continue;
+        QStringList t;
+        for (const QString &x : {d.descrizione, d.produttore})
+            if (!x.isEmpty())
+                t << x;
+        if (!d.numeroSerie.isEmpty())
+            t << QStringLiteral("S/N ") + d.numeroSerie;
+        return t.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+} // namespace
+
 void frmImpCom::tmrLoad_Timer()
 {
     d_->tmrLoad.stop();
+    d_->rilevati = DispositiviRilevati();
+    d_->cboDispositivo->clear();
+    for (const DispositivoSeriale &r : d_->rilevati) {
+        const QString info = Dettagli(r.percorso, d_->rilevati);
+        d_->cboDispositivo->addItem(info.isEmpty() ? r.DaMemorizzare() : r.DaMemorizzare() + QStringLiteral(" (") + info + QLatin1Char(')'),
+                                    r.DaMemorizzare());
+    }
+    d_->cmdAssocia->setEnabled(!d_->rilevati.isEmpty());
+    for (int i = 0; i < 8; ++i)
+        d_->lblDettagli[i]->setText(Dettagli(DispositivoCom(i + 1), d_->rilevati));
     // The window itself is still disabled: availability is kept apart.
     bool disponibile[8];
     d_->gruppo->setExclusive(false);
@@ -152,6 +213,40 @@ void frmImpCom::cmdOk_Click()
     }
     emit Chiudi(static_cast<int16_t>(i + 1), 1);
     ChiudiFinestra();
+}
+
+bool frmImpCom::Associa(int com, const QString &dispositivo)
+{
+    QString errore;
+    const QString riga = RigaCom(com, dispositivo, &errore);
+    if (riga.isEmpty()) {
+        Messaggio(msgChooseComPort, QMessageBox::Warning);
+        return false;
+    }
+    if (!ScriviImpostazione(riga.left(riga.indexOf(QLatin1Char('='))), riga)) {
+        Messaggio(msgCannotWriteFile.arg(PercorsoImpostazioni()), QMessageBox::Critical);
+        return false;
+    }
+    const int i = com - 1;
+    const QString d = DispositivoCom(com);
+    d_->lblDispositivo[i]->setText(d);
+    d_->lblDettagli[i]->setText(Dettagli(d, d_->rilevati));
+    const bool disponibile = PortaDisponibile(d);
+    if (!disponibile && d_->Com[i]->isChecked()) {
+        d_->gruppo->setExclusive(false);
+        d_->Com[i]->setChecked(false);
+        d_->gruppo->setExclusive(true);
+    }
+    d_->Com[i]->setEnabled(disponibile);
+    return true;
+}
+
+void frmImpCom::cmdAssocia_Click()
+{
+    const QString dispositivo = d_->cboDispositivo->currentData().toString();
+    if (dispositivo.isEmpty())
+        return;
+    Associa(d_->cboCom->currentIndex() + 1, dispositivo);
 }
 
 void frmImpCom::cmdAnnulla_Click()

@@ -21,6 +21,11 @@ public:
     void cmdProva_Click();
     // The scan of the ports has run and the window takes input.
     bool Pronta() const;
+    // Maps COM number com (1 to 8) to the device: the "COMn=" line of the
+    // settings, with the device's stable name when it has one; the row of
+    // that number shows it at once. False (and the operator told) on failure.
+    bool Associa(int com, const QString &dispositivo);
+    void cmdAssocia_Click();
 
 signals:
     // mode 1 = confirmed with port 1 to 8; mode 2 = cancelled, port 0.
