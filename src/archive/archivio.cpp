@@ -203,7 +203,7 @@ bool Archivio::Esegui(const QString &sql)
     return true;
 }
 
-bool Archivio::PuntoDiControllo()
+bool Archivio::PuntoDiControllo(Punto punto)
 {
     if (!db_) {
         errore_ = ErroreSqlite(nullptr);
@@ -211,7 +211,8 @@ bool Archivio::PuntoDiControllo()
     }
     // A no-op for an archive that is not in WAL mode.
     int registro = 0, copiati = 0;
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &registro, &copiati) != SQLITE_OK) {
+    const int modo = punto == Punto::Svuota ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, modo, &registro, &copiati) != SQLITE_OK) {
         errore_ = ErroreSqlite(db_);
         return false;
     }

@@ -53,9 +53,12 @@ public:
     bool Crea(const QString &percorso, const QString &password, const QByteArray &sale);
     // Runs statements without results (schema creation).
     bool Esegui(const QString &sql);
-    // Moves every change held in the write-ahead log into the file itself and
-    // empties the log; true at once for an archive that has no log.
-    bool PuntoDiControllo();
+    // Moves the changes held in the write-ahead log into the file itself;
+    // true at once for an archive that has no log. Svuota: waits for every
+    // change and empties the log (before a copy); Passivo: copies what it
+    // can without waiting and keeps the log's space for the next commits.
+    enum class Punto { Svuota, Passivo };
+    bool PuntoDiControllo(Punto punto = Punto::Svuota);
 
     sqlite3 *Connessione() const { return db_; }
     void ImpostaErrore(const QString &e) { errore_ = e; }

@@ -111,6 +111,12 @@ bool Ricezione::CambioGiorno()
     return ApriGiorno(oggi);
 }
 
+void Ricezione::ConsolidaGiorno()
+{
+    if (dbEventi.Aperto())
+        dbEventi.PuntoDiControllo(Archivio::Punto::Passivo);
+}
+
 bool Ricezione::UtenteRegistrato(const QString &codice)
 {
     return codiciUtenti.Contiene(codice);

@@ -49,6 +49,9 @@ public:
     void ChiudiArchivioGiorno();
     // Switches to the archive of the current date when the date has changed.
     bool CambioGiorno();
+    // Writes the events still in the log of today's archive into its file,
+    // so that the file alone (copied by hand, say) lags by one refresh at most.
+    void ConsolidaGiorno();
 
     bool RegistraEvento(const QString &riga);
     bool UtenteRegistrato(const QString &codice);

@@ -136,6 +136,27 @@ TEST_F(RicezioneTest, UnFlussoSenzaFineRigaNonCresceERigaSuccessivaValida)
     EXPECT_EQ(eventi[1], (QStringList{"12345", "05-03-2004", "08:05:09", "DKS", "B", "X", "X", "20040305"}));
 }
 
+TEST_F(RicezioneTest, IlFileDelGiornoDaSoloHaGliEventiDopoIlRinfresco)
+{
+    OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(8, 5, 9)));
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
+    // A copy of the bare file, as a file manager would make it.
+    const QString giorno = PercorsoGiorno(ContestoProgramma(), "05-03-2004");
+    auto copiaNuda = [&] {
+        const QString c = dir.percorso("Archivi/Copia.orv");
+        QFile::remove(c);
+        QFile::copy(giorno, c);
+        return Eventi(c, dir.password()).size();
+    };
+    EXPECT_EQ(copiaNuda(), 0);   // still in the log
+    r.ConsolidaGiorno();
+    EXPECT_EQ(copiaNuda(), 3);
+    ASSERT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
+    EXPECT_EQ(Eventi(giorno, dir.password()).size(), 4);
+}
+
 TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
 {
     OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(23, 59, 58)));

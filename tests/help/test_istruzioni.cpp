@@ -76,11 +76,13 @@ TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Istruzioni Hardware ZTR 720"));
     EXPECT_EQ(w->ReadPdf()->pos(), QPoint(Px(10), Px(10)));
 
-    // Top left of the work area; main width - 500, status bar top - 100 twips.
+    // Top left of the work area; main width - 500, status bar top (in the
+    // work area) - 100 twips.
     const QRect g = w->Sotto()->geometry();
+    const int barra = p.w->Area()->mapFrom(p.w.get(), p.w->statusBar()->geometry().topLeft()).y();
     EXPECT_EQ(g.topLeft(), QPoint(0, 0));
     EXPECT_EQ(g.width(), Px(Twips(p.w->width()) - 500));
-    EXPECT_EQ(g.height(), Px(Twips(p.w->statusBar()->geometry().top()) - 100));
+    EXPECT_EQ(g.height(), Px(Twips(barra) - 100));
 
     w->Sotto()->close();
     ASSERT_EQ(chiudi.count(), 1);
@@ -94,8 +96,10 @@ TEST_F(Istruzioni, DimensioniDelVisualizzatore)
     ASSERT_TRUE(w->Apri());
     w->Sotto()->resize(700, 500);
     QApplication::processEvents();
-    EXPECT_EQ(w->ReadPdf()->width(), Px(Twips(w->Esterno().width()) - 150));
-    EXPECT_EQ(w->ReadPdf()->height(), Px(Twips(w->Esterno().height()) - 400));
+    // Within the frame, whatever the title bar of the platform takes.
+    EXPECT_EQ(w->ReadPdf()->width(), std::min(Px(Twips(w->Esterno().width()) - 150), w->width() - 2 * Px(10)));
+    EXPECT_EQ(w->ReadPdf()->height(), std::min(Px(Twips(w->Esterno().height()) - 400), w->height() - 2 * Px(10)));
+    EXPECT_TRUE(w->rect().contains(w->ReadPdf()->geometry()));
 
     // A window no larger than the margins leaves that dimension as it was
     // (10 px = 150 twips, 26 px = 390 twips at 96 dpi).

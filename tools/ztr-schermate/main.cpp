@@ -1,14 +1,24 @@
 // Takes the screenshots of the software manual: runs the program's windows
 // offscreen against the interface simulator and saves them as PNG files.
-//   ztr-schermate OUTPUT_FOLDER ZTR_SIM IMMAGINI_FOLDER
+//   ztr-schermate OUTPUT_FOLDER ZTR_SIM IMMAGINI_FOLDER [LANGUAGES]
+// LANGUAGES: comma-separated among it, en, fr, de (default it,en). Under a
+// window system (QT_QPA_PLATFORM=xcb) the windows look as the operator sees them.
 #include "app/avvio.h"
 #include "app/globali.h"
 #include "app/ui/mdiform1.h"
 #include "archive/archivio.h"
 #include "help/ui/frminfo.h"
+#include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
+#include "link/collegamento.h"
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
+#include "link/ui/frmtempochk.h"
+#include "lang/ui/frmlingua.h"
+#include "security/passwords.h"
+#include "security/ui/frminspass.h"
+#include "security/ui/frmpassprog.h"
+#include "security/ui/password_ui.h"
 #include "link/ui/frmutility.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
@@ -64,7 +74,8 @@ void Clicca(QWidget *w, const char *nome)
             b->click();
 }
 
-bool Schermate(const QString &uscita, const QString &sim, const QString &immagini, int lingua, const QString &sigla)
+bool Schermate(const QString &uscita, const QString &sim, const QString &immagini, const QString &manuali,
+               int lingua, const QString &sigla)
 {
     QTemporaryDir dir;
     const QString archivi = dir.path() + QStringLiteral("/Archivi");
@@ -72,6 +83,9 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
     QDir().mkpath(dir.path() + QStringLiteral("/Immagini"));
     for (const QString &f : QDir(immagini).entryList(QDir::Files))
         QFile::copy(immagini + QLatin1Char('/') + f, dir.path() + QStringLiteral("/Immagini/") + f);
+    QDir().mkpath(dir.path() + QStringLiteral("/Istruzioni"));
+    for (const QString &f : QDir(manuali).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        QFile::copy(manuali + QLatin1Char('/') + f, dir.path() + QStringLiteral("/Istruzioni/") + f);
     CreaModelli(archivi, CreaPasswordArchivi(archivi));
 
     QProcess p;
@@ -122,9 +136,8 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
 
         comando("silent on");
         Attendi(200);
-        MinutiControllo = 1;
-        w.MinutiAlControllo = 1;
-        w.tmrCheck_Timer();
+        w.Link().ImpostaMinutiControllo(1);
+        w.Link().BattitoControllo();
         Attendi(300);
         ok &= Salva(Trova<frmMessage>(w), uscita + QStringLiteral("/avviso_") + sigla + QStringLiteral(".png"));
         comando("silent off");
@@ -134,7 +147,34 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         w.mnuAbout_Click();
         Attendi(300);
         ok &= Salva(Trova<frmInfo>(w), uscita + QStringLiteral("/informazioni_") + sigla + QStringLiteral(".png"));
-        Trova<frmInfo>(w)->ChiudiFinestra();
+        Clicca(Trova<frmInfo>(w), "cmdOk");
+
+        w.mnuImpContZtr_Click();
+        Attendi(200);
+        ok &= Salva(Trova<frmTempochk>(w), uscita + QStringLiteral("/controllo_") + sigla + QStringLiteral(".png"));
+        Clicca(Trova<frmTempochk>(w), "cmdAnnulla");
+        w.mnuLingua_Click();
+        Attendi(200);
+        ok &= Salva(Trova<frmLingua>(w), uscita + QStringLiteral("/lingua_") + sigla + QStringLiteral(".png"));
+        Clicca(Trova<frmLingua>(w), "cmdAnnulla");
+        w.mnuAttPass_Click(PassUtenti);
+        Attendi(200);
+        ok &= Salva(Trova<frmInsPass>(w), uscita + QStringLiteral("/inspass_") + sigla + QStringLiteral(".png"));
+        Clicca(Trova<frmInsPass>(w), "cmdAnnulla");
+        ApriPassProg(w, PassDiagnostica, false);
+        Attendi(200);
+        ok &= Salva(Trova<frmPassProg>(w), uscita + QStringLiteral("/passprog_") + sigla + QStringLiteral(".png"));
+        Clicca(Trova<frmPassProg>(w), "cmdAnnulla");
+
+        // Two manuals open together, as the operator sees the work area.
+        w.mnuIstrZTR->trigger();
+        w.mnuIstrSwZTR->trigger();
+        Attendi(800);
+        ok &= Salva(&w, uscita + QStringLiteral("/istruzioni_") + sigla + QStringLiteral(".png"));
+        for (FinestraFiglia *f : {w.objIstr710.data(), w.objIstrSW.data()})
+            if (f)
+                f->ChiudiFinestra();
+        Attendi(200);
 
         // The two schedule editors with a few entries, the last one chosen.
         auto compila = [](QWidget *f, const char *primo, const char *secondo,
@@ -157,6 +197,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         compila(ferie, "txtDalGiorno", "txtAlGiorno", {{"01/08/2004", "22/08/2004"}, {"24/12/2004", "06/01/2005"}});
         Attendi(300);
         ok &= Salva(ferie, uscita + QStringLiteral("/ferie_") + sigla + QStringLiteral(".png"));
+
         w.ChiudiDaProgramma();
     }
     p.terminate();
@@ -171,13 +212,25 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: ztr-schermate OUTPUT_FOLDER ZTR_SIM IMMAGINI_FOLDER\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: ztr-schermate OUTPUT_FOLDER ZTR_SIM IMMAGINI_FOLDER [it,en,fr,de]\n");
         return 2;
     }
     const QString uscita = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(uscita);
-    bool ok = Schermate(uscita, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 1, QStringLiteral("it"));
-    ok &= Schermate(uscita, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 2, QStringLiteral("en"));
+    const QString immagini = QString::fromLocal8Bit(argv[3]);
+    // The manuals are built beside the pictures.
+    const QString manuali = QDir(immagini).absoluteFilePath(QStringLiteral("../Istruzioni"));
+    const QStringList sigle = {QStringLiteral("it"), QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("de")};
+    const QStringList scelte = QString::fromLocal8Bit(argc == 5 ? argv[4] : "it,en").split(QLatin1Char(','));
+    bool ok = true;
+    for (const QString &sigla : scelte) {
+        const int lingua = int(sigle.indexOf(sigla)) + 1;
+        if (lingua < 1) {
+            std::fprintf(stderr, "unknown language %s\n", qPrintable(sigla));
+            return 2;
+        }
+        ok &= Schermate(uscita, QString::fromLocal8Bit(argv[2]), immagini, manuali, lingua, sigla);
+    }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
+#include "util/aiuti.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace ztr {
 
@@ -29,13 +33,79 @@ int Twips(int px)
     return qRound(px * 15.0 / Scala());
 }
 
+namespace {
+// A message box placed over a given widget once its own size is known.
+class Riquadro : public QMessageBox {
+public:
+    Riquadro(QMessageBox::Icon icona, const QString &testo, QMessageBox::StandardButtons pulsanti,
+             QWidget *sopra)
+        : QMessageBox(icona, QStringLiteral("Ztr"), testo, pulsanti, sopra), sopra_(sopra)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QMessageBox::showEvent(e);
+        if (!sopra_ || sopra_->isWindow())
+            return;
+        // A child window: its frame, not the whole main window.
+        QWidget *cornice = sopra_;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(sopra_->parentWidget()))
+            cornice = sub;
+        const QPoint centro = cornice->mapToGlobal(cornice->rect().center());
+        QRect r(QPoint(), frameGeometry().size());
+        r.moveCenter(centro);
+        if (const QScreen *s = cornice->screen()) {
+            const QRect schermo = s->availableGeometry();
+            r.moveLeft(std::clamp(r.left(), schermo.left(), std::max(schermo.left(), schermo.right() - r.width())));
+            r.moveTop(std::clamp(r.top(), schermo.top(), std::max(schermo.top(), schermo.bottom() - r.height())));
+        }
+        move(r.topLeft());
+    }
+
+private:
+    QWidget *sopra_;
+};
+} // namespace
+
 QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
                                       QMessageBox::StandardButtons pulsanti, QWidget *genitore)
 {
-    if (!genitore)
+    if (!genitore || !genitore->isVisible())
         genitore = MDIForm1::Istanza();
-    QMessageBox box(icona, QStringLiteral("Ztr"), testo, pulsanti, genitore);
+    Riquadro box(icona, testo, pulsanti, genitore);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton FinestraFiglia::Messaggio(const QString &testo, QMessageBox::Icon icona,
+                                                      QMessageBox::StandardButtons pulsanti,
+                                                      QWidget *genitore)
+{
+    return ztr::Messaggio(testo, icona, pulsanti, genitore ? genitore : this);
+}
+
+void AdattaPulsanti(QWidget *finestra)
+{
+    for (QPushButton *b : finestra->findChildren<QPushButton *>()) {
+        const int serve = std::max(b->sizeHint().width(),
+                                   b->fontMetrics().horizontalAdvance(TogliAmpersand(b->text()))
+                                       + Px(2 * 180));
+        if (b->maximumWidth() < serve)
+            b->setMaximumWidth(serve);
+        if (b->minimumWidth() < serve)
+            b->setMinimumWidth(serve);
+    }
+}
+
+CursoreOccupato::CursoreOccupato()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CursoreOccupato::~CursoreOccupato()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 void InvioPremeOk(QWidget *finestra, QPushButton *ok)
@@ -70,7 +140,10 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
     if (!sub) {
         Qt::WindowFlags f = Qt::SubWindow;
         if (stile == Fissa || stile == FissaImmobile)
-            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            // The frame draws the close box only with the system menu hint;
+            // the fixed-size hint keeps its borders from offering a resize.
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
         else if (stile == SenzaBordo)
             f |= Qt::FramelessWindowHint;
         else
@@ -79,10 +152,14 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
         sub = m->Area()->addSubWindow(this, f);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(m->windowIcon());
-        if (stile == FissaImmobile) {
-            sub->installEventFilter(this);
-            sub->setSystemMenu(nullptr);   // no Move from the keyboard either
-        }
+        sub->installEventFilter(this);
+        immobile_ = stile == FissaImmobile;
+        // A fixed window keeps only its close box: the frame's own menu
+        // (Move, Stay on Top, Close) has no texts in the program's languages,
+        // and an immovable one must not be moved from the keyboard either.
+        if (stile == Fissa || stile == FissaImmobile)
+            sub->setSystemMenu(nullptr);
+        AdattaPulsanti(this);
         if (stile != Ridimensionabile) {
             adjustSize();
             sub->adjustSize();
@@ -98,11 +175,22 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
 
 bool FinestraFiglia::eventFilter(QObject *o, QEvent *e)
 {
+    if (o != Sotto())
+        return QWidget::eventFilter(o, e);
     // Not movable: a drag on the title bar is not passed on; presses and
     // releases still reach the close button.
-    if (o == Sotto() && e->type() == QEvent::MouseMove
+    if (immobile_ && e->type() == QEvent::MouseMove
         && (static_cast<QMouseEvent *>(e)->buttons() & Qt::LeftButton))
         return true;
+    // The frame knows which title button is under the mouse only from a move;
+    // a window that has just come to lie under a still mouse (the one behind
+    // a window closed) would take the first click for nothing.
+    if (e->type() == QEvent::MouseButtonPress) {
+        const auto *p = static_cast<QMouseEvent *>(e);
+        QMouseEvent sopra(QEvent::MouseMove, p->position(), p->globalPosition(), Qt::NoButton,
+                          Qt::NoButton, p->modifiers());
+        QApplication::sendEvent(o, &sopra);
+    }
     return QWidget::eventFilter(o, e);
 }
 

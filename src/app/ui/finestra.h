@@ -13,7 +13,8 @@ namespace ztr {
 int Px(int twips);
 int Twips(int px);
 
-// Message box in the current language, titled "Ztr".
+// Message box in the current language, titled "Ztr", centred over the shown
+// window genitore (the main window when there is none).
 QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
                                       QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
                                       QWidget *genitore = nullptr);
@@ -22,6 +23,19 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
 void InvioPremeOk(QWidget *finestra, QPushButton *ok);
 // Escape presses the cancel button anywhere in the window.
 void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla);
+
+// Every button of the window at least as wide as its text with a margin on
+// each side, whatever the language.
+void AdattaPulsanti(QWidget *finestra);
+
+// The busy cursor for as long as it lives.
+class CursoreOccupato {
+public:
+    CursoreOccupato();
+    ~CursoreOccupato();
+    CursoreOccupato(const CursoreOccupato &) = delete;
+    CursoreOccupato &operator=(const CursoreOccupato &) = delete;
+};
 
 class FinestraFiglia : public QWidget {
     Q_OBJECT
@@ -42,10 +56,17 @@ public:
     QSize Esterno() const;
 
 protected:
+    // Inside a window a message box opens over the window that raised it.
+    QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
+                                          QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
+                                          QWidget *genitore = nullptr);
     bool eventFilter(QObject *o, QEvent *e) override;
     // True while the window is being closed by the program rather than by the
     // operator's close box.
     bool chiusuraDaCodice_ = false;
+
+private:
+    bool immobile_ = false;
 };
 
 } // namespace ztr

@@ -110,6 +110,9 @@ Ricezione &MDIForm1::Ric()
 
 MDIForm1::~MDIForm1()
 {
+    // The child windows go while the link still exists: a window open to the
+    // end may hold it (the configuration window suspends the checks).
+    qDeleteAll(area_->subWindowList());
     if (istanza == this)
         istanza = nullptr;
 }
@@ -464,6 +467,7 @@ void MDIForm1::tmrRefresh_Timer()
 {
     AggiornaDataOra();
     link_->Ric().CambioGiorno();
+    link_->Ric().ConsolidaGiorno();
     if (SettimanaAperta || FerieAperta)
         return;
     AggiornaFascia();

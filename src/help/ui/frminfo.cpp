@@ -47,6 +47,8 @@ frmInfo::frmInfo(QWidget *genitore)
     d_->cmdOk->setDefault(true);
     d_->cmdOk->setAutoDefault(true);
     d_->cmdOk->setMinimumWidth(Px(1200));
+    InvioPremeOk(this, d_->cmdOk);
+    EscPremeAnnulla(this, d_->cmdOk);
     connect(d_->cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
 
     auto *l = new QVBoxLayout(this);

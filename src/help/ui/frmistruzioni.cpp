@@ -2,6 +2,7 @@
 
 #include "app/globali.h"
 #include "app/ui/mdiform1.h"
+#include "help/ui/visorepdf.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
@@ -17,6 +18,8 @@
 #include <QPdfWriter>
 #include <QStatusBar>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace ztr {
 
@@ -43,6 +46,9 @@ bool ProvaComponentePdf()
         return false;
     return !doc.render(0, QSize(16, 16)).isNull();
 }
+
+// Step between viewers opened one after the other.
+constexpr int kPassoSfalsato = 360;
 
 struct Manuale {
     const QString *titolo;
@@ -71,7 +77,7 @@ bool VisualizzatorePdfDisponibile()
 
 struct frmIstruzioni::Dati {
     QPdfDocument *documento = nullptr;
-    QPdfView *ReadPdf = nullptr;
+    VisorePdf *ReadPdf = nullptr;
     bool chiusa = false;
 };
 
@@ -79,9 +85,8 @@ frmIstruzioni::frmIstruzioni(QWidget *genitore)
     : FinestraFiglia(genitore), d_(new Dati)
 {
     d_->documento = new QPdfDocument(this);
-    d_->ReadPdf = new QPdfView(this);
+    d_->ReadPdf = new VisorePdf(this);
     d_->ReadPdf->setObjectName(QStringLiteral("ReadPdf"));
-    d_->ReadPdf->setPageMode(QPdfView::PageMode::MultiPage);
     d_->ReadPdf->move(Px(10), Px(10));
 }
 
@@ -111,10 +116,26 @@ bool frmIstruzioni::Apri()
         return false;
     }
 
+    // Top left of the work area, above the status bar; a viewer opened while
+    // others are shown steps down and right so that each title stays in sight,
+    // and is smaller by the same step so that it still fits.
     MDIForm1 *principale = MDIForm1::Istanza();
+    QMdiArea *area = principale->Area();
+    const int passo = Px(kPassoSfalsato);
+    const auto occupato = [&](int k) {
+        for (QMdiSubWindow *s : area->subWindowList())
+            if (s->isVisible() && qobject_cast<frmIstruzioni *>(s->widget())
+                && s->pos() == QPoint(k * passo, k * passo))
+                return true;
+        return false;
+    };
+    int k = 0;
+    while (k < 3 && occupato(k))
+        ++k;
     QMdiSubWindow *sub = Mostra(0, 0, Ridimensionabile);
-    const int alto = principale->statusBar()->geometry().top();
-    sub->setGeometry(0, 0, Px(Twips(principale->width()) - 500), Px(Twips(alto) - 100));
+    const int barra = area->mapFrom(principale, principale->statusBar()->geometry().topLeft()).y();
+    sub->setGeometry(k * passo, k * passo, Px(Twips(principale->width()) - 500) - k * passo,
+                     Px(Twips(barra) - 100) - k * passo);
 
     d_->documento->load(percorso);
     d_->ReadPdf->setDocument(d_->documento);
@@ -126,14 +147,17 @@ bool frmIstruzioni::Apri()
 
 void frmIstruzioni::Ridimensiona()
 {
+    // Where the frame's title bar and borders take more than those margins,
+    // the pages still end inside the window, 10 twips from its edges.
     const QSize esterno = Esterno();
     const int larghezza = Twips(esterno.width());
     const int altezza = Twips(esterno.height());
+    const int bordo = Px(10);
     QSize s = d_->ReadPdf->size();
     if (larghezza > 150)
-        s.setWidth(Px(larghezza - 150));
+        s.setWidth(std::max(0, std::min(Px(larghezza - 150), width() - 2 * bordo)));
     if (altezza > 400)
-        s.setHeight(Px(altezza - 400));
+        s.setHeight(std::max(0, std::min(Px(altezza - 400), height() - 2 * bordo)));
     d_->ReadPdf->resize(s);
 }
 

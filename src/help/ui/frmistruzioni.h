@@ -23,7 +23,7 @@ public:
     QPdfView *ReadPdf() const;
     QPdfDocument *Documento() const;
     // Viewer size from the window size: width - 150, height - 400 twips, each
-    // only while the window is larger than that.
+    // only while the window is larger than that, and never past the frame.
     void Ridimensiona();
 signals:
     void Chiudi(int16_t TipoIst);

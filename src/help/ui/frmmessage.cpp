@@ -29,6 +29,8 @@ frmMessage::frmMessage(QWidget *genitore)
     g->addWidget(Picture1, 0, 0);
     g->addWidget(lblMessage, 0, 1);
     g->addWidget(ok, 1, 0, 1, 2, Qt::AlignHCenter);
+    InvioPremeOk(this, ok);
+    EscPremeAnnulla(this, ok);
     connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(QStringLiteral("ZTR"));
 }

@@ -41,6 +41,8 @@ frmLingua::frmLingua(QWidget *genitore)
     h->addWidget(ok);
     h->addWidget(annulla);
     v->addLayout(h);
+    InvioPremeOk(this, ok);
+    EscPremeAnnulla(this, annulla);
     connect(ok, &QPushButton::clicked, this, &frmLingua::cmdOk_Click);
     connect(annulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgLanguage3);

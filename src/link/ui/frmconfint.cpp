@@ -69,6 +69,10 @@ frmConfInt::frmConfInt(Collegamento &link, QWidget *genitore)
     h->addWidget(d_->cmdLeggi);
     h->addWidget(d_->cmdOk);
     g->addLayout(h, riga, 0, 1, 2);
+    // Enter presses the focused button, else OK; Escape closes like OK.
+    d_->cmdOk->setDefault(true);
+    InvioPremeOk(this, d_->cmdOk);
+    EscPremeAnnulla(this, d_->cmdOk);
     connect(d_->cmdLeggi, &QPushButton::clicked, this, &frmConfInt::cmdLeggi_Click);
     connect(d_->cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgInterfaceSettings);
@@ -115,7 +119,11 @@ void frmConfInt::Leggi()
     }
     if (!d_->sospesi)
         d_->sospesi = std::make_unique<Collegamento::ControlliSospesi>(*d_->link);
-    const RisultatoConfig r = d_->link->LeggiConfigurazione();
+    RisultatoConfig r;
+    {
+        CursoreOccupato occupato;   // up to three seconds without an answer
+        r = d_->link->LeggiConfigurazione();
+    }
     if (!r.Risposta) {
         Messaggio(msgConnectionImpossible, QMessageBox::Critical);
         return;

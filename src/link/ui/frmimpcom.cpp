@@ -51,6 +51,7 @@ frmImpCom::frmImpCom(QWidget *genitore)
         auto *l = new QLabel(DispositivoCom(i + 1), this);
         l->setObjectName(QStringLiteral("lblDispositivo%1").arg(i));
         l->setBuddy(o);
+        l->setEnabled(false);   // greyed with its option
         g->addWidget(o, i, 0);
         g->addWidget(l, i, 1);
         d_->Com[i] = o;
@@ -88,6 +89,9 @@ frmImpCom::frmImpCom(QWidget *genitore)
     h->addWidget(d_->cmdAnnulla);
     h->addWidget(d_->cmdProva);
     v->addLayout(h);
+    d_->cmdOk->setDefault(true);
+    InvioPremeOk(this, d_->cmdOk);
+    EscPremeAnnulla(this, d_->cmdAnnulla);
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmImpCom::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmImpCom::cmdAnnulla_Click);
     connect(d_->cmdProva, &QPushButton::clicked, this, &frmImpCom::cmdProva_Click);
@@ -162,10 +166,14 @@ void frmImpCom::tmrLoad_Timer()
     // The window itself is still disabled: availability is kept apart.
     bool disponibile[8];
     d_->gruppo->setExclusive(false);
-    for (int i = 0; i < 8; ++i) {
-        d_->Com[i]->setChecked(false);
-        disponibile[i] = PortaDisponibile(DispositivoCom(i + 1));
-        d_->Com[i]->setEnabled(disponibile[i]);
+    {
+        CursoreOccupato occupato;
+        for (int i = 0; i < 8; ++i) {
+            d_->Com[i]->setChecked(false);
+            disponibile[i] = PortaDisponibile(DispositivoCom(i + 1));
+            d_->Com[i]->setEnabled(disponibile[i]);
+            d_->lblDispositivo[i]->setEnabled(disponibile[i]);
+        }
     }
     d_->gruppo->setExclusive(true);
     if (Prima) {
@@ -198,7 +206,12 @@ void frmImpCom::cmdProva_Click()
         Messaggio(msgChooseComPort, QMessageBox::Warning);
         return;
     }
-    if (ProvaInterfaccia(DispositivoCom(i + 1)))
+    bool risponde = false;
+    {
+        CursoreOccupato occupato;
+        risponde = ProvaInterfaccia(DispositivoCom(i + 1));
+    }
+    if (risponde)
         Messaggio(msgOkConnectionCarriedOut, QMessageBox::Information);
     else
         Messaggio(msgCannotConnectInterface, QMessageBox::Warning);

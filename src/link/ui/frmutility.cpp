@@ -33,6 +33,9 @@ frmUtility::frmUtility(QWidget *genitore)
     auto *ok = new QPushButton(msgOk, this);
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setDefault(true);
+    // Enter and Escape both close the display.
+    InvioPremeOk(this, ok);
+    EscPremeAnnulla(this, ok);
     g->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgDiagnostics);

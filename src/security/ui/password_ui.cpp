@@ -82,6 +82,8 @@ QLineEdit *CasellaPassword(QWidget *finestra, const char *nome)
     auto *t = new QLineEdit(finestra);
     t->setObjectName(QLatin1String(nome));
     t->setEchoMode(QLineEdit::Password);
+    // An asterisk per character, whatever the style's own mask.
+    t->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     t->setMaxLength(LunghezzaPassword);
     t->setFixedWidth(Px(1800));
     return t;
@@ -96,7 +98,7 @@ QHBoxLayout *PulsantiOkAnnulla(QWidget *finestra, QPushButton *&ok, QPushButton 
     auto *riga = new QHBoxLayout;
     riga->addStretch();
     for (QPushButton *b : {ok, annulla}) {
-        b->setFixedWidth(Px(1200));
+        b->setMinimumWidth(Px(1200));
         riga->addWidget(b);
     }
     riga->addStretch();
