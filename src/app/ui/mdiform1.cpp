@@ -214,6 +214,16 @@ void MDIForm1::AbilitaMenuPrincipali(bool abilita)
         m->menuAction()->setEnabled(abilita);
 }
 
+void MDIForm1::AbilitaAnagrafica(bool abilita)
+{
+    mnuAnagrafica->menuAction()->setEnabled(abilita);
+}
+
+void MDIForm1::AbilitaDiagnostica(bool abilita)
+{
+    mnuUtility->setEnabled(abilita);
+}
+
 bool MDIForm1::MenuPrincipaliAbilitati() const
 {
     return mnuFile->menuAction()->isEnabled();

@@ -51,6 +51,10 @@ public:
             *mnuLineaH = nullptr, *mnuAbout = nullptr;
     // Enables or disables mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp.
     void AbilitaMenuPrincipali(bool abilita);
+    // The Data menu (closed to the user list while a password window is open)
+    // and the diagnostics entry.
+    void AbilitaAnagrafica(bool abilita);
+    void AbilitaDiagnostica(bool abilita);
     bool MenuPrincipaliAbilitati() const;
 
     // Title, menu texts, long date and state text in the current language.

@@ -71,8 +71,8 @@ void frmInsPass::Apri()
     d_->lblConfPass->setText(msgConfirmPassword);
     d_->cmdOk->setText(msgOk);
     d_->cmdAnnulla->setText(msgCancel);
-    MDIForm1 *m = MDIForm1::Istanza();
-    AbilitaMenu(m ? m->mnuAnagrafica : nullptr, false);
+    if (MDIForm1 *m = MDIForm1::Istanza())
+        m->AbilitaAnagrafica(false);
 
     // Placed when first shown; shown again, it stays where the operator put it.
     const QPoint dove = Sotto() ? Sotto()->pos() : QPoint();
@@ -108,7 +108,8 @@ void frmInsPass::closeEvent(QCloseEvent *e)
     d_->txtPass->clear();
     d_->txtConfPass->clear();
     MDIForm1 *m = MDIForm1::Istanza();
-    AbilitaMenu(m ? m->mnuAnagrafica : nullptr, true);
+    if (m)
+        m->AbilitaAnagrafica(true);
 }
 
 } // namespace ztr

@@ -59,8 +59,8 @@ void frmPassProg::Apri()
     d_->cmdOk->setText(msgOk);
     d_->cmdAnnulla->setText(msgCancel);
     d_->atteso = VerificatoreInMemoria(TipoPass);
-    MDIForm1 *m = MDIForm1::Istanza();
-    AbilitaMenu(m ? m->mnuAnagrafica : nullptr, false);
+    if (MDIForm1 *m = MDIForm1::Istanza())
+        m->AbilitaAnagrafica(false);
 
     Mostra(0, 0, FissaImmobile);
     PosizionaFinestraPassword(this);
@@ -108,7 +108,8 @@ void frmPassProg::closeEvent(QCloseEvent *e)
     d_->scaricata = true;
     d_->txtPass->clear();
     MDIForm1 *m = MDIForm1::Istanza();
-    AbilitaMenu(m ? m->mnuAnagrafica : nullptr, true);
+    if (m)
+        m->AbilitaAnagrafica(true);
 }
 
 } // namespace ztr

@@ -30,12 +30,6 @@ void Rimuovi(MDIForm1 &m, int16_t tipo)
 }
 } // namespace
 
-void AbilitaMenu(QMenu *menu, bool abilita)
-{
-    if (menu)
-        menu->menuAction()->setEnabled(abilita);
-}
-
 void ImpostaTestiPassword(MDIForm1 &m)
 {
     for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
@@ -117,13 +111,12 @@ void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass)
         }
         break;
     case PassUtenti:
-        AbilitaMenu(m.mnuAnagrafica, true);
+        m.AbilitaAnagrafica(true);
         if (accesso)
             m.MostraListaUtenti();
         break;
     case PassDiagnostica:
-        if (m.mnuUtility)
-            m.mnuUtility->setEnabled(true);
+        m.AbilitaDiagnostica(true);
         if (accesso)
             m.MostraDiagnostica();
         break;

@@ -31,7 +31,5 @@ void PosizionaFinestraPassword(QWidget *finestra);
 
 // Outcome of objPassProg (Modo 1 to 4, TipoPass 1 to 3).
 void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass);
-// Enables or disables a top menu of the main window (null: nothing).
-void AbilitaMenu(QMenu *menu, bool abilita);
 
 } // namespace ztr
