@@ -97,10 +97,15 @@ bool Ricezione::ApriArchivioGiorno()
     return ApriGiorno(Oggi());
 }
 
+Ricezione::~Ricezione()
+{
+    ChiudiArchivioGiorno();
+}
+
 void Ricezione::ChiudiArchivioGiorno()
 {
     aggiuntaEvento.Chiudi();
-    dbEventi.Chiudi();
+    LasciaGiorno(dbEventi);
 }
 
 bool Ricezione::CambioGiorno()
