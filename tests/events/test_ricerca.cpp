@@ -195,7 +195,8 @@ TEST_F(RicercaTest, AnnullareNelSecondoGiornoTieneQuantoTrovato)
     int chiamate = 0;
     const QStringList trovati = Cerca(Giorni("01/03/2004", "03/03/2004"), [&](const Avanzamento &a) {
         ++chiamate;
-        if (a.giorno == "01/03/2004") {
+        // While a day is still being read its size is not known yet (0).
+        if (a.giorno == "01/03/2004" && a.valore > 0) {
             EXPECT_EQ(a.massimo, 10);
         }
         return !(a.giorno == "02/03/2004" && a.valore == 3);
