@@ -12,20 +12,32 @@ namespace {
 
 int (*indiceStampante)() = nullptr;
 
-QStringList Righe(bool *esiste = nullptr)
+// The lines of the file; false when it is there but cannot be read.
+bool Righe(QStringList *risultato, QString *errore = nullptr)
 {
+    risultato->clear();
     QFile f(PercorsoImpostazioni());
-    if (esiste)
-        *esiste = f.exists();
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList righe = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errore)
+            *errore = f.fileName() + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    const QByteArray dati = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (errore)
+            *errore = f.fileName() + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    QStringList righe = QString::fromUtf8(dati).split(QLatin1Char('\n'));
     if (!righe.isEmpty() && righe.last().isEmpty())
         righe.removeLast();
     for (QString &r : righe)
         if (r.endsWith(QLatin1Char('\r')))
             r.chop(1);
-    return righe;
+    *risultato = righe;
+    return true;
 }
 
 // A line belongs to key k when it contains k "=". Device lines "COMn=" are
@@ -39,12 +51,12 @@ bool Corrisponde(const QString &riga, const QString &chiave)
     return chiaveDispositivo || !dispositivo.match(riga).hasMatch();
 }
 
-bool Scrivi(const QStringList &righe)
+bool Scrivi(const QStringList &righe, QString *errore)
 {
     QByteArray testo;
     for (const QString &r : righe)
         testo += r.toUtf8() + "\r\n";
-    return ScriviFileAtomico(PercorsoImpostazioni(), testo);
+    return ScriviFileAtomico(PercorsoImpostazioni(), testo, errore);
 }
 
 } // namespace
@@ -56,15 +68,19 @@ QString PercorsoImpostazioni()
 
 QString LeggiImpostazione(const QString &chiave)
 {
-    for (const QString &r : Righe())
+    QStringList righe;
+    Righe(&righe);
+    for (const QString &r : righe)
         if (Corrisponde(r, chiave))
             return r.mid(r.indexOf(QLatin1Char('=')) + 1).trimmed();
     return {};
 }
 
-bool ScriviImpostazione(const QString &chiave, const QString &riga)
+bool ScriviImpostazione(const QString &chiave, const QString &riga, QString *errore)
 {
-    QStringList righe = Righe();
+    QStringList righe;
+    if (!Righe(&righe, errore))
+        return false;
     bool trovata = false;
     for (QString &r : righe)
         if (Corrisponde(r, chiave)) {
@@ -73,14 +89,15 @@ bool ScriviImpostazione(const QString &chiave, const QString &riga)
         }
     if (!trovata)
         righe << riga;
-    return Scrivi(righe);
+    return Scrivi(righe, errore);
 }
 
-bool ScriviImpostazioniPredefinite(int16_t lingua)
+bool ScriviImpostazioniPredefinite(int16_t lingua, QString *errore)
 {
     return Scrivi({QStringLiteral("COM=0"), QStringLiteral("LINGUA=") + QString::number(lingua),
                    QStringLiteral("NUMEVOD=25"), QStringLiteral("CHECK=60"),
-                   QStringLiteral("PRN=") + QString::number(IndiceStampanteCorrente())});
+                   QStringLiteral("PRN=") + QString::number(IndiceStampanteCorrente())},
+                  errore);
 }
 
 int IndiceStampanteCorrente()

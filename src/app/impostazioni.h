@@ -9,9 +9,11 @@ namespace ztr {
 // Value of the first line containing key followed by "=", trimmed; empty when none.
 QString LeggiImpostazione(const QString &chiave);
 // Replaces every line containing key "=" by riga, or appends riga; atomic.
-bool ScriviImpostazione(const QString &chiave, const QString &riga);
+// A file that is there but cannot be read is left as it is (false). On
+// failure errore holds the path and the system's description.
+bool ScriviImpostazione(const QString &chiave, const QString &riga, QString *errore = nullptr);
 // Creates the file anew with the five first-run lines.
-bool ScriviImpostazioniPredefinite(int16_t lingua);
+bool ScriviImpostazioniPredefinite(int16_t lingua, QString *errore = nullptr);
 // Index of the system's current printer in the printer list; -1 without printers.
 // The printing subsystem installs the real query; the default answers -1.
 int IndiceStampanteCorrente();

@@ -4,6 +4,7 @@
 #include "app/impostazioni.h"
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
+#include "archive/file.h"
 
 #include "lang/messaggi.h"
 #include "print/stampanti.h"
@@ -27,6 +28,8 @@ int IndiceStampanteDiSistema()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Nothing the program writes is ever writable by others.
+    ztr::LimitaPermessiNuoviFile();
     QApplication::setApplicationName(QStringLiteral("ztr"));
     const QStringList args = QApplication::arguments();
     const int home = int(args.indexOf(QStringLiteral("--home")));

@@ -63,8 +63,10 @@ bool Sostituisci(const QString &destinazione, const std::function<bool(QFile &)>
     if (!ok)
         Errore(errore, destinazione + QStringLiteral(": ")
                    + (f.error() != QFileDevice::NoError ? f.errorString() : ErroreSistema()));
-    if (ok && info.exists())
-        f.setPermissions(QFile::permissions(destinazione) & ~QFile::WriteOther);
+    // Never writable by others, whatever the umask or the old file allowed.
+    if (ok)
+        f.setPermissions((info.exists() ? QFile::permissions(destinazione) : f.permissions())
+                         & ~QFile::WriteOther);
     f.close();
     if (ok && primaDelRinomina() && !primaDelRinomina()(temporaneo)) {
         ok = false;
@@ -174,10 +176,13 @@ bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto,
 bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore)
 {
     QFile f(percorso);
+    const bool nuovo = !f.exists();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         Errore(errore, percorso + QStringLiteral(": ") + f.errorString());
         return false;
     }
+    if (nuovo)
+        f.setPermissions(f.permissions() & ~QFile::WriteOther);
     if (f.write(contenuto) != contenuto.size() || !f.flush() || ::fsync(f.handle()) != 0) {
         Errore(errore, percorso + QStringLiteral(": ")
                    + (f.error() != QFileDevice::NoError ? f.errorString() : ErroreSistema()));

@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 215 message keys, empty until the first CaricaMessaggi.
+// The 221 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -121,6 +121,12 @@ QString msgTxRecognition;
 QString msgStillNotDataList;
 QString msgStartingDateMustCome;
 QString msgMissingDamagedFileReinstall;
+QString msgEventsNotStored;
+QString msgEventsKeptPending;
+QString msgEventsPending;
+QString msgDamagedArchiveSetAside;
+QString msgArchiveCannotOpen;
+QString msgSettingsNotSaved;
 QString msgPassword3;
 QString msgAttentionPasswordTypingError;
 QString msgInsertMainPassword;

@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (215).
+// Number of message keys (221).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -145,6 +145,12 @@ extern QString msgTxRecognition;
 extern QString msgStillNotDataList;
 extern QString msgStartingDateMustCome;
 extern QString msgMissingDamagedFileReinstall;
+extern QString msgEventsNotStored;
+extern QString msgEventsKeptPending;
+extern QString msgEventsPending;
+extern QString msgDamagedArchiveSetAside;
+extern QString msgArchiveCannotOpen;
+extern QString msgSettingsNotSaved;
 extern QString msgPassword3;
 extern QString msgAttentionPasswordTypingError;
 extern QString msgInsertMainPassword;

@@ -15,6 +15,9 @@ Collegamento::Collegamento(QObject *genitore)
     connect(porta_.get(), &PortaSeriale::Carattere, this, &Collegamento::Carattere);
     connect(porta_.get(), &PortaSeriale::Perduta, this, &Collegamento::Perduta);
     ricezione_->Ricevuto = [this](const EventoDecodificato &e) { emit CodiceRicevuto(e); };
+    ricezione_->Guasto = [this](const QString &errore) { emit RegistrazioneGuasta(errore); };
+    ricezione_->SospesiCambiati = [this](int n) { emit EventiSospesi(n); };
+    ricezione_->Accantonato = [this](const QString &percorso) { emit ArchivioAccantonato(percorso); };
     connect(&attesa_, &AttesaDispositivo::Tornato, this, &Collegamento::DispositivoTornato);
 }
 

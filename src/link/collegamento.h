@@ -104,6 +104,12 @@ signals:
     void NonRisponde();
     // The open port vanished; it is closed, the checks stopped, state 2.
     void PortaPerduta();
+    // Events cannot be stored (once per outage); they wait meanwhile.
+    void RegistrazioneGuasta(const QString &errore);
+    // The number of events waiting to be stored has changed (0: all stored).
+    void EventiSospesi(int numero);
+    // A damaged day archive was set aside under this path; a fresh one is in use.
+    void ArchivioAccantonato(const QString &percorso);
     // The device that could not be opened, or was lost, can be opened again
     // (an adapter plugged in again); the port is still closed.
     void DispositivoTornato(const QString &dispositivo);

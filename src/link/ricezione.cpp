@@ -5,6 +5,8 @@
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
+#include <QStringList>
+
 namespace ztr {
 
 bool DecodificaRiga(const QString &r, EventoDecodificato &e)
@@ -43,20 +45,23 @@ Ricezione::Esito Ricezione::Carattere(unsigned char c)
 bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
+    const QString originale = ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"));
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
     EliminaFile(copia);
-    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi,
-                       &errore_))
-        return false;
-    if (!dbAnagrafica.Apri(copia, ctx_.passwordArchivi)) {
-        errore_ = copia + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
+    QString erroreCopia;
+    const bool copiata = CopiaArchivio(originale, copia, ctx_.passwordArchivi, &erroreCopia);
+    const QString letto = copiata ? copia : originale;
+    if (!dbAnagrafica.Apri(letto, ctx_.passwordArchivi)) {
+        errore_ = letto + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
         return false;
     }
     if (!codiciUtenti.Carica(dbAnagrafica)) {
-        errore_ = copia + QStringLiteral(": ") + codiciUtenti.UltimoErrore();
+        errore_ = letto + QStringLiteral(": ") + codiciUtenti.UltimoErrore();
+        ChiudiAnagrafica();
         return false;
     }
-    return true;
+    errore_ = erroreCopia;
+    return copiata;
 }
 
 void Ricezione::ChiudiAnagrafica()
@@ -94,7 +99,10 @@ bool Ricezione::ApriGiorno(const QString &giorno)
 
 bool Ricezione::ApriArchivioGiorno()
 {
-    return ApriGiorno(Oggi());
+    if (ApriGiorno(Oggi()))
+        return true;
+    Guasta();
+    return false;
 }
 
 Ricezione::~Ricezione()
@@ -113,7 +121,12 @@ bool Ricezione::CambioGiorno()
     const QString oggi = Oggi();
     if (GiornoAperto(oggi))
         return false;
-    return ApriGiorno(oggi);
+    if (!ApriGiorno(oggi)) {
+        Guasta();
+        return false;
+    }
+    Ripristinata();
+    return true;
 }
 
 void Ricezione::ConsolidaGiorno()
@@ -134,26 +147,97 @@ bool Ricezione::RegistraEvento(const QString &riga)
         return false;
     // One reading of the clock for the date, the time and the archive.
     const QDateTime adesso = Adesso();
-    const QString data = adesso.date().toString(QStringLiteral("dd-MM-yyyy"));
-    const QString ora = adesso.time().toString(QStringLiteral("HH:mm:ss"));
-    const QString dataOrd = DataOrdinabile(data);
+    EventoDaRegistrare ev;
+    ev.codice = e.codice;
+    ev.data = adesso.date().toString(QStringLiteral("dd-MM-yyyy"));
+    ev.ora = adesso.time().toString(QStringLiteral("HH:mm:ss"));
+    ev.tipo = e.tipo;
+    ev.canale = e.canale;
+    ev.abCh = e.canaleAbilitato ? QString() : QStringLiteral("X");
+    ev.ztrDis = e.interfacciaDisabilitata ? QStringLiteral("X") : QString();
+    ev.dataOrd = DataOrdinabile(ev.data);
 
     if (Ricevuto)
         Ricevuto(e);
     if (!UtenteRegistrato(e.codice))
         return false;
+    // Waiting events go first, so that the order is kept.
+    if (!Riprova() || !Memorizza(ev)) {
+        Sospendi(ev);
+        return false;
+    }
+    Ripristinata();
+    return true;
+}
 
+bool Ricezione::Memorizza(const EventoDaRegistrare &e)
+{
     // An event belongs to the archive of its own date, also in the seconds
     // after midnight before the periodic refresh notices the new day.
-    if (!GiornoAperto(data) && !ApriGiorno(data))
+    if (!GiornoAperto(e.data) && !ApriGiorno(e.data))
         return false;
-    if (!aggiuntaEvento.Esegui({e.codice, data, ora, e.tipo, e.canale,
-                                e.canaleAbilitato ? QString() : QStringLiteral("X"),
-                                e.interfacciaDisabilitata ? QStringLiteral("X") : QString(), dataOrd})) {
+    if (!aggiuntaEvento.Esegui({e.codice, e.data, e.ora, e.tipo, e.canale, e.abCh, e.ztrDis, e.dataOrd})) {
         errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         return false;
     }
     return true;
+}
+
+QString Ricezione::PercorsoRecupero() const
+{
+    return ctx_.Percorso(QStringLiteral("Archivi/EventiNonRegistrati.txt"));
+}
+
+void Ricezione::Sospendi(const EventoDaRegistrare &e)
+{
+    sospesi_.push_back(e);
+    // Past the bound the oldest go to the recovery file; if that cannot be
+    // written either they stay in memory.
+    while (int(sospesi_.size()) > limiteSospesi_) {
+        const EventoDaRegistrare &v = sospesi_.front();
+        QByteArray riga;
+        if (!EsisteFile(PercorsoRecupero()))
+            riga = "Codice;Data;Ora;Tipo;Canale;AbCh;ZtrDis;DataOrd\r\n";
+        riga += QStringList{v.codice, v.data, v.ora, v.tipo, v.canale, v.abCh, v.ztrDis, v.dataOrd}
+                    .join(QLatin1Char(';')).toUtf8() + "\r\n";
+        if (!AccodaFile(PercorsoRecupero(), riga))
+            break;
+        sospesi_.pop_front();
+        ++nelRecupero_;
+    }
+    Guasta();
+    if (SospesiCambiati)
+        SospesiCambiati(Sospesi());
+}
+
+bool Ricezione::Riprova()
+{
+    if (sospesi_.empty())
+        return true;
+    const int prima = Sospesi();
+    while (!sospesi_.empty() && Memorizza(sospesi_.front()))
+        sospesi_.pop_front();
+    if (Sospesi() != prima && SospesiCambiati)
+        SospesiCambiati(Sospesi());
+    if (!sospesi_.empty())
+        return false;
+    Ripristinata();
+    return true;
+}
+
+void Ricezione::Guasta()
+{
+    if (guasto_)
+        return;
+    guasto_ = true;
+    if (Guasto)
+        Guasto(errore_);
+}
+
+void Ricezione::Ripristinata()
+{
+    if (sospesi_.empty())
+        guasto_ = false;
 }
 
 } // namespace ztr

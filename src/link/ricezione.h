@@ -2,11 +2,18 @@
 // Event reception: the characters of the port become lines; a well-formed
 // line is decoded, published as the last received code and, for a
 // registered code, stored in the archive of its day.
+//
+// An event that cannot be stored is never dropped: it waits, in order and
+// with the date and time of its reception, and is stored as soon as storing
+// works again (tried at every line and every Riprova). Past LimiteSospesi
+// waiting events the oldest go to the plain recovery file beside the
+// archives.
 #include "archive/archivio.h"
 #include "archive/contesto.h"
 
 #include <QMetaType>
 #include <QString>
+#include <deque>
 #include <functional>
 
 namespace ztr {
@@ -23,6 +30,11 @@ namespace ztr {
 
 // Checks and decodes one line of 17 characters (CR included); false when rejected.
 bool DecodificaRiga(const QString &riga, EventoDecodificato &e);
+
+// One event as stored: the fields of table Eventi.
+struct EventoDaRegistrare {
+    QString codice, data, ora, tipo, canale, abCh, ztrDis, dataOrd;
+};
 
 class Ricezione {
 public:
@@ -46,7 +58,9 @@ public:
     Esito Carattere(unsigned char c);
     const QString &BufferRicezione() const { return buffer_; }
 
-    // Fresh reception copy "Archivi/Anagrafica.evn" of the user archive, opened.
+    // Fresh reception copy "Archivi/Anagrafica.evn" of the user archive,
+    // opened. When the copy cannot be made the user archive itself is read
+    // (codes are still recognised) and the result is false, with the error.
     bool ApriAnagrafica();
     void ChiudiAnagrafica();
     // Opens today's day archive, creating it from its template when missing.
@@ -59,8 +73,23 @@ public:
     // so that the file alone (copied by hand, say) lags by one refresh at most.
     void ConsolidaGiorno();
 
+    // False when the line is rejected, the code is not registered, or the
+    // event could not be stored yet (it then waits).
     bool RegistraEvento(const QString &riga);
     bool UtenteRegistrato(const QString &codice);
+
+    // ---- events waiting to be stored
+    static constexpr int LimiteSospesiPredefinito = 1000;
+    void ImpostaLimiteSospesi(int limite) { limiteSospesi_ = limite; }
+    // Stores the waiting events, oldest first; true when none is left.
+    bool Riprova();
+    int Sospesi() const { return int(sospesi_.size()); }
+    // Events written to the recovery file since the program started.
+    int NelRecupero() const { return nelRecupero_; }
+    // "Archivi/EventiNonRegistrati.txt": one line per event, fields separated by ";".
+    QString PercorsoRecupero() const;
+    // Storing fails (an outage): told once, until storing works again.
+    bool InGuasto() const { return guasto_; }
 
     QString GiornoCorrente;
     Archivio dbAnagrafica, dbEventi;
@@ -72,13 +101,25 @@ public:
     std::function<void(const EventoDecodificato &)> Ricevuto;
     // Called with the new path of a damaged day archive set aside.
     std::function<void(const QString &percorso)> Accantonato;
+    // Called once at the start of an outage, with the error.
+    std::function<void(const QString &errore)> Guasto;
+    // Called whenever the number of waiting events changes.
+    std::function<void(int sospesi)> SospesiCambiati;
     QString UltimoErrore() const { return errore_; }
 
 private:
     static QString Oggi();   // DD-MM-YYYY
     bool GiornoAperto(const QString &giorno) const;
     bool ApriGiorno(const QString &giorno);
+    bool Memorizza(const EventoDaRegistrare &e);
+    void Sospendi(const EventoDaRegistrare &e);
+    void Guasta();
+    void Ripristinata();
     Contesto ctx_;
+    std::deque<EventoDaRegistrare> sospesi_;
+    int limiteSospesi_ = LimiteSospesiPredefinito;
+    int nelRecupero_ = 0;
+    bool guasto_ = false;
     QString errore_;
     QString buffer_;
     bool troppoLunga_ = false;

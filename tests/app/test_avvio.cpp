@@ -10,6 +10,7 @@
 #include "lang/ui/frmlingua.h"
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
+#include "util/aiuti.h"
 #include "util/orologio.h"
 #include "link/ui/frmutility.h"
 #include "support/programma/principale.h"
@@ -162,6 +163,40 @@ TEST_F(FinestraPrincipale, ArchivioUtentiMancanteOPasswordVuotaChiudonoIlProgram
     ASSERT_EQ(messaggi.testi.size(), 1);
     EXPECT_EQ(messaggi.testi[0], msgCorruptFilePassword);
     EXPECT_FALSE(w->isVisible());
+}
+
+// A damaged day archive of today is set aside and replaced; the registry,
+// band and holiday archives that cannot be opened are named once the splash
+// has gone; unreadable bands leave the interface enabled as it was.
+TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
+{
+    Avvia();
+    const QString oggi = PercorsoGiorno(ContestoProgramma(), ScambiaGiornoMese(DataDiSistema()));
+    for (const QString &f : {oggi, dir.percorso("Archivi/Fascie.orv"), dir.percorso("Archivi/Ferie.orv")}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not an archive");
+    }
+    Carica();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messaggi.testi.size() >= 1; }, 5000));
+    ASSERT_TRUE(messaggi.testi[0].startsWith(msgDamagedArchiveSetAside)) << messaggi.testi[0].toStdString();
+    const QString accantonato = messaggi.testi[0].section("\r\n", 1);
+    EXPECT_TRUE(accantonato.startsWith(oggi));
+    EXPECT_EQ(Contenuto(accantonato), "not an archive");
+    EXPECT_TRUE(w->Ric().dbEventi.Aperto());
+    EXPECT_FALSE(w->ConOrv().RTS());
+    EXPECT_TRUE(w->Immagine(3).isEmpty());
+
+    messaggi.testi.clear();
+    w->tmrShow_Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messaggi.testi.size() >= 3; }, 5000));
+    const QStringList archivi = messaggi.testi.filter(msgArchiveCannotOpen);
+    ASSERT_EQ(archivi.size(), 2) << messaggi.testi.join('|').toStdString();
+    // Boxes that do not stop the program may be answered in any order.
+    EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Fascie.orv")).size(), 1);
+    EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Ferie.orv")).size(), 1);
+    w->tmrRefresh_Timer();
+    EXPECT_FALSE(w->ConOrv().RTS());
 }
 
 TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include "app/impostazioni.h"
+#include "app/globali.h"
 #include "support/programma/principale.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace ztr;
 
@@ -53,4 +58,29 @@ TEST(Impostazioni, PredefiniteCinqueRighe)
     EXPECT_EQ(dir.leggi("Impost.stp"), "COM=0\r\nLINGUA=4\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=1\r\n");
     ASSERT_TRUE(ScriviImpostazioniPredefinite(2));
     EXPECT_EQ(dir.leggi("Impost.stp"), "COM=0\r\nLINGUA=2\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\n");
+}
+
+// A settings file that is there but cannot be read is never replaced by the
+// one new line; a write that fails says why.
+TEST(Impostazioni, FileIlleggibileNonSiRiscrive)
+{
+    test::CartellaProgramma dir(false);
+    const QString file = dir.percorso("Impost.stp");
+    ASSERT_TRUE(QDir().mkpath(dir.percorso("altrove")));
+    ASSERT_TRUE(QFile::link(dir.percorso("altrove"), file));   // exists, cannot be read
+    QString errore;
+    EXPECT_FALSE(ScriviImpostazione("COM", "COM=2", &errore));
+    EXPECT_TRUE(errore.contains(file)) << errore.toStdString();
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), dir.percorso("altrove"));
+    EXPECT_TRUE(QDir(dir.percorso("altrove")).isEmpty());
+
+    // The folder cannot take the new file: false, with the path.
+    test::CartellaProgramma altra(false);
+    altra.impostazioni({"COM=1"});
+    ImpostaCartellaProgramma(altra.percorso("non-esiste"));
+    errore.clear();
+    EXPECT_FALSE(ScriviImpostazione("COM", "COM=2", &errore));
+    EXPECT_FALSE(errore.isEmpty());
+    EXPECT_FALSE(ScriviImpostazioniPredefinite(2, &errore));
+    EXPECT_TRUE(errore.contains("non-esiste")) << errore.toStdString();
 }

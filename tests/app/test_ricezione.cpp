@@ -14,6 +14,8 @@
 #include "support/simulatore.h"
 #include "util/orologio.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -325,5 +327,54 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     EXPECT_EQ(memorizzati[2][0], "4711");
     EXPECT_EQ(memorizzati[2][4], "D");
     EXPECT_TRUE(messaggi.testi.isEmpty());
+}
+
+// Storing fails while the program runs: the operator is told once, without
+// reception stopping; the status bar counts the waiting events; they are
+// stored with their own time at the next refresh once storing works.
+TEST(RicezioneDalSimulatore, UnGuastoDellArchivioSiDiceUnaVoltaEGliEventiAspettano)
+{
+    test::Simulatore sim;
+    ASSERT_TRUE(sim.avviato());
+    test::Principale p({"COM1=" + sim.dispositivo()});
+    ASSERT_TRUE(sim.attendi("IC"));
+    Registra(p.dir->percorso("Archivi/Anagrafico.orv"), p.dir->password(), {{"12345", "TX"}});
+    MDIForm1 &w = *p.w;
+    w.objLstUtenti_Chiudi(1);
+    ASSERT_TRUE(p.operatore.prendi().isEmpty());
+    p.operatore.sospendi(true);
+    test::ImpostaGuasto([](test::Operazione o, const QString &) {
+        return o == test::Operazione::Inserisci ? QStringLiteral("database or disk is full") : QString();
+    });
+    auto inAttesa = [&](int n) {
+        return QTest::qWaitFor([&] { return w.Pannello(4)->text() == msgEventsPending + QString::number(n); },
+                               5000);
+    };
+    sim.comando("R A 12345 X .");
+    ASSERT_TRUE(inAttesa(1));
+    // The box is open and the next line is still received.
+    sim.comando("R B 12345 X .");
+    ASSERT_TRUE(inAttesa(2));
+    QList<QPointer<QMessageBox>> aperti;   // the box deletes itself when answered
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(t); b && b->isVisible())
+            aperti << b;
+    ASSERT_EQ(aperti.size(), 1);
+    const QString testo = aperti[0]->text();
+    EXPECT_TRUE(testo.startsWith(msgEventsNotStored));
+    EXPECT_TRUE(testo.contains(w.Ric().dbEventi.Percorso()));
+    EXPECT_TRUE(testo.contains("disk is full"));
+    EXPECT_TRUE(testo.contains(w.Ric().PercorsoRecupero()));
+    p.operatore.sospendi(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !aperti[0] || !aperti[0]->isVisible(); }, 5000));
+
+    test::ImpostaGuasto({});
+    w.tmrRefresh_Timer();
+    EXPECT_TRUE(w.Pannello(4)->text().isEmpty());
+    const auto memorizzati = Eventi(PercorsoGiorno(ContestoProgramma(), w.Ric().GiornoCorrente), p.dir->password());
+    ASSERT_EQ(memorizzati.size(), 2);
+    EXPECT_EQ(memorizzati[0][4], "A");
+    EXPECT_EQ(memorizzati[1][4], "B");
+    EXPECT_EQ(p.operatore.prendi().size(), 1);
 }
 #endif

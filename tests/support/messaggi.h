@@ -16,6 +16,8 @@ public:
     QMessageBox::StandardButton risposta;
     // Texts seen since the last call.
     QStringList prendi();
+    // While suspended, boxes stay open (to see that the program goes on).
+    void sospendi(bool s) { s ? timer_.stop() : timer_.start(); }
 
 private:
     QTimer timer_;

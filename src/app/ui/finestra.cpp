@@ -78,6 +78,17 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+QMessageBox *MessaggioNonBloccante(const QString &testo, QMessageBox::Icon icona, QWidget *genitore)
+{
+    if (!genitore)
+        genitore = MDIForm1::Istanza();
+    auto *box = new QMessageBox(icona, QStringLiteral("Ztr"), testo, QMessageBox::Ok, genitore);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
+}
+
 QMessageBox::StandardButton FinestraFiglia::Messaggio(const QString &testo, QMessageBox::Icon icona,
                                                       QMessageBox::StandardButtons pulsanti,
                                                       QWidget *genitore)

@@ -19,6 +19,11 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
                                       QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
                                       QWidget *genitore = nullptr);
 
+// The same without waiting for the answer: the program goes on (reception
+// included) while the box is shown; it deletes itself when closed.
+QMessageBox *MessaggioNonBloccante(const QString &testo, QMessageBox::Icon icona,
+                                   QWidget *genitore = nullptr);
+
 // Enter and Return press the button that has the focus, else ok.
 void InvioPremeOk(QWidget *finestra, QPushButton *ok);
 // Escape presses the cancel button anywhere in the window.

@@ -95,6 +95,9 @@ MDIForm1::MDIForm1(QWidget *genitore)
     connect(l, &Collegamento::ProtocolloLetto, this, &MDIForm1::AggiornaProtocollo);
     connect(l, &Collegamento::NonRisponde, this, &MDIForm1::Link_NonRisponde);
     connect(l, &Collegamento::PortaPerduta, this, &MDIForm1::ConOrv_Perduta);
+    connect(l, &Collegamento::RegistrazioneGuasta, this, &MDIForm1::Link_RegistrazioneGuasta);
+    connect(l, &Collegamento::EventiSospesi, this, &MDIForm1::Link_EventiSospesi);
+    connect(l, &Collegamento::ArchivioAccantonato, this, &MDIForm1::Link_ArchivioAccantonato);
     connect(l, &Collegamento::DispositivoTornato, this, &MDIForm1::Link_DispositivoTornato);
 }
 
@@ -254,6 +257,41 @@ void MDIForm1::ImpostaTestiPrincipale()
         ImpostaStato(TestoStato(link_->Stato()));
 }
 
+namespace {
+const QString &TestoAbilita(int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return msgEnableUserPassword;
+    case PassDiagnostica: return msgEnableUtilityDiagnosticsPassword;
+    default: return msgEnableMainPassword;
+    }
+}
+
+const QString &TestoDisabilita(int16_t tipo)
+{
+    switch (tipo) {
+    case PassUtenti: return msgDisableUserPassword;
+    case PassDiagnostica: return msgDisableUtilityDiagnosticsPassword;
+    default: return msgDisableMainPassword;
+    }
+}
+} // namespace
+
+QAction *MDIForm1::VocePassword(int16_t tipo) const
+{
+    return tipo == PassUtenti ? mnuAttPassUte : tipo == PassDiagnostica ? mnuAttPassUty : mnuAttPass;
+}
+
+void MDIForm1::ImpostaVocePassword(int16_t tipo, bool disabilita)
+{
+    VocePassword(tipo)->setText(disabilita ? TestoDisabilita(tipo) : TestoAbilita(tipo));
+}
+
+bool MDIForm1::VocePasswordOffreAttivazione(int16_t tipo) const
+{
+    return VocePassword(tipo)->text() == TestoAbilita(tipo);
+}
+
 // ------------------------------------------------------------- status bar
 
 void MDIForm1::CreaBarraStato()
@@ -299,22 +337,42 @@ void MDIForm1::AggiornaDataOra()
     Pannello(2)->setText(OraDiSistema().left(5));
 }
 
+namespace {
+// Opens an archive of the schedule and its snapshot; the error names the file.
+bool ApriOrario(Archivio &db, Recordset &rs, const char *relativo, const char *istruzione,
+                QString *errore)
+{
+    rs.Chiudi();
+    const QString file = Percorso(QString::fromLatin1(relativo));
+    if (!db.Apri(file, PasswordArchivi)) {
+        *errore = file + QStringLiteral(": ") + db.UltimoErrore();
+        return false;
+    }
+    if (!rs.Apri(db, istruzione, Recordset::Snapshot)) {
+        *errore = file + QStringLiteral(": ") + rs.UltimoErrore();
+        db.Chiudi();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool MDIForm1::ApriFascie()
 {
-    rsFascie.Chiudi();
-    return dbFascie.Apri(Percorso(QStringLiteral("Archivi/Fascie.orv")), PasswordArchivi)
-        && rsFascie.Apri(dbFascie, sql::FasciePerInizio, Recordset::Snapshot);
+    return ApriOrario(dbFascie, rsFascie, "Archivi/Fascie.orv", sql::FasciePerInizio, &erroreFasce_);
 }
 
 bool MDIForm1::ApriFerie()
 {
-    rsGiorni.Chiudi();
-    return dbFerie.Apri(Percorso(QStringLiteral("Archivi/Ferie.orv")), PasswordArchivi)
-        && rsGiorni.Apri(dbFerie, sql::GiorniPerInizioOrd, Recordset::Snapshot);
+    return ApriOrario(dbFerie, rsGiorni, "Archivi/Ferie.orv", sql::GiorniPerInizioOrd, &erroreFasce_);
 }
 
 void MDIForm1::AggiornaFascia()
 {
+    // Bands or holidays that cannot be read are not "no bands": the picture
+    // and the RTS line stay as they are.
+    if (!rsFascie.Aperto() || !rsGiorni.Aperto())
+        return;
     const bool abilitata = InFasciaAbilitata(LeggiFasce(rsFascie), LeggiFerie(rsGiorni));
     ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
     // RTS off lets the interface work; on holds it outside the schedule.
@@ -322,6 +380,19 @@ void MDIForm1::AggiornaFascia()
 }
 
 // ----------------------------------------------------------------- load
+
+void MDIForm1::CopriAreaDiLavoro()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    // The frame's widths are known once the window is shown.
+    const QRect cornice = frameGeometry(), interno = geometry();
+    const QMargins bordo(interno.left() - cornice.left(), interno.top() - cornice.top(),
+                         cornice.right() - interno.right(), cornice.bottom() - interno.bottom());
+    setGeometry(area.marginsRemoved(bordo));
+}
 
 bool MDIForm1::Carica()
 {
@@ -343,7 +414,9 @@ bool MDIForm1::Carica()
     ListaUtentiAperta = SerialeAperta = ControlloAperto = false;
     Istruzioni710Aperta = Istruzioni720Aperta = IstruzioniSwAperta = false;
     SettimanaAperta = FerieAperta = false;
+    erroriCaricamento_.clear();
     show();
+    CopriAreaDiLavoro();
     // No input under the splash window.
     setEnabled(false);
     splash_ = new Splash();
@@ -352,18 +425,20 @@ bool MDIForm1::Carica()
     ImpostaTestiPrincipale();
     // Reception copy of the registry (a missing user archive is reported
     // once the splash window has gone).
-    link_->Ric().ApriAnagrafica();
+    if (!link_->Ric().ApriAnagrafica())
+        erroriCaricamento_ << link_->Ric().UltimoErrore();
     // Bands and holidays.
-    ApriFascie();
-    ApriFerie();
+    if (!ApriFascie())
+        erroriCaricamento_ << UltimoErroreFasce();
+    if (!ApriFerie())
+        erroriCaricamento_ << UltimoErroreFasce();
     // Date, time, schedule picture and RTS line.
     AggiornaDataOra();
     ImpostaImmagine(6, QStringLiteral("Immagini/Led_G.bmp"));
     AggiornaFascia();
     tmrShow.start();
-    // Today's archive, reception armed.
-    if (!link_->Ric().ApriArchivioGiorno())
-        Messaggio(link_->Ric().UltimoErrore(), QMessageBox::Critical);
+    // Today's archive (a failure is told as an outage), reception armed.
+    link_->Ric().ApriArchivioGiorno();
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     Elabora();
@@ -378,11 +453,14 @@ void MDIForm1::tmrShow_Timer()
     if (splash_)
         splash_->ChiudiFinestra();
     Elabora();
+    CopriAreaDiLavoro();
     if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
+    for (const QString &e : std::exchange(erroriCaricamento_, {}))
+        SegnalaArchivio(e);
     if (!LeggiPasswordArchivio()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
@@ -467,6 +545,7 @@ void MDIForm1::tmrRefresh_Timer()
 {
     AggiornaDataOra();
     link_->Ric().CambioGiorno();
+    link_->Ric().Riprova();
     link_->Ric().ConsolidaGiorno();
     if (SettimanaAperta || FerieAperta)
         return;
@@ -514,7 +593,13 @@ void MDIForm1::AperturaPortaPrincipale()
 void MDIForm1::AggiornaProtocollo(int16_t n)
 {
     if (Protocollo == 0 || Protocollo != n) {
-        ScriviImpostazione(QStringLiteral("PRTC"), QStringLiteral("PRTC=") + QString::number(n));
+        QString errore;
+        if (!ScriviImpostazione(QStringLiteral("PRTC"), QStringLiteral("PRTC=") + QString::number(n),
+                                &errore)) {
+            MessaggioNonBloccante(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore,
+                                  QMessageBox::Critical);
+            return;
+        }
         Protocollo = n;
     }
 }
@@ -529,6 +614,34 @@ void MDIForm1::LetturaConf()
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
         link_->ImpostaStato(Collegamento::NonInLinea);
     }
+}
+
+void MDIForm1::SegnalaArchivio(const QString &errore)
+{
+    MessaggioNonBloccante(msgArchiveCannotOpen + QStringLiteral("\r\n\r\n") + errore,
+                          QMessageBox::Critical);
+}
+
+void MDIForm1::Link_RegistrazioneGuasta(const QString &errore)
+{
+    MessaggioNonBloccante(msgEventsNotStored + QStringLiteral("\r\n\r\n") + errore
+                              + QStringLiteral("\r\n\r\n") + msgEventsKeptPending
+                              + QStringLiteral("\r\n") + link_->Ric().PercorsoRecupero(),
+                          QMessageBox::Critical);
+}
+
+void MDIForm1::Link_EventiSospesi(int numero)
+{
+    QLabel *p = Pannello(4);
+    p->setText(numero > 0 ? msgEventsPending + QString::number(numero) : QString());
+    p->setFixedWidth(std::max(Px(LarghezzaPannelli[3]),
+                              p->fontMetrics().horizontalAdvance(p->text()) + Px(150)));
+}
+
+void MDIForm1::Link_ArchivioAccantonato(const QString &percorso)
+{
+    MessaggioNonBloccante(msgDamagedArchiveSetAside + QStringLiteral("\r\n") + percorso,
+                          QMessageBox::Warning);
 }
 
 void MDIForm1::Link_StatoCambiato(int16_t stato)
@@ -619,8 +732,13 @@ void MDIForm1::mnuImpCom_Click()
 void MDIForm1::objImpCom_Chiudi(int16_t porta, int16_t modo)
 {
     if (modo == 1) {
+        // The port chosen is used; the operator is told when it cannot be kept.
         PortaCom = porta;
-        ScriviImpostazione(QStringLiteral("COM"), QStringLiteral("COM=") + QString::number(porta));
+        QString errore;
+        if (!ScriviImpostazione(QStringLiteral("COM"), QStringLiteral("COM=") + QString::number(porta),
+                                &errore))
+            MessaggioNonBloccante(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore,
+                                  QMessageBox::Critical);
         AbilitaMenuPrincipali(true);
     }
     SerialeAperta = false;
@@ -681,15 +799,16 @@ void MDIForm1::mnuUtility_Click()
 void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
 {
     // A saved list counts for reception from now on.
-    if (modo == 1)
-        link_->Ric().ApriAnagrafica();
+    if (modo == 1 && !link_->Ric().ApriAnagrafica())
+        SegnalaArchivio(link_->Ric().UltimoErrore());
     ListaUtentiAperta = false;
 }
 
 void MDIForm1::objSettimana_Chiudi()
 {
     SettimanaAperta = false;
-    ApriFascie();
+    if (!ApriFascie())
+        SegnalaArchivio(UltimoErroreFasce());
     if (!FerieAperta)
         AggiornaFascia();
 }
@@ -697,7 +816,8 @@ void MDIForm1::objSettimana_Chiudi()
 void MDIForm1::objFerie_Chiudi()
 {
     FerieAperta = false;
-    ApriFerie();
+    if (!ApriFerie())
+        SegnalaArchivio(UltimoErroreFasce());
     if (!SettimanaAperta)
         AggiornaFascia();
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include "archive/archivio.h"
@@ -54,6 +55,10 @@ public:
 
     // Title, menu texts, long date and state text in the current language.
     void ImpostaTestiPrincipale();
+    // The password entry of a kind (1 mnuAttPass, 2 mnuAttPassUte, 3
+    // mnuAttPassUty) offers to enable its password, or to disable it.
+    void ImpostaVocePassword(int16_t tipo, bool disabilita);
+    bool VocePasswordOffreAttivazione(int16_t tipo) const;
 
     // ---- status bar
     QLabel *Pannello(int n) const { return pannelli_[n - 1]; }
@@ -91,11 +96,13 @@ public:
     // Updates Protocollo and "PRTC" from a protocol number.
     void AggiornaProtocollo(int16_t numero);
 
-    // ---- archives of the schedule, closed while their editors are open
+    // ---- archives of the schedule, closed while their editors are open.
+    // Failures give the path and the system's description (UltimoErroreFasce).
     Archivio dbFascie, dbFerie;
     Recordset rsFascie, rsGiorni;
     bool ApriFascie();
     bool ApriFerie();
+    QString UltimoErroreFasce() const { return erroreFasce_; }
 
     // ---- child windows of one instance
     // Shows the window of that type if it exists (brought forward) or a new one.
@@ -159,6 +166,15 @@ private:
     void Link_CodiceRicevuto(const EventoDecodificato &e);
     // The periodic check found the interface silent: the notice and the flash.
     void Link_NonRisponde();
+    // Storing events fails: the operator is told, reception goes on.
+    void Link_RegistrazioneGuasta(const QString &errore);
+    // Panel 4 shows how many events wait to be stored.
+    void Link_EventiSospesi(int numero);
+    void Link_ArchivioAccantonato(const QString &percorso);
+    // An archive that cannot be opened, told without stopping the program.
+    void SegnalaArchivio(const QString &errore);
+    // The frame (not only the client area) covers the desktop work area.
+    void CopriAreaDiLavoro();
     // Flag and reference of instruction viewer 1, 2 or 3.
     struct Visore {
         bool &aperta;
@@ -166,6 +182,7 @@ private:
     };
     Visore VisoreIstruzioni(int numero);
     void Scarica();   // unload: every step attempted, failures ignored
+    QAction *VocePassword(int16_t tipo) const;
 
     QMdiArea *area_ = nullptr;
     QLabel *pannelli_[6] = {};
@@ -173,8 +190,11 @@ private:
     std::unique_ptr<Collegamento> link_;
     QPointer<Splash> splash_;
     bool chiusuraForzata_ = false;
+    // Failures of the load, told once the splash window has gone.
+    QStringList erroriCaricamento_;
     bool lampeggio_ = false;
     QString titolo_;
+    QString erroreFasce_;
 };
 
 template <class W, class... A> W *MDIForm1::Unica(A &&...argomenti)

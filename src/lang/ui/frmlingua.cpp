@@ -72,7 +72,12 @@ void frmLingua::cmdOk_Click()
             n = i + 1;
             break;
         }
-    ScriviImpostazione(QStringLiteral("LINGUA"), QStringLiteral("LINGUA=") + QString::number(n));
+    QString errore;
+    if (!ScriviImpostazione(QStringLiteral("LINGUA"), QStringLiteral("LINGUA=") + QString::number(n),
+                            &errore)) {
+        Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
+        return;
+    }
     Lingua = static_cast<int16_t>(n);
     CaricaMessaggi(Lingua);
     MDIForm1::Istanza()->ImpostaTestiPrincipale();

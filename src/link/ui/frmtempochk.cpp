@@ -121,7 +121,12 @@ void frmTempochk::cmdOk_Click()
         return;
     }
     const int16_t m = static_cast<int16_t>(automatico ? valore : 0);
-    ScriviImpostazione(QStringLiteral("CHECK"), QStringLiteral("CHECK=") + QString::number(m));
+    QString errore;
+    if (!ScriviImpostazione(QStringLiteral("CHECK"), QStringLiteral("CHECK=") + QString::number(m),
+                            &errore)) {
+        Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
+        return;
+    }
     d_->esito = true;
     emit ModificaMin(m);
     ChiudiFinestra();

@@ -19,33 +19,6 @@
 namespace ztr {
 
 namespace {
-QAction *Voce(MDIForm1 &m, int16_t tipo)
-{
-    switch (tipo) {
-    case PassUtenti: return m.mnuAttPassUte;
-    case PassDiagnostica: return m.mnuAttPassUty;
-    default: return m.mnuAttPass;
-    }
-}
-
-const QString &TestoAbilita(int16_t tipo)
-{
-    switch (tipo) {
-    case PassUtenti: return msgEnableUserPassword;
-    case PassDiagnostica: return msgEnableUtilityDiagnosticsPassword;
-    default: return msgEnableMainPassword;
-    }
-}
-
-const QString &TestoDisabilita(int16_t tipo)
-{
-    switch (tipo) {
-    case PassUtenti: return msgDisableUserPassword;
-    case PassDiagnostica: return msgDisableUtilityDiagnosticsPassword;
-    default: return msgDisableMainPassword;
-    }
-}
-
 void Rimuovi(MDIForm1 &m, int16_t tipo)
 {
     QString errore;
@@ -53,8 +26,7 @@ void Rimuovi(MDIForm1 &m, int16_t tipo)
         Messaggio(errore, QMessageBox::Critical);
         return;
     }
-    if (QAction *v = Voce(m, tipo))
-        v->setText(TestoAbilita(tipo));
+    m.ImpostaVocePassword(tipo, false);
 }
 } // namespace
 
@@ -67,14 +39,12 @@ void AbilitaMenu(QMenu *menu, bool abilita)
 void ImpostaTestiPassword(MDIForm1 &m)
 {
     for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
-        if (QAction *v = Voce(m, t))
-            v->setText(PasswordImpostata(t) ? TestoDisabilita(t) : TestoAbilita(t));
+        m.ImpostaVocePassword(t, PasswordImpostata(t));
 }
 
 void MostraPasswordImpostata(MDIForm1 &m, int16_t tipo)
 {
-    if (QAction *v = Voce(m, tipo))
-        v->setText(TestoDisabilita(tipo));
+    m.ImpostaVocePassword(tipo, true);
 }
 
 QLineEdit *CasellaPassword(QWidget *finestra, const char *nome)
@@ -165,10 +135,9 @@ void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass)
 
 void mnuAttPass_Click(MDIForm1 &m, int16_t tipo)
 {
-    QAction *v = Voce(m, tipo);
-    if (!v)
+    if (tipo < PassPrincipale || tipo > PassDiagnostica)
         return;
-    if (v->text() != TestoAbilita(tipo)) {
+    if (!m.VocePasswordOffreAttivazione(tipo)) {
         ApriPassProg(m, tipo, true);
         return;
     }

@@ -49,7 +49,9 @@ Principale::Principale(const QStringList &righe, Avvio avvio)
     PreparaAvvio(&errore);
     w = std::make_unique<MDIForm1>();
     w->Carica();
-    w->tmrShow_Timer();
+    // On a slow machine the splash timer may already have run during the load.
+    if (w->tmrShow.isActive())
+        w->tmrShow_Timer();
 }
 
 Principale::~Principale()
