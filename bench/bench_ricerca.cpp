@@ -7,6 +7,8 @@
 #include "archive/archivio.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "archive/giorno.h"
+#include "archive/istruzioni.h"
 #include "events/esporta.h"
 #include "events/ricerca.h"
 #include "lang/messaggi.h"
@@ -98,6 +100,8 @@ struct Anno {
                 "'TX', char(65 + abs(random()) % 4), '', '', '%4' FROM n; COMMIT;")
                           .arg(EventiAlGiorno - 1).arg(Codici).arg(giorno, ord));
             Esporta(db, chiaro + QStringLiteral("/Eventi_") + giorno + QStringLiteral(".db"));
+            // Past days as reception leaves them.
+            LasciaGiorno(db);
         }
         QFile f(PercorsoGiorno(ctx, GiornoDi(0)));
         f.open(QIODevice::ReadOnly);
@@ -140,10 +144,25 @@ double Shell(const QString &programma, const QString &script, const QString &dat
     return secondi;
 }
 
-// P3a: one code over the year.
+// Every day of the year in WAL mode (wal) or back in rollback-journal mode.
+void ModoGiorni(bool wal)
+{
+    Anno &a = A();
+    for (int g = 0; g < Giorni; ++g) {
+        Archivio db;
+        db.Apri(PercorsoGiorno(a.ctx, GiornoDi(g)), a.ctx.passwordArchivi);
+        db.Esegui(QString::fromLatin1(wal ? sql::RegistroWal : sql::RegistroDelete));
+    }
+}
+
+// P3a: one code over the year; range(1) = 1 with every day still in WAL
+// mode (days left by a crash) instead of as reception leaves them.
 void P3a_RicercaCodice(benchmark::State &s)
 {
     Anno &a = A();
+    const bool wal = s.range(1) != 0;
+    if (wal)
+        ModoGiorni(true);
     RicercaEventi r(a.ctx);
     r.ImpostaLettoriParalleli(int(s.range(0)));
     FiltriRicerca f;
@@ -183,8 +202,19 @@ void P3a_RicercaCodice(benchmark::State &s)
     s.counters["sqlite3_s"] = sqlite / double(s.iterations());
     s.counters["sqlcipher_s"] = sqlcipher / double(s.iterations());
     s.counters["ratio_to_sqlite3"] = motore / sqlite;
+    s.SetLabel(wal ? "days in WAL mode" : "past days");
+    if (wal)
+        ModoGiorni(false);
 }
-BENCHMARK(P3a_RicercaCodice)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(P3a_RicercaCodice)
+    ->ArgNames({"readers", "wal"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // P3b: everything in the year, with names, into the result archive.
 void P3b_RicercaTutto(benchmark::State &s)

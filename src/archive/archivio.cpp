@@ -141,8 +141,10 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
         errore_ = e;
         return false;
     }
+    const bool lettura = scrittura == Scrittura::Lettura;
     if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+                        (lettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
         errore_ = ErroreSqlite(db_);
         Chiudi();
         return false;
@@ -150,8 +152,9 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
     sqlite3_busy_timeout(db_, 5000);
     // Closing keeps the error text.
     if (!Chiave(password, false) || !Esegui(QString::fromLatin1(sql::ProvaLettura))
-        || !Esegui(QString::fromLatin1(scrittura == Scrittura::Durevole ? sql::SincroniaPiena
-                                                                         : sql::SincroniaSpenta))) {
+        || (!lettura
+            && !Esegui(QString::fromLatin1(scrittura == Scrittura::Durevole ? sql::SincroniaPiena
+                                                                              : sql::SincroniaSpenta)))) {
         Chiudi();
         return false;
     }

@@ -6,7 +6,8 @@
 //
 // Day archives and the search results run in WAL mode (set in their
 // templates, so every copy inherits it): a commit is one append to the log
-// and one sync. Their committed changes may sit in the "-wal" file beside
+// and one sync. A day archive goes back to a plain rollback journal when
+// reception leaves it, so that past days open without a log to set up. Their committed changes may sit in the "-wal" file beside
 // them until a checkpoint, so such an archive is copied with CopiaArchivio,
 // never as a bare file.
 #include <QByteArray>
@@ -29,7 +30,8 @@ public:
     // returns (synchronous FULL), so it survives a crash of the machine.
     // Provvisoria: scratch archives whose content may be rebuilt
     // (synchronous OFF; a crash of the program still leaves them whole).
-    enum class Scrittura { Durevole, Provvisoria };
+    // Lettura: opened read-only, nothing written to the file on opening.
+    enum class Scrittura { Durevole, Provvisoria, Lettura };
 
     Archivio() = default;
     ~Archivio();

@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
 namespace ztr {
 
 namespace {
@@ -54,6 +57,24 @@ bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QStrin
     return true;
 }
 
+bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore)
+{
+    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Lettura))
+        return true;
+    return ApriGiorno(ctx, giorno, db, errore);
+}
+
+void LasciaGiorno(Archivio &db)
+{
+    if (!db.Aperto())
+        return;
+    // Reception waits little for a reader: the switch can wait for next time.
+    sqlite3_busy_timeout(db.Connessione(), 200);
+    if (db.PuntoDiControllo(Archivio::Punto::Svuota))
+        db.Esegui(QString::fromLatin1(sql::RegistroDelete));
+    db.Chiudi();
+}
+
 bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
                      QString *accantonato, QString *errore)
 {
@@ -64,8 +85,10 @@ bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
     if (!EsisteFile(file) && !CopiaFile(modello, file, errore))
         return false;
     bool danneggiato = false;
-    if (ApriEVerifica(ctx, file, db, &danneggiato))
+    if (ApriEVerifica(ctx, file, db, &danneggiato)) {
+        db.Esegui(QString::fromLatin1(sql::RegistroWal));
         return true;
+    }
     if (!danneggiato) {
         Errore(errore, file + QStringLiteral(": ") + db.UltimoErrore());
         return false;
@@ -82,6 +105,7 @@ bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
         Errore(errore, file + QStringLiteral(": ") + db.UltimoErrore());
         return false;
     }
+    db.Esegui(QString::fromLatin1(sql::RegistroWal));
     return true;
 }
 

@@ -12,13 +12,23 @@ class Archivio;
 // Opens the day archive of giorno (DD-MM-YYYY); false when it is missing or
 // cannot be opened.
 bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore = nullptr);
+// The same for reading only: nothing is written to the file on opening. An
+// archive that a reader alone cannot open (a log left by a crash to bring
+// in) is opened as ApriGiorno does.
+bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore = nullptr);
 
 // Opens the day archive of giorno, creating it from "Archivi/Eventiorg.orv"
 // when missing. A file that is there but is not a readable day archive
 // (damaged) is renamed aside intact, never overwritten or deleted, and a
 // fresh archive takes its place; accantonato then holds the damaged file's
-// new path (empty otherwise).
+// new path (empty otherwise). The archive is put in WAL mode for adding
+// (one sync per commit); where that fails it stays as it is, still correct.
 bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
                      QString *accantonato = nullptr, QString *errore = nullptr);
+// Closes a day archive that reception adds to: its log is brought into the
+// file and the archive goes back to a rollback journal, so that a reader
+// opens it without setting up a log. A switch that fails (another connection
+// holds the archive) leaves it in WAL mode, still whole.
+void LasciaGiorno(Archivio &db);
 
 } // namespace ztr

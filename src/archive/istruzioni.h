@@ -61,6 +61,9 @@ inline constexpr char ProvaLettura[] = "SELECT count(*) FROM sqlite_master";
 inline constexpr char SincroniaPiena[] = "PRAGMA synchronous=FULL";
 inline constexpr char SincroniaSpenta[] = "PRAGMA synchronous=OFF";
 inline constexpr char ModoRegistro[] = "PRAGMA journal_mode";
+// A day archive keeps a write-ahead log only while reception adds to it.
+inline constexpr char RegistroWal[] = "PRAGMA journal_mode=WAL";
+inline constexpr char RegistroDelete[] = "PRAGMA journal_mode=DELETE";
 inline constexpr char SvuotaRegistro[] = "PRAGMA wal_checkpoint(TRUNCATE)";
 inline constexpr char ControlloIntegrita[] = "PRAGMA integrity_check";
 

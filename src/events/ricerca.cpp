@@ -70,7 +70,7 @@ LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByt
         return g;
     g.esiste = true;
     Archivio db;
-    if (!ApriGiorno(ctx, giorno, db, &g.errore))
+    if (!ApriGiornoInLettura(ctx, giorno, db, &g.errore))
         return g;
     Istruzione q;
     if (!q.Prepara(db.Connessione(), sql)) {

@@ -86,7 +86,7 @@ private:
     bool annullata_ = false;
     QStringList illeggibili_;
     QString errore_;
-    int paralleli_ = 4;
+    int paralleli_ = 8;
 };
 
 } // namespace ztr

@@ -105,10 +105,15 @@ bool Ricezione::ApriArchivioGiorno()
     return false;
 }
 
+Ricezione::~Ricezione()
+{
+    ChiudiArchivioGiorno();
+}
+
 void Ricezione::ChiudiArchivioGiorno()
 {
     aggiuntaEvento.Chiudi();
-    dbEventi.Chiudi();
+    LasciaGiorno(dbEventi);
 }
 
 bool Ricezione::CambioGiorno()

@@ -38,6 +38,11 @@ struct EventoDaRegistrare {
 
 class Ricezione {
 public:
+    Ricezione() = default;
+    ~Ricezione();
+    Ricezione(const Ricezione &) = delete;
+    Ricezione &operator=(const Ricezione &) = delete;
+
     // Program folder and archive password of the archives below.
     void ImpostaContesto(const Contesto &ctx) { ctx_ = ctx; }
     const Contesto &Ctx() const { return ctx_; }
@@ -60,6 +65,7 @@ public:
     void ChiudiAnagrafica();
     // Opens today's day archive, creating it from its template when missing.
     bool ApriArchivioGiorno();
+    // Leaves the day archive in rollback-journal mode (see LasciaGiorno).
     void ChiudiArchivioGiorno();
     // Switches to the archive of the current date when the date has changed.
     bool CambioGiorno();

@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
 using namespace ztr;
 
 namespace {
@@ -50,6 +53,23 @@ QVector<QStringList> Eventi(const QString &archivio, const QString &password)
         r << QStringList{rs.Campo("Codice"), rs.Campo("Data"), rs.Campo("Ora"), rs.Campo("Tipo"),
                          rs.Campo("Canale"), rs.Campo("AbCh"), rs.Campo("ZtrDis"), rs.Campo("DataOrd")};
     return r;
+}
+
+QString ModoRegistro(Archivio &db)
+{
+    sqlite3_stmt *st = nullptr;
+    QString modo;
+    if (sqlite3_prepare_v2(db.Connessione(), sql::ModoRegistro, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        modo = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return modo;
+}
+
+QString ModoRegistro(const QString &archivio, const QString &password)
+{
+    Archivio db;
+    return db.Apri(archivio, password) ? ModoRegistro(db) : QStringLiteral("not open");
 }
 
 QString Riga(const char *testo)
@@ -181,6 +201,51 @@ TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
     EXPECT_EQ(r.GiornoCorrente, "01-03-2004");
     EXPECT_TRUE(EsisteFile(PercorsoGiorno(ContestoProgramma(), "01-03-2004")));
     EXPECT_FALSE(r.CambioGiorno());
+}
+
+TEST_F(RicezioneTest, IlGiornoLasciatoHaUnRegistroDiRitornoEOggiScriveNelLog)
+{
+    OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(23, 0, 0)));
+    const QString ieri = PercorsoGiorno(ContestoProgramma(), "05-03-2004");
+    const QString oggi = PercorsoGiorno(ContestoProgramma(), "06-03-2004");
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    EXPECT_EQ(ModoRegistro(r.dbEventi), "wal");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
+
+    // Change of day: yesterday is a plain file holding every event.
+    orologio.ora = QDateTime(QDate(2004, 3, 6), QTime(0, 0, 5));
+    ASSERT_TRUE(r.CambioGiorno());
+    EXPECT_EQ(ModoRegistro(r.dbEventi), "wal");
+    EXPECT_FALSE(EsisteFile(ieri + "-wal"));
+    EXPECT_EQ(ModoRegistro(ieri, dir.password()), "delete");
+    EXPECT_EQ(Eventi(ieri, dir.password()).size(), 3);
+    ASSERT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
+
+    // End of the program, then a restart on the same day: WAL again.
+    r.ChiudiArchivioGiorno();
+    EXPECT_EQ(ModoRegistro(oggi, dir.password()), "delete");
+    {
+        Ricezione dopo;
+        dopo.ImpostaContesto(ContestoProgramma());
+        ASSERT_TRUE(dopo.ApriAnagrafica());
+        ASSERT_TRUE(dopo.ApriArchivioGiorno());
+        EXPECT_EQ(ModoRegistro(dopo.dbEventi), "wal");
+        ASSERT_TRUE(dopo.RegistraEvento(Riga("R/A-000012345X..")));
+        // A reader holding the archive at the change of day: the switch
+        // gives way, the archive stays in WAL mode and keeps every event.
+        Archivio lettore;
+        ASSERT_TRUE(lettore.Apri(oggi, dir.password(), Archivio::Scrittura::Lettura));
+        Recordset rs;
+        ASSERT_TRUE(rs.Apri(lettore, sql::EventiPerDataOraProg, Recordset::Snapshot));
+        EXPECT_EQ(rs.NumeroRecord(), 2);
+        orologio.ora = QDateTime(QDate(2004, 3, 7), QTime(0, 0, 1));
+        ASSERT_TRUE(dopo.RegistraEvento(Riga("R/A-000012345X..")));
+        EXPECT_EQ(dopo.GiornoCorrente, "07-03-2004");
+        EXPECT_EQ(Eventi(oggi, dir.password()).size(), 2);
+        EXPECT_EQ(Eventi(PercorsoGiorno(ContestoProgramma(), "07-03-2004"), dir.password()).size(), 1);
+    }
+    EXPECT_EQ(Eventi(oggi, dir.password()).size(), 2);
 }
 
 #ifdef ZTR_SIM_PATH

@@ -2,9 +2,13 @@
 
 #include "archive/archivio.h"
 #include "archive/contesto.h"
+#include "archive/file.h"
+#include "archive/giorno.h"
+#include "archive/istruzioni.h"
 #include "events/ricerca.h"
 #include "eventi_prova.h"
 #include "support/cartella_temp.h"
+#include "util/aiuti.h"
 
 #include <QFile>
 
@@ -134,6 +138,52 @@ TEST_F(RicercaTest, GiorniDelPeriodoMancantiEIlleggibili)
     EXPECT_EQ(ricerca.GiorniIlleggibili(), (QStringList{"01/01/2005", "03/01/2005"}));
 }
 
+TEST_F(RicercaTest, GiorniInOgniModoDiRegistroLettiSenzaScriverli)
+{
+    const auto aggiungi = [](Archivio &db, const QString &giorno, const QString &ora) {
+        Inserimento ins;
+        ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+        ASSERT_TRUE(ins.Esegui({"7", giorno, ora, "TX", "A", "", "", DataOrdinabile(giorno)}));
+    };
+    // A past day as reception leaves it: a rollback journal, nothing beside it.
+    const QString passato = PercorsoGiorno(ctx, "01-03-2004");
+    Giorno("01-03-2004", {{"7", "08:00:00"}});
+    {
+        Archivio db;
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, "01-03-2004", db));
+        LasciaGiorno(db);
+    }
+    const QByteArray primaDellaRicerca = test::Contenuto(passato);
+    // A day left by a crash: an event only in its log, no shared-memory file.
+    const QString lasciato = PercorsoGiorno(ctx, "02-03-2004");
+    Giorno("02-03-2004", {{"7", "08:00:00"}});
+    {
+        Archivio db;
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, "02-03-2004", db));
+        aggiungi(db, "02-03-2004", "09:00:00");
+        ASSERT_TRUE(QFile::copy(lasciato, lasciato + ".file"));
+        ASSERT_TRUE(QFile::copy(lasciato + "-wal", lasciato + ".log"));
+    }
+    QFile::remove(lasciato);
+    ASSERT_TRUE(QFile::rename(lasciato + ".file", lasciato));
+    ASSERT_TRUE(QFile::rename(lasciato + ".log", lasciato + "-wal"));
+    // Today's, open for adding while the search reads it.
+    Giorno("03-03-2004", {{"7", "08:00:00"}});
+    Archivio oggi;
+    ASSERT_TRUE(ApriOCreaGiorno(ctx, "03-03-2004", oggi));
+    aggiungi(oggi, "03-03-2004", "09:00:00");
+
+    EXPECT_EQ(Cerca(Giorni("01/03/2004", "03/03/2004")),
+              (QStringList{"7 01 08:00:00", "7 02 08:00:00", "7 02 09:00:00", "7 03 08:00:00", "7 03 09:00:00"}));
+    EXPECT_TRUE(ricerca.GiorniIlleggibili().isEmpty());
+    EXPECT_EQ(test::Contenuto(passato), primaDellaRicerca);
+    for (const char *accanto : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(EsisteFile(passato + accanto)) << accanto;
+    // Reception goes on adding after the search.
+    aggiungi(oggi, "03-03-2004", "10:00:00");
+    EXPECT_EQ(Cerca(Giorni("03/03/2004", "03/03/2004")).size(), 3);
+}
+
 TEST_F(RicercaTest, AnnullareNelSecondoGiornoTieneQuantoTrovato)
 {
     QVector<EventoProva> molti;
@@ -145,8 +195,8 @@ TEST_F(RicercaTest, AnnullareNelSecondoGiornoTieneQuantoTrovato)
     int chiamate = 0;
     const QStringList trovati = Cerca(Giorni("01/03/2004", "03/03/2004"), [&](const Avanzamento &a) {
         ++chiamate;
-        // While a day is still being read its count is not known yet (0).
-        if (a.giorno == "01/03/2004" && a.massimo != 0) {
+        // While a day is still being read its size is not known yet (0).
+        if (a.giorno == "01/03/2004" && a.valore > 0) {
             EXPECT_EQ(a.massimo, 10);
         }
         return !(a.giorno == "02/03/2004" && a.valore == 3);
