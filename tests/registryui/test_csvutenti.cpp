@@ -2,8 +2,10 @@
 #include "supporto_lista.h"
 #include "lang/messaggi.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
