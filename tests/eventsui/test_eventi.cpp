@@ -254,6 +254,24 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     }
 }
 
+TEST_F(FinestraEventi, StampaRifiutaSenzaStampanteOSenzaEventi)
+{
+    Apri();
+    const int16_t stampante = IndiceStampante;
+    struct { int16_t indice; void (frmEventi::*azione)(); const QString *messaggio; } casi[] = {
+        {-1, &frmEventi::cmdStampa_Click, &msgNoPrinterInstalled},
+        {0, &frmEventi::cmdStampa_Click, &msgNoEventsAvailable},
+        {-1, &frmEventi::cmdAnteprima_Click, &msgNoEventsAvailable},
+    };
+    for (const auto &c : casi) {
+        IndiceStampante = c.indice;
+        Rispondi();
+        (f->*c.azione)();
+        EXPECT_EQ(Testi(), QStringList{*c.messaggio});
+    }
+    IndiceStampante = stampante;
+}
+
 TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
 {
     Apri();

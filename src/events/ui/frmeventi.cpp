@@ -9,6 +9,7 @@
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "print/listini.h"
+#include "print/ui/stampa_ui.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -28,6 +29,7 @@
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ztr {
@@ -157,10 +159,11 @@ frmEventi::frmEventi(QWidget *genitore)
     };
     cmdRicerca = pulsante("cmdRicerca", msgSearch2);
     cmdStampa = pulsante("cmdStampa", msgPrint);
+    cmdAnteprima = pulsante("cmdAnteprima", msgPrintPreview);
     cmdToExcel = pulsante("cmdToExcel", msgExportExcel);
     cmdChiudi = pulsante("cmdChiudi", msgClose);
     auto *vb = new QVBoxLayout();
-    for (QPushButton *b : {cmdRicerca, cmdStampa, cmdToExcel, cmdChiudi})
+    for (QPushButton *b : {cmdRicerca, cmdStampa, cmdAnteprima, cmdToExcel, cmdChiudi})
         vb->addWidget(b);
     vb->addStretch();
 
@@ -194,6 +197,9 @@ frmEventi::frmEventi(QWidget *genitore)
     connect(txtCodice, &QLineEdit::textChanged, this, &frmEventi::txtCodice_Change);
     connect(cmdRicerca, &QPushButton::clicked, this, &frmEventi::cmdRicerca_Click);
     connect(cmdStampa, &QPushButton::clicked, this, &frmEventi::cmdStampa_Click);
+    connect(cmdAnteprima, &QPushButton::clicked, this, &frmEventi::cmdAnteprima_Click);
+    tmrStampa = new QTimer(this);
+    tmrStampa->setObjectName(QStringLiteral("tmrStampa"));
     connect(cmdToExcel, &QPushButton::clicked, this, &frmEventi::cmdToExcel_Click);
     connect(cmdChiudi, &QPushButton::clicked, this, &frmEventi::cmdChiudi_Click);
 
@@ -212,8 +218,6 @@ frmEventi::frmEventi(QWidget *genitore)
     for (QCheckBox *c : chkCanali)
         c->setChecked(true);
     cmbCanali->setCurrentIndex(0);
-    // Printing the result comes with the listing printer.
-    cmdStampa->setEnabled(false);
 }
 
 frmEventi::~frmEventi() = default;
@@ -449,10 +453,31 @@ void frmEventi::objRicercaPr_Annulla()
     RicercaAttiva = false;
 }
 
+QVector<QStringList> frmEventi::RigheDaStampare() const
+{
+    QVector<QStringList> righe;
+    righe.reserve(DataGrid.rowCount());
+    for (int i = 0; i < DataGrid.rowCount(); ++i)
+        righe << ValoriRiga(ListinoRicercaEventi, DataGrid.Riga(i));
+    return righe;
+}
+
 void frmEventi::cmdStampa_Click()
+{
+    if (IndiceStampante == -1)
+        Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
+    else if (DataGrid.rowCount() == 0)
+        Messaggio(msgNoEventsAvailable, QMessageBox::Information);
+    else
+        StampaListinoSuStampante(this, *tmrStampa, ListinoRicercaEventi, RigheDaStampare());
+}
+
+void frmEventi::cmdAnteprima_Click()
 {
     if (DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
+    else
+        AnteprimaListino(this, ListinoRicercaEventi, RigheDaStampare());
 }
 
 void frmEventi::cmdToExcel_Click()

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace ztr {
 
@@ -41,7 +42,8 @@ public:
     QLineEdit *txtDataOrig, *txtDataFine, *txtOraIn, *txtOraFine, *txtCodice;
     QComboBox *dbcmbCognome, *dbcmbNome, *cmbCanali;
     QCheckBox *chkTipo[2], *chkCanali[4];
-    QPushButton *cmdRicerca, *cmdStampa, *cmdToExcel, *cmdChiudi;
+    QPushButton *cmdRicerca, *cmdStampa, *cmdAnteprima, *cmdToExcel, *cmdChiudi;
+    QTimer *tmrStampa;
     QTableView *dbgrdDati;
     ModelloRisultati DataGrid;
     bool RicercaAttiva = false;
@@ -53,6 +55,7 @@ public:
     void txtCodice_Change();
     void cmdRicerca_Click();
     void cmdStampa_Click();
+    void cmdAnteprima_Click();
     void cmdToExcel_Click();
     void cmdChiudi_Click();
     void objRicercaPr_Annulla();
@@ -70,6 +73,8 @@ private:
     // The bound code of a combo's chosen row; empty when none is chosen.
     static QString CodiceScelto(const QComboBox *c);
     bool Valida();
+    // The result as rows of the event-search listing.
+    QVector<QStringList> RigheDaStampare() const;
     void Errore(QLineEdit *casella, const QString &testo);
 
     Contesto ctx_;
