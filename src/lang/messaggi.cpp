@@ -228,6 +228,18 @@ QString msgPdfFiles;
 QString msgNoAccessSerialDevice;
 QString msgMapDevice;
 QString msgCannotWriteFile;
+QString msgImportCsv;
+QString msgExportCsv;
+QString msgCsvFiles;
+QString msgImportSummary;
+QString msgImportSkippedRow;
+QString msgImportMoreSkipped;
+QString msgReasonInvalidCode;
+QString msgReasonCodeTooLarge;
+QString msgReasonUnknownType;
+QString msgReasonAlreadyPresent;
+QString msgCannotReadFile;
+QString msgExportedUsers;
 
 
 namespace {

@@ -256,5 +256,24 @@ extern QString msgNoAccessSerialDevice;
 extern QString msgMapDevice;
 // %1 the file.
 extern QString msgCannotWriteFile;
+// Import CSV / export CSV buttons of the user list.
+extern QString msgImportCsv;
+extern QString msgExportCsv;
+extern QString msgCsvFiles;
+// The import summary: %1 added, %2 skipped, %3 with texts cut.
+extern QString msgImportSummary;
+// A skipped row: %1 its line, %2 the code as written, %3 the reason.
+extern QString msgImportSkippedRow;
+// %1 skipped rows not listed.
+extern QString msgImportMoreSkipped;
+// Why a row was skipped.
+extern QString msgReasonInvalidCode;
+extern QString msgReasonCodeTooLarge;
+extern QString msgReasonUnknownType;
+extern QString msgReasonAlreadyPresent;
+// %1 the file.
+extern QString msgCannotReadFile;
+// %1 users written to the file %2.
+extern QString msgExportedUsers;
 
 } // namespace ztr

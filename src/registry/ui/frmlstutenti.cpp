@@ -1,20 +1,26 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
+#include "archive/file.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
 #include "print/listini.h"
 #include "print/stampa.h"
 #include "print/ui/stampa_ui.h"
+#include "registry/importazione.h"
 #include "registry/troncato.h"
 #include "registry/ui/frmaddcod.h"
 #include "registry/ui/frminscodice.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
+#include "util/aiuti.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -99,11 +105,13 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     pulsante(cmdPrecod, "cmdPrecod", msgNewPrecoded);
     pulsante(cmdRicTx, "cmdRicTx", msgTxRecognition);
     pulsante(cmdDoppioni, "cmdDoppioni", msgDoubles);
+    pulsante(cmdImporta, "cmdImporta", msgImportCsv);
+    pulsante(cmdEsporta, "cmdEsporta", msgExportCsv);
     auto *b1 = new QHBoxLayout();
     for (QPushButton *b : {cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx})
         b1->addWidget(b);
     auto *b2 = new QHBoxLayout();
-    for (QPushButton *b : {cmdDoppioni, cmdStampa, cmdAnteprima})
+    for (QPushButton *b : {cmdDoppioni, cmdStampa, cmdAnteprima, cmdImporta, cmdEsporta})
         b2->addWidget(b);
     b2->addStretch();
     for (QPushButton *b : {cmdSalva, cmdChiudi})
@@ -124,6 +132,8 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     connect(cmdPrecod, &QPushButton::clicked, this, &frmLstUtenti::cmdPrecod_Click);
     connect(cmdRicTx, &QPushButton::clicked, this, &frmLstUtenti::cmdRicTx_Click);
     connect(cmdDoppioni, &QPushButton::clicked, this, &frmLstUtenti::cmdDoppioni_Click);
+    connect(cmdImporta, &QPushButton::clicked, this, &frmLstUtenti::cmdImporta_Click);
+    connect(cmdEsporta, &QPushButton::clicked, this, &frmLstUtenti::cmdEsporta_Click);
     tmrLoad.setSingleShot(true);
     tmrRicOn.setSingleShot(true);
     tmrStampa.setSingleShot(true);
@@ -398,6 +408,111 @@ void frmLstUtenti::cmdDoppioni_Click()
 void frmLstUtenti::objRepDoppioni_Chiudi()
 {
     Abilita(true);
+}
+
+// ------------------------------------------------------- CSV in and out
+
+namespace {
+
+QString MotivoScarto(Scarto s)
+{
+    switch (s) {
+    case Scarto::CodiceNonValido: return msgReasonInvalidCode;
+    case Scarto::CodiceTroppoGrande: return msgReasonCodeTooLarge;
+    case Scarto::TipoSconosciuto: return msgReasonUnknownType;
+    case Scarto::GiaPresente: return msgReasonAlreadyPresent;
+    }
+    return {};
+}
+
+// Rows of skipped lines listed in the summary; the rest are counted.
+constexpr int ScartiElencati = 20;
+
+} // namespace
+
+void frmLstUtenti::cmdImporta_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    const QString file = QFileDialog::getOpenFileName(this, TogliAmpersand(msgImportCsv), QString(),
+                                                      msgCsvFiles);
+    if (!file.isEmpty())
+        Importa(file);
+}
+
+void frmLstUtenti::cmdEsporta_Click()
+{
+    dbgrdDati->ConfermaModifica();
+    QString file = QFileDialog::getSaveFileName(this, TogliAmpersand(msgExportCsv), QString(),
+                                                msgCsvFiles);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".csv");
+    Esporta(file);
+}
+
+bool frmLstUtenti::Importa(const QString &file)
+{
+    dbgrdDati->ConfermaModifica();
+    QFile f(file);
+    QByteArray dati;
+    if (f.open(QIODevice::ReadOnly))
+        dati = f.readAll();
+    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+        Messaggio(msgCannotReadFile.arg(QDir::toNativeSeparators(file)) + QStringLiteral("\r\n")
+                      + f.errorString(),
+                  QMessageBox::Critical, QMessageBox::Ok, this);
+        return false;
+    }
+    const EsitoImportazione esito = EsaminaCsv(dati, [this](const QString &c, const QString &t) {
+        return lista_->Esiste(c, t);
+    });
+    int aggiunti = 0;
+    QString errore;
+    for (const RigaUtente &u : esito.daAggiungere) {
+        if (!lista_->RegistraCodice(u.Codice, u.Tipo, QStringLiteral("-1"), QString())
+            || !lista_->ScriviCampi(lista_->Posizione(), u.Cognome, u.Nome, u.Note)) {
+            errore = lista_->UltimoErrore();
+            break;
+        }
+        ++aggiunti;
+    }
+    if (aggiunti > 0)
+        lista_->Modificato = true;
+    modello_->Ricarica();
+    RiempiCombo();
+    MostraCorrente(0);
+
+    QString testo = msgImportSummary.arg(aggiunti).arg(esito.scartate.size()).arg(esito.tagliate.size());
+    const int elencati = std::min<int>(ScartiElencati, esito.scartate.size());
+    for (int i = 0; i < elencati; ++i) {
+        const RigaScartata &r = esito.scartate[i];
+        testo += QStringLiteral("\r\n")
+                 + msgImportSkippedRow.arg(r.riga).arg(r.codice, MotivoScarto(r.motivo));
+    }
+    if (esito.scartate.size() > elencati)
+        testo += QStringLiteral("\r\n") + msgImportMoreSkipped.arg(esito.scartate.size() - elencati);
+    if (!errore.isEmpty())
+        testo += QStringLiteral("\r\n\r\n") + errore;
+    Messaggio(testo, errore.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
+              QMessageBox::Ok, this);
+    return true;
+}
+
+bool frmLstUtenti::Esporta(const QString &file)
+{
+    dbgrdDati->ConfermaModifica();
+    const QVector<RigaUtente> utenti = lista_->Tutti();
+    QString errore;
+    if (!ScriviFileAtomico(file, ScriviCsv(utenti), &errore)) {
+        Messaggio(msgCannotWriteFile.arg(QDir::toNativeSeparators(file)) + QStringLiteral("\r\n")
+                      + errore,
+                  QMessageBox::Critical, QMessageBox::Ok, this);
+        return false;
+    }
+    Messaggio(msgExportedUsers.arg(utenti.size()).arg(QDir::toNativeSeparators(file)),
+              QMessageBox::Information, QMessageBox::Ok, this);
+    return true;
 }
 
 // ------------------------------------------------------- TX recognition

@@ -47,7 +47,7 @@ public:
     QPushButton *cmdSalva = nullptr, *cmdChiudi = nullptr, *cmdNuovo = nullptr,
                 *cmdModifica = nullptr, *cmdElimina = nullptr, *cmdStampa = nullptr,
                 *cmdPrecod = nullptr, *cmdRicTx = nullptr, *cmdDoppioni = nullptr,
-                *cmdAnteprima = nullptr;
+                *cmdAnteprima = nullptr, *cmdImporta = nullptr, *cmdEsporta = nullptr;
     QTimer tmrLoad, tmrRicOn, tmrStampa;
     int16_t TentativiRic = 0;
 
@@ -72,6 +72,13 @@ public:
     void cmdPrecod_Click();
     void cmdRicTx_Click();
     void cmdDoppioni_Click();
+    // CSV import into the working copy and export of it, after the file dialog.
+    void cmdImporta_Click();
+    void cmdEsporta_Click();
+    // The same on a given file; the operator is told the outcome. False when
+    // the file cannot be read (written): nothing is changed then.
+    bool Importa(const QString &file);
+    bool Esporta(const QString &file);
     void objInsCodice_Chiudi(const QString &Codice, const QString &Tipo, int16_t Modalita,
                              const QString &CodiceMod);
     void objAddCod_Chiudi(int16_t Modal, const QString &PrimoCod);

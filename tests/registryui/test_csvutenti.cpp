@@ -1,0 +1,168 @@
+// CSV import into the user list's working copy and export of it.
+#include "supporto_lista.h"
+#include "lang/messaggi.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ztr;
+using namespace ztr::test;
+
+namespace {
+
+const QVector<Utente> kUtenti = {
+    {"100", "TX", "Rossi", "Mario", "ingresso"},
+    {"200", "DKS", "Bianchi", "Anna"},
+};
+
+void Scrivi(const QString &percorso, const QByteArray &dati)
+{
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+}
+
+// The grid row of a code and type as "surname|name|notes"; empty when missing.
+QString RigaGriglia(frmLstUtenti *l, const QString &codice, const QString &tipo)
+{
+    const QAbstractItemModel *m = l->dbgrdDati->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == codice && m->index(r, 1).data().toString() == tipo)
+            return QStringList{m->index(r, 2).data().toString(), m->index(r, 3).data().toString(),
+                               m->index(r, 4).data().toString()}
+                .join('|');
+    return {};
+}
+
+QStringList Utenti(frmLstUtenti *l)
+{
+    QStringList r;
+    for (const RigaUtente &u : l->Lista().Tutti())
+        r << QStringList{u.Codice, u.Tipo, u.Cognome, u.Nome, u.Note}.join('|');
+    return r;
+}
+
+} // namespace
+
+TEST(CsvUtenti, ImportaRiassuntoGrigliaEAnnullaLasciaIlRegistro)
+{
+    ProgrammaConUtenti p(kUtenti);
+    const QByteArray prima = Contenuto(p.dir.percorso("Archivi/Anagrafico.orv"));
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("utenti.csv");
+    Scrivi(file, "Codice;Tipo;Cognome;Nome;Note\r\n"
+                 "300;TX;Gialli;Paolo;cancello\r\n"
+                 "12a;TX;X;;\r\n"
+                 "100;TX;Doppio;;\r\n"
+                 "251658240;TX;Grande;;\r\n"
+                 "0400;DKS;Abcdefghijklmnopq;Anna;\r\n"
+                 "500;XX;;;\r\n");
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l->Importa(file));
+    const QString atteso = msgImportSummary.arg(2).arg(4).arg(1) + "\r\n"
+                           + msgImportSkippedRow.arg(3).arg("12a", msgReasonInvalidCode) + "\r\n"
+                           + msgImportSkippedRow.arg(4).arg("100", msgReasonAlreadyPresent) + "\r\n"
+                           + msgImportSkippedRow.arg(5).arg("251658240", msgReasonCodeTooLarge) + "\r\n"
+                           + msgImportSkippedRow.arg(7).arg("500", msgReasonUnknownType);
+    EXPECT_EQ(p.Messaggi(), QStringList({atteso}));
+    EXPECT_TRUE(l->Lista().Modificato);
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 4);
+    EXPECT_EQ(RigaGriglia(l, "300", "TX"), "Gialli|Paolo|cancello");
+    EXPECT_EQ(RigaGriglia(l, "400", "DKS"), "Abcdefghijklmno|Anna|");
+    EXPECT_EQ(RigaGriglia(l, "100", "TX"), "Rossi|Mario|ingresso");
+    EXPECT_GE(l->dbcmbCognome->findText("Gialli"), 0);
+    // the import is an edit of the working copy: cancel leaves the registry as it was
+    p.risposte.risposta = QMessageBox::Yes;
+    l->cmdChiudi->click();
+    EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
+}
+
+TEST(CsvUtenti, RiassuntoElencaLePrimeVentiRigheScartate)
+{
+    ProgrammaConUtenti p({});
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("scarti.csv");
+    QByteArray dati = "1,TX,Uno,,\n";
+    for (int i = 0; i < 23; ++i)
+        dati += "x" + QByteArray::number(i) + ",TX,,,\n";
+    Scrivi(file, dati);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l->Importa(file));
+    const QStringList m = p.Messaggi();
+    ASSERT_EQ(m.size(), 1);
+    const QStringList righe = m[0].split("\r\n");
+    ASSERT_EQ(righe.size(), 3 + 20 + 1);
+    EXPECT_EQ(righe[3], msgImportSkippedRow.arg(2).arg("x0", msgReasonInvalidCode));
+    EXPECT_EQ(righe[22], msgImportSkippedRow.arg(21).arg("x19", msgReasonInvalidCode));
+    EXPECT_EQ(righe[23], msgImportMoreSkipped.arg(3));
+    EXPECT_EQ(RigaGriglia(l, "1", "TX"), "Uno||");
+}
+
+TEST(CsvUtenti, EsportaPoiImportaInUnRegistroVuotoDaGliStessiUtenti)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("registro.csv");
+    QStringList esportati;
+    {
+        ProgrammaConUtenti p({
+            {"100", "TX", "Rossi", "Mario", "ingresso"},
+            {"100", "DKS", "D'Angelo", "José", "a;b \"c\""},
+            {"251658239", "TX", "Müller", "", ""},
+            {"999999", "DKS", "", "Zoë", "notte, giorno"},
+        });
+        frmLstUtenti *l = p.ApriLista();
+        ASSERT_TRUE(l);
+        // an edit not yet saved is exported as the grid shows it
+        ASSERT_TRUE(l->Lista().ScriviCampi(0, "Neri", "Mario", "ingresso"));
+        ASSERT_TRUE(l->Esporta(file));
+        EXPECT_EQ(p.Messaggi(), QStringList({msgExportedUsers.arg(4).arg(QDir::toNativeSeparators(file))}));
+        esportati = Utenti(l);
+        ASSERT_EQ(esportati.size(), 4);
+        EXPECT_TRUE(esportati.contains("100|TX|Neri|Mario|ingresso")) << esportati.join(' ').toStdString();
+    }
+    ProgrammaConUtenti p({});
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l->Importa(file));
+    EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(4).arg(0).arg(0)}));
+    EXPECT_EQ(Utenti(l), esportati);
+    l->cmdSalva->click();
+    QStringList registro = p.Registro();
+    registro.sort();
+    EXPECT_EQ(registro, QStringList({"100/DKS", "100/TX", "251658239/TX", "999999/DKS"}));
+}
+
+TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QTemporaryDir tmp;
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    const QString mancante = tmp.filePath("manca.csv");
+    const QString cartella = tmp.path();
+    for (const QString &file : {mancante, cartella}) {
+        EXPECT_FALSE(l->Importa(file)) << file.toStdString();
+        const QStringList m = p.Messaggi();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_TRUE(m[0].startsWith(msgCannotReadFile.arg(QDir::toNativeSeparators(file)) + "\r\n"))
+            << m[0].toStdString();
+        EXPECT_GT(m[0].size(), msgCannotReadFile.arg(file).size() + 3) << "the system's reason";
+    }
+    EXPECT_FALSE(l->Lista().Modificato);
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 2);
+    const QString senzaCartella = tmp.filePath("non/esiste/utenti.csv");
+    EXPECT_FALSE(l->Esporta(senzaCartella));
+    const QStringList m = p.Messaggi();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(msgCannotWriteFile.arg(senzaCartella))) << m[0].toStdString();
+    EXPECT_FALSE(QFile::exists(senzaCartella));
+}
