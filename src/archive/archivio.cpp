@@ -54,6 +54,18 @@ QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
     return chiave;
 }
 
+// Set once, before the library's first use: without allocation statistics
+// every allocation of every connection no longer takes one global lock, so
+// day archives read on several threads at once do not wait for each other.
+void PreparaLibreria()
+{
+    static const bool pronta = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)pronta;
+}
+
 QString ErroreSqlite(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
@@ -142,6 +154,7 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
         return false;
     }
     const bool lettura = scrittura == Scrittura::Lettura;
+    PreparaLibreria();
     if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
                         (lettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -166,6 +179,7 @@ bool Archivio::Crea(const QString &percorso, const QString &password, const QByt
     Chiudi();
     errore_.clear();
     percorso_ = percorso;
+    PreparaLibreria();
     if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         errore_ = ErroreSqlite(db_);

@@ -9,11 +9,13 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <deque>
-#include <future>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace ztr {
@@ -106,6 +108,78 @@ LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByt
     g.letto = true;
     return g;
 }
+
+// A few threads that read the days in order, at most `anticipo` days ahead
+// of the one being copied, so that a year of matches is never all in memory.
+class Lettori {
+public:
+    Lettori(int lettori, int giorni, int anticipo, std::function<LetturaGiorno(int)> leggi)
+        : esiti_(size_t(giorni)), anticipo_(anticipo), leggi_(std::move(leggi))
+    {
+        for (int i = 0; i < lettori && i < giorni; ++i)
+            fili_.emplace_back([this] { Lavora(); });
+    }
+    ~Lettori()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            fine_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread &f : fili_)
+            f.join();
+    }
+    Lettori(const Lettori &) = delete;
+    Lettori &operator=(const Lettori &) = delete;
+
+    // The reading of day i, once it is ready; nothing when attesa() returns
+    // false while waiting.
+    std::optional<LetturaGiorno> Prendi(int i, const std::function<bool()> &attesa)
+    {
+        std::unique_lock<std::mutex> l(m_);
+        while (!esiti_[size_t(i)]) {
+            if (cv_.wait_for(l, std::chrono::milliseconds(20)) == std::cv_status::timeout && !esiti_[size_t(i)]) {
+                l.unlock();
+                if (!attesa())
+                    return std::nullopt;
+                l.lock();
+            }
+        }
+        std::optional<LetturaGiorno> g = std::move(esiti_[size_t(i)]);
+        esiti_[size_t(i)].reset();
+        presi_ = i + 1;
+        l.unlock();
+        cv_.notify_all();
+        return g;
+    }
+
+private:
+    void Lavora()
+    {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            cv_.wait(l, [this] { return fine_ || prossimo_ >= int(esiti_.size()) || prossimo_ < presi_ + anticipo_; });
+            if (fine_ || prossimo_ >= int(esiti_.size()))
+                return;
+            const int i = prossimo_++;
+            l.unlock();
+            LetturaGiorno g = leggi_(i);
+            l.lock();
+            esiti_[size_t(i)] = std::move(g);
+            cv_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::optional<LetturaGiorno>> esiti_;
+    const int anticipo_;
+    const std::function<LetturaGiorno(int)> leggi_;
+    int prossimo_ = 0;
+    int presi_ = 0;
+    bool fine_ = false;
+    std::vector<std::thread> fili_;
+};
 
 } // namespace
 
@@ -251,14 +325,10 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
         giorni << g;
 
     std::atomic<bool> fermo{false};
-    std::deque<std::future<LetturaGiorno>> inCorso;
-    int prossimo = 0;
-    const auto avvia = [&] {
-        while (prossimo < giorni.size() && int(inCorso.size()) < paralleli_) {
-            inCorso.push_back(std::async(std::launch::async, LeggiGiorno, std::cref(ctx_),
-                                         DataConTrattini(giorni[prossimo++]), query, valori, std::cref(fermo)));
-        }
-    };
+    std::optional<Lettori> lettori;
+    lettori.emplace(paralleli_, int(giorni.size()), 2 * paralleli_, [&](int i) {
+        return LeggiGiorno(ctx_, DataConTrattini(giorni[i]), query, valori, fermo);
+    });
 
     Avanzamento av;
     bool ok = true;
@@ -271,18 +341,12 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     };
 
     for (int i = 0; i < giorni.size() && ok && !annullata_; ++i) {
-        avvia();
         av.giorno = giorni[i];
         av.valore = av.massimo = 0;
-        std::future<LetturaGiorno> &prima = inCorso.front();
-        while (prima.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-            if (!continua())
-                break;
-        if (annullata_)
+        std::optional<LetturaGiorno> letto = lettori->Prendi(i, continua);
+        if (!letto)
             break;
-        LetturaGiorno g = prima.get();
-        inCorso.pop_front();
-        avvia();
+        LetturaGiorno &g = *letto;
         if (g.esiste && !g.letto) {
             illeggibili_ << giorni[i];
             continue;
@@ -324,7 +388,7 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
         }
     }
     fermo = true;
-    inCorso.clear();   // waits for the readers still running
+    lettori.reset();   // waits for the readers still running
     sqlite3_reset(ins.st);
     if (!ok) {
         ris.Esegui(QString::fromLatin1(sql::Rinuncia));
