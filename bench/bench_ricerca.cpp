@@ -155,7 +155,8 @@ void ModoGiorni(bool wal)
     }
 }
 
-// P3a: one code over the year; range(1) = 1 with every day still in WAL
+// P3a: one code over the year with range(0) readers (0: as many as the
+// engine chooses); range(1) = 1 with every day still in WAL
 // mode (days left by a crash) instead of as reception leaves them.
 void P3a_RicercaCodice(benchmark::State &s)
 {
@@ -164,7 +165,8 @@ void P3a_RicercaCodice(benchmark::State &s)
     if (wal)
         ModoGiorni(true);
     RicercaEventi r(a.ctx);
-    r.ImpostaLettoriParalleli(int(s.range(0)));
+    if (s.range(0) > 0)
+        r.ImpostaLettoriParalleli(int(s.range(0)));
     FiltriRicerca f;
     f.dataOrig = GiornoDi(0).replace('-', '/');
     f.dataFine = GiornoDi(Giorni - 1).replace('-', '/');
@@ -208,10 +210,12 @@ void P3a_RicercaCodice(benchmark::State &s)
 }
 BENCHMARK(P3a_RicercaCodice)
     ->ArgNames({"readers", "wal"})
+    ->Args({0, 0})   // the engine's own number of readers
     ->Args({1, 0})
+    ->Args({2, 0})
     ->Args({4, 0})
     ->Args({8, 0})
-    ->Args({8, 1})
+    ->Args({0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

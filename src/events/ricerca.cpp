@@ -9,6 +9,9 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <QThread>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -257,6 +260,12 @@ std::pair<QString, QString> Nominativi::CercaNominativo(const QString &codice, c
 }
 
 // ------------------------------------------------------------ search
+
+int LettoriPredefiniti()
+{
+    // More readers than processors only wait for each other in the kernel.
+    return std::clamp(QThread::idealThreadCount(), 2, 8);
+}
 
 RicercaEventi::RicercaEventi(Contesto ctx) : ctx_(std::move(ctx))
 {

@@ -55,6 +55,8 @@ struct Avanzamento {
 // stops the search after that record.
 using Richiamo = std::function<bool(const Avanzamento &)>;
 
+int LettoriPredefiniti();
+
 class RicercaEventi {
 public:
     explicit RicercaEventi(Contesto ctx);
@@ -76,7 +78,8 @@ public:
     QStringList GiorniIlleggibili() const { return illeggibili_; }
     QString UltimoErrore() const { return errore_; }
 
-    // Days read ahead on their own connections while one is being copied.
+    // Days read ahead on their own connections while one is being copied:
+    // by default one per processor this process may run on, from 2 to 8.
     void ImpostaLettoriParalleli(int n) { paralleli_ = n < 1 ? 1 : n; }
 
 private:
@@ -86,7 +89,7 @@ private:
     bool annullata_ = false;
     QStringList illeggibili_;
     QString errore_;
-    int paralleli_ = 8;
+    int paralleli_ = LettoriPredefiniti();
 };
 
 } // namespace ztr
