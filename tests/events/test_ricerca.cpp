@@ -213,6 +213,32 @@ TEST_F(RicercaTest, AnnullareNelSecondoGiornoTieneQuantoTrovato)
     EXPECT_FALSE(ricerca.Annullata());
 }
 
+TEST_F(RicercaTest, PiuGiorniDeiLettoriLettiUnaVoltaInOrdine)
+{
+    // More days than the readers may run ahead: each is read once, and
+    // the days are copied in calendar order whatever reader finished first.
+    QStringList attesi;
+    for (int g = 1; g <= 14; ++g) {
+        const QString giorno = QString("%1-02-2004").arg(g, 2, 10, QChar('0'));
+        Giorno(giorno, {{"7", "08:00:00"}, {"7", "09:00:00"}});
+        attesi << "7 " + giorno.left(2) + " 08:00:00" << "7 " + giorno.left(2) + " 09:00:00";
+    }
+    for (int lettori : {1, 2, 3}) {
+        SCOPED_TRACE(lettori);
+        ricerca.ImpostaLettoriParalleli(lettori);
+        QStringList giorni;
+        const QStringList trovati = Cerca(Giorni("01/02/2004", "14/02/2004"), [&](const Avanzamento &a) {
+            if (giorni.isEmpty() || giorni.last() != a.giorno)
+                giorni << a.giorno;
+            return true;
+        });
+        EXPECT_EQ(trovati, attesi);
+        ASSERT_EQ(giorni.size(), 14);
+        for (int g = 0; g < 14; ++g)
+            EXPECT_EQ(giorni[g], QString("%1/02/2004").arg(g + 1, 2, 10, QChar('0')));
+    }
+}
+
 TEST_F(RicercaTest, RisultatoNonScrivibile)
 {
     Giorno("05-03-2004", {{"7", "08:00:00"}});
