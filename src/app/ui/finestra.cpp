@@ -1,8 +1,10 @@
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
+#include "lang/messaggi.h"
 #include "util/aiuti.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -136,6 +138,20 @@ void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla)
     auto *s = new QShortcut(QKeySequence(Qt::Key_Escape), finestra);
     s->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(s, &QShortcut::activated, annulla, &QPushButton::click);
+}
+
+OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const QString &nomeOk)
+{
+    auto *ok = new QPushButton(msgOk, finestra);
+    ok->setObjectName(nomeOk);
+    ok->setDefault(true);
+    auto *annulla = new QPushButton(msgCancel, finestra);
+    annulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    riga->addWidget(ok);
+    riga->addWidget(annulla);
+    InvioPremeOk(finestra, ok);
+    EscPremeAnnulla(finestra, annulla);
+    return {ok, annulla};
 }
 
 FinestraFiglia::FinestraFiglia(QWidget *genitore)

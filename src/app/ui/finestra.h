@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+class QBoxLayout;
 class QMdiSubWindow;
 class QPushButton;
 
@@ -28,6 +29,15 @@ QMessageBox *MessaggioNonBloccante(const QString &testo, QMessageBox::Icon icona
 void InvioPremeOk(QWidget *finestra, QPushButton *ok);
 // Escape presses the cancel button anywhere in the window.
 void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla);
+
+// The OK and Cancel buttons of a window, added to riga in that order and
+// named nomeOk and "cmdAnnulla": OK is the default button, Enter presses it
+// and Escape presses Cancel.
+struct OkAnnulla {
+    QPushButton *ok;
+    QPushButton *annulla;
+};
+OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const QString &nomeOk = QStringLiteral("cmdOk"));
 
 // Every button of the window at least as wide as its text with a margin on
 // each side, whatever the language.

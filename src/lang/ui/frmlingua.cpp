@@ -33,16 +33,8 @@ frmLingua::frmLingua(QWidget *genitore)
         v->addWidget(optLingua[i]);
     }
     auto *h = new QHBoxLayout();
-    auto *ok = new QPushButton(msgOk, this);
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
-    auto *annulla = new QPushButton(msgCancel, this);
-    annulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    h->addWidget(ok);
-    h->addWidget(annulla);
+    const auto [ok, annulla] = PulsantiOkAnnulla(this, h);
     v->addLayout(h);
-    InvioPremeOk(this, ok);
-    EscPremeAnnulla(this, annulla);
     connect(ok, &QPushButton::clicked, this, &frmLingua::cmdOk_Click);
     connect(annulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgLanguage3);

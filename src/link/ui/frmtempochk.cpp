@@ -51,16 +51,10 @@ frmTempochk::frmTempochk(QWidget *genitore)
     g->addWidget(d_->lblMinuti, 1, 2);
 
     auto *h = new QHBoxLayout();
-    d_->cmdOk = new QPushButton(msgOk, this);
-    d_->cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    d_->cmdOk->setDefault(true);
-    d_->cmdAnnulla = new QPushButton(msgCancel, this);
-    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    h->addWidget(d_->cmdOk);
-    h->addWidget(d_->cmdAnnulla);
+    const OkAnnulla pulsanti = PulsantiOkAnnulla(this, h);
+    d_->cmdOk = pulsanti.ok;
+    d_->cmdAnnulla = pulsanti.annulla;
     g->addLayout(h, 2, 0, 1, 3);
-    InvioPremeOk(this, d_->cmdOk);
-    EscPremeAnnulla(this, d_->cmdAnnulla);
 
     connect(d_->chkAutomatico, &QCheckBox::clicked, this, &frmTempochk::chkAutomatico_Click);
     connect(d_->txtMinuti, &QLineEdit::textChanged, this, &frmTempochk::txtMinuti_Change);

@@ -37,17 +37,11 @@ frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore), d_(std
     g->addWidget(lblSelStampa, 0, 0);
     g->addWidget(cmbStampanti, 0, 1);
     auto *h = new QHBoxLayout();
-    cmdOk = new QPushButton(msgOk, this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdAnnulla = new QPushButton(msgCancel, this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
     h->addStretch();
-    h->addWidget(cmdOk);
-    h->addWidget(cmdAnnulla);
+    const OkAnnulla pulsanti = PulsantiOkAnnulla(this, h);
+    cmdOk = pulsanti.ok;
+    cmdAnnulla = pulsanti.annulla;
     g->addLayout(h, 1, 0, 1, 2);
-    InvioPremeOk(this, cmdOk);
-    EscPremeAnnulla(this, cmdAnnulla);
     connect(cmdOk, &QPushButton::clicked, this, &frmImpStampa::cmdOk_Click);
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmImpStampa::cmdAnnulla_Click);
     // OK stays off while no printer is selected (possible when PRN is -1).

@@ -46,16 +46,10 @@ frmAddCod::frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore)
     lblMessage->setMinimumWidth(Px(5500));
     g->addWidget(lblMessage, 3, 0, 1, 2);
     auto *h = new QHBoxLayout();
-    cmdOK = new QPushButton(msgOk, this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdAnnulla = new QPushButton(msgCancel, this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    h->addWidget(cmdOK);
-    h->addWidget(cmdAnnulla);
+    const OkAnnulla pulsanti = PulsantiOkAnnulla(this, h, QStringLiteral("cmdOK"));
+    cmdOK = pulsanti.ok;
+    cmdAnnulla = pulsanti.annulla;
     g->addLayout(h, 4, 0, 1, 2);
-    InvioPremeOk(this, cmdOK);
-    EscPremeAnnulla(this, cmdAnnulla);
     setWindowTitle(msgNewPrecoded2);
 
     // Every key first clears the message.

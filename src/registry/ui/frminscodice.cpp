@@ -41,16 +41,10 @@ frmInsCodice::frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QStr
     optTipo[0]->setChecked(true);
     g->addLayout(tipi, 1, 0, 1, 2);
     auto *h = new QHBoxLayout();
-    cmdOk = new QPushButton(msgOk, this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdAnnulla = new QPushButton(msgCancel, this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    h->addWidget(cmdOk);
-    h->addWidget(cmdAnnulla);
+    const OkAnnulla pulsanti = PulsantiOkAnnulla(this, h);
+    cmdOk = pulsanti.ok;
+    cmdAnnulla = pulsanti.annulla;
     g->addLayout(h, 2, 0, 1, 2);
-    InvioPremeOk(this, cmdOk);
-    EscPremeAnnulla(this, cmdAnnulla);
     setWindowTitle(ModIns_ == QLatin1String("NUOVO") ? msgInsertCode : msgModifyCode);
 
     connect(txtCodice, &QLineEdit::textChanged, this, &frmInsCodice::txtCodice_Change);
