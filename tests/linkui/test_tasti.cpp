@@ -28,15 +28,6 @@
 namespace ztr::test {
 namespace {
 
-template <class W> W *Visibile(MDIForm1 &w)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (W *f : w.findChildren<W *>())
-        if (f->isVisible())
-            return f;
-    return nullptr;
-}
-
 enum class Finestra { ImpCom, ConfInt, Utility, Tempochk };
 enum class Gesto { Invio, Esc, CasellaChiusura };
 
@@ -51,7 +42,7 @@ FinestraFiglia *Apri(MDIForm1 &w, Finestra quale)
     }
     case Finestra::ConfInt: {
         w.mnuLetConfInt_Click();
-        frmConfInt *f = Visibile<frmConfInt>(w);
+        frmConfInt *f = Aperta<frmConfInt>(w);
         // The first reading has filled the fields.
         return f && AttendiFinche([f] {
                    return !f->findChild<QLineEdit *>(QStringLiteral("txtProtCom"))->text().isEmpty();
@@ -61,10 +52,10 @@ FinestraFiglia *Apri(MDIForm1 &w, Finestra quale)
     }
     case Finestra::Utility:
         w.MostraDiagnostica();
-        return Visibile<frmUtility>(w);
+        return Aperta<frmUtility>(w);
     case Finestra::Tempochk:
         w.mnuImpContZtr_Click();
-        return Visibile<frmTempochk>(w);
+        return Aperta<frmTempochk>(w);
     }
     return nullptr;
 }

@@ -17,16 +17,6 @@
 
 namespace ztr::test {
 
-// The visible window of a kind inside the main window, or null.
-template <class W> W *Aperta(MDIForm1 &m)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (W *w : m.findChildren<W *>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
-
 struct ProgrammaConUtenti {
     // righe: settings lines added to the defaults (a COM1 line for the simulator).
     explicit ProgrammaConUtenti(const QVector<Utente> &utenti, const QStringList &righe = {});

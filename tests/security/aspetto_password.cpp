@@ -19,17 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
+using test::Aperta;
 
 namespace {
-
-template <class W> W *Aperta(MDIForm1 &m)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (W *w : m.findChildren<W *>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
-}
 
 class AspettoPassword : public ::testing::Test {
 protected:

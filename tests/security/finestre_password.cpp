@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace ztr;
+using test::Aperta;
 
 namespace {
 
@@ -45,16 +46,6 @@ bool AttendiFinche(const std::function<bool()> &condizione, int ms = 5000)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
-}
-
-// The visible window of a kind, or null.
-template <class W> W *Aperta(MDIForm1 &m)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (W *w : m.findChildren<W *>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
 }
 
 template <class T> T *Controllo(QWidget *w, const char *nome)

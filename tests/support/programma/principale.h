@@ -42,4 +42,14 @@ struct Principale {
     QString impostazione(const QString &chiave) const;
 };
 
+// The visible child window of a kind inside the main window, or null.
+template <class W> W *Aperta(MDIForm1 &m)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (W *w : m.findChildren<W *>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
 } // namespace ztr::test
