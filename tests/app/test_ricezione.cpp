@@ -9,6 +9,7 @@
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
 #include "link/ui/frmutility.h"
+#include "support/archivi_prova.h"
 #include "support/programma/principale.h"
 #include "support/messaggi.h"
 #include "support/simulatore.h"
@@ -25,21 +26,6 @@
 using namespace ztr;
 
 namespace {
-
-void Registra(const QString &archivio, const QString &password,
-              const QVector<std::pair<QString, QString>> &utenti)
-{
-    Archivio db;
-    ASSERT_TRUE(db.Apri(archivio, password));
-    Recordset rs;
-    ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
-    for (const auto &[codice, tipo] : utenti) {
-        rs.Aggiungi();
-        rs.Imposta("Codice", codice);
-        rs.Imposta("Tipo", tipo);
-        ASSERT_TRUE(rs.Aggiorna());
-    }
-}
 
 QVector<QStringList> Eventi(const QString &archivio, const QString &password)
 {
@@ -124,7 +110,8 @@ protected:
         ASSERT_TRUE(PreparaAvvio());
         r.ImpostaContesto(ContestoProgramma());
         r.Ricevuto = [this](const EventoDecodificato &e) { ultimoCodice = e.codice; };
-        Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}});
+        ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
+            dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX", "", ""}}));
         ASSERT_TRUE(r.ApriAnagrafica());
     }
     void Invia(const QByteArray &b)
@@ -257,7 +244,8 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     test::RispostaMessaggi messaggi;
     dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
     ASSERT_TRUE(PreparaAvvio());
-    Registra(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX"}, {"4711", "DKS"}});
+    ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
+        dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX", "", ""}, {"4711", "DKS", "", ""}}));
 
     MDIForm1 w;
     ASSERT_TRUE(w.Carica());
@@ -338,7 +326,8 @@ TEST(RicezioneDalSimulatore, UnGuastoDellArchivioSiDiceUnaVoltaEGliEventiAspetta
     ASSERT_TRUE(sim.avviato());
     test::Principale p({"COM1=" + sim.dispositivo()});
     ASSERT_TRUE(sim.attendi("IC"));
-    Registra(p.dir->percorso("Archivi/Anagrafico.orv"), p.dir->password(), {{"12345", "TX"}});
+    ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(p.dir->percorso("Archivi/Anagraficoorg.orv"),
+        p.dir->percorso("Archivi/Anagrafico.orv"), p.dir->password(), {{"12345", "TX", "", ""}}));
     MDIForm1 &w = *p.w;
     w.objLstUtenti_Chiudi(1);
     ASSERT_TRUE(p.operatore.prendi().isEmpty());

@@ -4,7 +4,7 @@
 #include "archive/contesto.h"
 #include "events/esporta.h"
 #include "events/ricerca.h"
-#include "eventi_prova.h"
+#include "support/archivi_prova.h"
 #include "lang/messaggi.h"
 #include "support/cartella_temp.h"
 

@@ -6,7 +6,7 @@
 #include "archive/giorno.h"
 #include "archive/istruzioni.h"
 #include "events/ricerca.h"
-#include "eventi_prova.h"
+#include "support/archivi_prova.h"
 #include "support/cartella_temp.h"
 #include "util/aiuti.h"
 

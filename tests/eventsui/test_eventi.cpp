@@ -8,7 +8,7 @@
 #include "archive/file.h"
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmricercapr.h"
-#include "events/eventi_prova.h"
+#include "support/archivi_prova.h"
 #include "lang/messaggi.h"
 #include "support/programma/principale.h"
 #include "support/messaggi.h"

@@ -1,5 +1,4 @@
 #include "support/programma/principale.h"
-#include "support/programma/principale.h"
 #include "support/trascina.h"
 
 #include "app/globali.h"

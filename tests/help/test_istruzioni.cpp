@@ -1,5 +1,4 @@
 #include "support/programma/principale.h"
-#include "support/programma/principale.h"
 
 #include "app/globali.h"
 #include "app/ui/finestra.h"

@@ -4,6 +4,7 @@
 #include "archive/istruzioni.h"
 #include "link/collegamento.h"
 #include "link/portaseriale.h"
+#include "support/archivi_prova.h"
 #include "support/cartella_temp.h"
 
 #include "interfaccia_finta.h"
@@ -23,16 +24,8 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::copy(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"));
-        {
-            Archivio db;
-            ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Anagrafico.orv"), dir.password()));
-            Recordset rs;
-            ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
-            rs.Aggiungi();
-            rs.Imposta("Codice", "12345");
-            ASSERT_TRUE(rs.Aggiorna());
-        }
+        ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
+            dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "", "", ""}}));
         link.ImpostaContesto(dir.contesto());
         ASSERT_TRUE(link.Ric().ApriAnagrafica()) << link.Ric().UltimoErrore().toStdString();
         ASSERT_TRUE(link.Ric().ApriArchivioGiorno()) << link.Ric().UltimoErrore().toStdString();

@@ -6,6 +6,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "link/ricezione.h"
+#include "support/archivi_prova.h"
 #include "support/cartella_temp.h"
 #include "util/orologio.h"
 
@@ -44,16 +45,9 @@ class Sospesi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::copy(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"));
-        Archivio db;
-        ASSERT_TRUE(db.Apri(dir.percorso("Archivi/Anagrafico.orv"), dir.password()));
-        Recordset rs;
-        ASSERT_TRUE(rs.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
-        for (const char *c : {"1", "2", "3", "4", "5"}) {
-            rs.Aggiungi();
-            rs.Imposta("Codice", c);
-            ASSERT_TRUE(rs.Aggiorna());
-        }
+        ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
+            dir.percorso("Archivi/Anagrafico.orv"), dir.password(),
+            {{"1", "", "", ""}, {"2", "", "", ""}, {"3", "", "", ""}, {"4", "", "", ""}, {"5", "", "", ""}}));
         ImpostaOrologio([this] { return ora; });
         r.ImpostaContesto(ctx);
         r.Guasto = [this](const QString &e) { guasti << e; };

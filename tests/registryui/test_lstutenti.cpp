@@ -17,7 +17,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QApplication>
-#include <QAction>
 #include <QTimer>
 #include <QProcess>
 #include <QPushButton>

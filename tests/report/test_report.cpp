@@ -3,7 +3,7 @@
 
 #include "archive/archivio.h"
 #include "archive/contesto.h"
-#include "events/eventi_prova.h"
+#include "support/archivi_prova.h"
 #include "support/cartella_temp.h"
 
 #include <QFile>

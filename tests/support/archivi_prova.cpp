@@ -1,4 +1,4 @@
-#include "eventi_prova.h"
+#include "support/archivi_prova.h"
 
 #include "archive/archivio.h"
 #include "archive/contesto.h"

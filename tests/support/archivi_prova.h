@@ -1,5 +1,5 @@
 #pragma once
-// Day archives and registry copies with given contents, for the event tests.
+// Day archives and registry copies with given contents, for the tests.
 #include <QString>
 #include <QVector>
 
