@@ -1,5 +1,6 @@
 // Today's events view and the number of daily events.
 #include "supporto.h"
+#include "support/programma/anteprima.h"
 
 #include "app/globali.h"
 #include "archive/file.h"
@@ -242,20 +243,7 @@ TEST(Anteprima, MostraIlListinoAncheSenzaStampanti)
     v->Apri();
     v->ImpostaNumRighe(25);
     v->tmrLoad_Timer();
-    int pagine = -1;
-    bool pdf = false;
-    QTimer guarda;
-    QObject::connect(&guarda, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        if (auto *w = d->findChild<QPrintPreviewWidget *>())
-            pagine = w->pageCount();
-        pdf = d->findChild<QAction *>(QStringLiteral("azionePdf")) != nullptr;
-        d->reject();
-    });
-    guarda.start(50);
-    v->cmdAnteprima_Click();
+    const auto [pagine, pdf] = test::AnteprimaVista([&] { v->cmdAnteprima_Click(); });
     EXPECT_EQ(pagine, 1);
     EXPECT_TRUE(pdf);
     EXPECT_TRUE(Figlio<QTimer>(v, "tmrRefresh")->isActive());

@@ -1,6 +1,7 @@
 // The user list window inside the main window: opening, the grid, the
 // searches, deletion, the close questions and the duplicate report.
 #include "supporto_lista.h"
+#include "support/programma/anteprima.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/ricezione.h"
@@ -345,22 +346,7 @@ TEST(ListaUtenti, AnteprimaDellaListaEDelReportSenzaStampanti)
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
     // the preview shows its pages and offers the PDF, printer or not
-    auto anteprima = [](const std::function<void()> &apri) {
-        std::pair<int, bool> visto{-1, false};
-        QTimer guarda;
-        QObject::connect(&guarda, &QTimer::timeout, [&] {
-            auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            if (auto *w = d->findChild<QPrintPreviewWidget *>())
-                visto.first = w->pageCount();
-            visto.second = d->findChild<QAction *>("azionePdf") != nullptr;
-            d->reject();
-        });
-        guarda.start(50);
-        apri();
-        return visto;
-    };
+    const auto anteprima = AnteprimaVista;
     EXPECT_EQ(anteprima([&] { l->cmdAnteprima->click(); }), std::pair(1, true));
     l->cmdDoppioni->click();
     frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
