@@ -144,6 +144,16 @@ double Shell(const QString &programma, const QString &script, const QString &dat
     return secondi;
 }
 
+// One search into a fresh result archive; seconds of wall time.
+double Cerca(RicercaEventi &r, const FiltriRicerca &f)
+{
+    QElapsedTimer t;
+    t.start();
+    r.Azzera(A().dir.filePath(QStringLiteral("risultati.$$$")));
+    r.Cerca(f, A().nomi);
+    return t.nsecsElapsed() / 1e9;
+}
+
 // Every day of the year in WAL mode (wal) or back in rollback-journal mode.
 void ModoGiorni(bool wal)
 {
@@ -189,11 +199,7 @@ void P3a_RicercaCodice(benchmark::State &s)
     double motore = 0, sqlite = 0, sqlcipher = 0;
     qint64 trovati = 0;
     for (auto _ : s) {
-        QElapsedTimer t;
-        t.start();
-        r.Azzera(a.dir.filePath(QStringLiteral("risultati.$$$")));
-        r.Cerca(f, a.nomi);
-        const double e = t.nsecsElapsed() / 1e9;
+        const double e = Cerca(r, f);
         s.SetIterationTime(e);
         motore += e;
         trovati = r.Trovati();
@@ -250,11 +256,7 @@ void P3b_RicercaTutto(benchmark::State &s)
     double motore = 0, sqlite = 0;
     qint64 trovati = 0;
     for (auto _ : s) {
-        QElapsedTimer t;
-        t.start();
-        r.Azzera(a.dir.filePath(QStringLiteral("risultati.$$$")));
-        r.Cerca(f, a.nomi);
-        const double e = t.nsecsElapsed() / 1e9;
+        const double e = Cerca(r, f);
         s.SetIterationTime(e);
         motore += e;
         trovati = r.Trovati();
