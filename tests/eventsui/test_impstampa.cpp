@@ -71,6 +71,7 @@ TEST(ImpStampa, NessunaSceltaONessunaStampante)
         IndiceStampante = -1;
         auto *f = new frmImpStampa();
         f->Apri();
+        EXPECT_EQ(f->focusWidget(), Figlio<QComboBox>(f, "cmbStampanti"));
         EXPECT_EQ(Figlio<QComboBox>(f, "cmbStampanti")->currentIndex(), -1);
         EXPECT_FALSE(Figlio<QPushButton>(f, "cmdOk")->isEnabled());
         f->cmdOk_Click();
@@ -85,6 +86,7 @@ TEST(ImpStampa, NessunaSceltaONessunaStampante)
     f->Apri();
     EXPECT_EQ(a.messaggi.testi, QStringList{msgNoPrinterInstalled});
     EXPECT_FALSE(Figlio<QPushButton>(f, "cmdOk")->isEnabled());
+    EXPECT_EQ(f->focusWidget(), Figlio<QPushButton>(f, "cmdAnnulla"));
     f->cmdAnnulla_Click();
     EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("PRN=-1")));
 }

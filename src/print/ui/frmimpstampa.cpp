@@ -68,7 +68,11 @@ void frmImpStampa::Apri()
     if (d_->cmbStampanti->count() == 0) {
         d_->cmdOk->setEnabled(false);
         Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon);
+        // After the box the keys still reach this window: Escape cancels.
+        d_->cmdAnnulla->setFocus();
+        return;
     }
+    d_->cmbStampanti->setFocus();
 }
 
 void frmImpStampa::cmdOk_Click()
