@@ -329,9 +329,11 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     for (const QString &v : cond.valori)
         valori << v.toUtf8();
 
-    QStringList giorni;
-    for (QString g = f.dataOrig; DataOrdinabile(g) <= DataOrdinabile(f.dataFine); g = GiornoSuccessivo(g))
-        giorni << g;
+    // Only the days that have an archive: a range of centuries costs what
+    // a range of the same archives would.
+    QStringList giorni = GiorniArchiviati(ctx_, f.dataOrig, f.dataFine);
+    for (QString &g : giorni)
+        g.replace(QLatin1Char('-'), QLatin1Char('/'));
 
     std::atomic<bool> fermo{false};
     std::optional<Lettori> lettori;
