@@ -45,6 +45,19 @@ bool FormatoDaNome(QString &percorso, FormatoFoglio *formato)
     return true;
 }
 
+FormatoFoglio FormatoOScelto(QString &percorso, FormatoFoglio scelto)
+{
+    FormatoFoglio f = scelto;
+    if (!QFileInfo(percorso).suffix().isEmpty() && FormatoDaNome(percorso, &f))
+        return f;
+    if (!percorso.endsWith(QLatin1Char('.')))
+        percorso += QLatin1Char('.');
+    percorso += scelto == FormatoFoglio::Xlsx ? QStringLiteral("xlsx")
+        : scelto == FormatoFoglio::Csv        ? QStringLiteral("csv")
+                                              : QStringLiteral("xls");
+    return scelto;
+}
+
 QStringList IntestazioniEsportazione()
 {
     return {msgUserSurname, msgUserFirstName, msgType, msgCh, msgChDis, msgDate2, msgTime, msgZtrDis};

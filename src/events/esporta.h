@@ -13,6 +13,10 @@ enum class FormatoFoglio { Xls, Xlsx, Csv };
 // The format named by the file's extension (case ignored); a name without
 // an extension is given ".xls". False for any other extension.
 bool FormatoDaNome(QString &percorso, FormatoFoglio *formato);
+// The format of a name with a known extension; any other name is given the
+// extension of the chosen format after a dot ("report.txt" becomes
+// "report.txt.xls", "eventi." becomes "eventi.xls").
+FormatoFoglio FormatoOScelto(QString &percorso, FormatoFoglio scelto);
 
 // One sheet: a bold header row, then rows of text cells.
 class ScrittoreFoglio {
