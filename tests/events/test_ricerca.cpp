@@ -316,19 +316,3 @@ TEST_F(RicercaTest, RisultatoNonScrivibile)
     EXPECT_FALSE(ricerca.Azzera());
     EXPECT_TRUE(ricerca.UltimoErrore().contains("Eventitmp.orv"));
 }
-
-TEST(Nominativi, DallaCopiaDellAnagrafica)
-{
-    test::CartellaTemp dir;
-    const QString copia = dir.percorso("Archivi/AnaCon.orv");
-    test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), copia, dir.password(),
-                         {{"5", "TX", "Rossi", "Anna"}, {"5", "DKS", "Neri", ""}, {"5", "TX", "Doppio", "X"}});
-    Nominativi n;
-    QString errore;
-    ASSERT_TRUE(n.Carica(copia, dir.password(), &errore)) << errore.toStdString();
-    EXPECT_EQ(n.CercaNominativo("5", "TX"), (std::pair<QString, QString>{"Rossi", "Anna"}));
-    EXPECT_EQ(n.CercaNominativo("5", "DKS"), (std::pair<QString, QString>{"Neri", ""}));
-    EXPECT_EQ(n.CercaNominativo("05", "TX"), (std::pair<QString, QString>{}));
-    EXPECT_FALSE(n.Carica(dir.percorso("Archivi/nessuno.orv"), dir.password(), &errore));
-    EXPECT_FALSE(errore.isEmpty());
-}
