@@ -29,9 +29,13 @@ public:
     // Rows a sheet can hold below its header; 0 when unbounded.
     virtual qint64 RigheMassime() const { return 0; }
     QString UltimoErrore() const { return errore_; }
+    // Column widths in characters of the sheet's digits, set before Inizia;
+    // without them the columns keep the default width.
+    void ImpostaLarghezze(const QList<int> &caratteri) { larghezze_ = caratteri; }
 
 protected:
     QString errore_;
+    QList<int> larghezze_;
 };
 
 std::unique_ptr<ScrittoreFoglio> CreaScrittore(FormatoFoglio formato);
@@ -57,6 +61,9 @@ qint64 ContaRisultati(const QString &risultati, const QString &password, QString
 
 // The header texts and the sheet name in the current language.
 QStringList IntestazioniEsportazione();
+// Widths of the export's columns: each fits its bold header, the names
+// fit 15 characters in capitals, the dates and times their digits.
+QList<int> LarghezzeEsportazione(const QStringList &intestazioni);
 QString NomeFoglioEsportazione();
 
 } // namespace ztr

@@ -147,6 +147,15 @@ TEST_F(EsportaTest, FoglioLettoDaUnLettoreIndipendente)
             EXPECT_EQ(p.toInt(), 700);
         for (const auto p : f["pesi"].toArray()[1].toArray())
             EXPECT_EQ(p.toInt(), 400);
+        // Every header fits its column, a name of 15 characters fits its
+        // own, and a one-letter column stays narrow.
+        const QJsonArray larghezze = f["larghezze"].toArray();
+        ASSERT_EQ(larghezze.size(), 8);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_GE(larghezze[k].toDouble(), IntestazioniEsportazione()[k].size() + 1) << k;
+        EXPECT_GE(larghezze[0].toDouble(), 17);
+        EXPECT_GE(larghezze[1].toDouble(), 17);
+        EXPECT_LE(larghezze[3].toDouble(), 6);
     }
 }
 
