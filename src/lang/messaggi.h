@@ -275,5 +275,8 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// ztr-report: %1 events written to the file %2, one event and more.
+extern QString msgEventWrittenTo;
+extern QString msgEventsWrittenTo;
 
 } // namespace ztr
