@@ -18,7 +18,8 @@ public:
     // false with the reason when it cannot.
     bool Carica(Archivio &copia, QString *errore = nullptr);
     bool Carica(const QString &archivio, const QString &password, QString *errore = nullptr);
-    // The first user of a code and type in code order wins.
+    // The first name given for a code and type stays (Carica reads the
+    // users in code order).
     void Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome);
     // Surname and first name of the user with that code and type; two empty
     // texts when there is none.
