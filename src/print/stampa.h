@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -48,6 +49,26 @@ int DisponiListino(Superficie &s, const DescrizioneListino &d, const QVector<QSt
 bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
                    const QVector<QStringList> &righe, QString *errore = nullptr,
                    int *pagine = nullptr);
+
+// Listings printed one after the other on one device (portrait), each from
+// a new page with its title, their rows given one at a time, so that they
+// need not be in memory.
+class StampaInSequenza {
+public:
+    explicit StampaInSequenza(QPagedPaintDevice *dispositivo);
+    ~StampaInSequenza();
+    StampaInSequenza(const StampaInSequenza &) = delete;
+    StampaInSequenza &operator=(const StampaInSequenza &) = delete;
+    // Ends the listing before (if any) and begins this one.
+    bool Inizia(const DescrizioneListino &d, QString *errore = nullptr);
+    bool Riga(const QStringList &valori, QString *errore = nullptr);
+    // Ends the last listing and the document.
+    bool Termina(QString *errore = nullptr);
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
+};
 
 // The family the listings are printed in ("Courier New", which the system
 // resolves to a metric-compatible monospace).
