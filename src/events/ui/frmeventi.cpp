@@ -645,7 +645,9 @@ void frmEventi::cmdPresenze_Click()
             && calcolo.Calcola(f, nomi, *file, [&](const Avanzamento &av) {
                    if (av.giorno != giorno) {
                        giorno = av.giorno;
-                       const QString testo = msgDay + av.giorno;
+                       // The day before the first is read too; it is not shown.
+                       const QString testo = msgDay
+                           + (DataOrdinabile(av.giorno) < DataOrdinabile(f.dataOrig) ? f.dataOrig : av.giorno);
                        const int valore = ++fatti;
                        QMetaObject::invokeMethod(this, [lavoro, testo, valore] {
                            if (!lavoro->avanzamento)
