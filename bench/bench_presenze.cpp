@@ -7,13 +7,8 @@
 // a child process: wall time and its peak resident memory (wait4).
 #include <benchmark/benchmark.h>
 
-#include "archive/archivio.h"
-#include "archive/contesto.h"
-#include "archive/file.h"
-#include "archive/giorno.h"
+#include "anno_prova.h"
 
-#include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,46 +27,12 @@ constexpr int Giorni = 365;
 constexpr int EventiAlGiorno = 1000;
 constexpr int Codici = 300;
 
-QString GiornoDi(int i)
-{
-    return QDate(2023, 1, 1).addDays(i).toString(QStringLiteral("dd-MM-yyyy"));
-}
+using banco::GiornoDi;
 
 struct Anno {
     QTemporaryDir dir;
-    Contesto ctx;
-
-    Anno()
-    {
-        ctx.cartella = dir.path();
-        const QString archivi = dir.filePath(QStringLiteral("Archivi"));
-        QDir().mkpath(archivi);
-        ctx.passwordArchivi = CreaPasswordArchivi(archivi);
-        CreaModelli(archivi, ctx.passwordArchivi);
-        CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagraficoorg.orv")), ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")));
-        {
-            Archivio db;
-            db.Apri(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), ctx.passwordArchivi);
-            db.Esegui(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO Utenti (Codice, Tipo, Cognome, Nome) "
-                                     "SELECT i, 'TX', 'Cognome ' || i, 'Nome ' || i FROM n").arg(Codici));
-        }
-        for (int g = 0; g < Giorni; ++g) {
-            const QString giorno = GiornoDi(g);
-            const QString percorso = PercorsoGiorno(ctx, giorno);
-            CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), percorso);
-            Archivio db;
-            db.Apri(percorso, ctx.passwordArchivi);
-            const QString ord = giorno.mid(6, 4) + giorno.mid(3, 2) + giorno.left(2);
-            db.Esegui(QStringLiteral(
-                "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
-                "SELECT abs(random()) % %2 + 1, '%3', substr('0' || (i * 86 / 3600), -2) || ':' || substr('0' || (i * 86 / 60 % 60), -2) || ':' || substr('0' || (i * 86 % 60), -2), "
-                "'TX', char(65 + abs(random()) % 4), '', '', '%4' FROM n; COMMIT;")
-                          .arg(EventiAlGiorno - 1).arg(Codici).arg(giorno, ord));
-            LasciaGiorno(db);
-        }
-    }
+    Contesto ctx{dir.path(), {}};
+    Anno() { banco::CreaAnno(ctx, Giorni, EventiAlGiorno, Codici); }
 };
 
 Anno &A()
