@@ -2,7 +2,7 @@
 
 #include "events/fogliopresenze.h"
 #include "events/presenze.h"
-#include "print/presenze.h"
+#include "events/pdfpresenze.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "print/presenze.h"
+#include "events/pdfpresenze.h"
 
 #include "lang/messaggi.h"
 #include "print/stampa.h"
