@@ -4,6 +4,7 @@
 #include "archive/contesto.h"
 #include "archive/giorno.h"
 #include "events/fogliopresenze.h"
+#include "events/pdfpresenze.h"
 #include "events/presenze.h"
 #include "lang/messaggi.h"
 #include "support/archivi_prova.h"
@@ -182,4 +183,25 @@ TEST_F(PresenzeTest, FileNonScrittoLasciaIlVecchio)
     }
     EXPECT_TRUE(test::Contenuto(file).startsWith("PK"));
     EXPECT_FALSE(QFileInfo::exists(dir.percorso(".p.xlsx.nuovo")));
+}
+
+TEST_F(PresenzeTest, ElenchiInRigaConIntestazioniCheStannoInOgniLingua)
+{
+    for (const DescrizioneListino *d : {&ListinoPresenzeEventi, &ListinoPresenzeGiorno, &ListinoPresenzeMese}) {
+        QVector<int> cornice{0};
+        for (const Colonna &c : d->colonne)
+            cornice << cornice.last() + c.larghezza + 1;
+        EXPECT_EQ(d->cornice, cornice) << d->titolo->toStdString();
+        EXPECT_EQ(d->larghezza, cornice.last());
+        EXPECT_LE(d->larghezza, 87);   // fits a portrait page with the printer's margins
+        for (int lingua : {1, 2, 3, 4}) {
+            CaricaMessaggi(lingua);
+            for (const Colonna &c : d->colonne) {
+                const auto [uno, due] = c.divisa ? DividiIntestazione(c.Intestazione())
+                                                 : std::pair<QString, QString>{c.Intestazione(), QString()};
+                EXPECT_LE(uno.size(), c.larghezza) << lingua << " " << uno.toStdString();
+                EXPECT_LE(due.size(), c.larghezza) << lingua << " " << due.toStdString();
+            }
+        }
+    }
 }
