@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -196,10 +197,18 @@ double SerialeData(const QDate &d)
 
 class XlsxPresenze : public FilePresenze {
 public:
+    // Unfinished: dropped without writing the workbook out; the library
+    // leaves the sheets' scratch files to whoever frees it.
     ~XlsxPresenze() override
     {
-        if (wb_)
-            workbook_close(wb_);
+        if (!wb_)
+            return;
+        for (Foglio &f : fogli_)
+            if (f.ws && f.ws->optimize_tmpfile) {
+                std::fclose(f.ws->optimize_tmpfile);
+                f.ws->optimize_tmpfile = nullptr;
+            }
+        lxw_workbook_free(wb_);
     }
     bool Inizia(const QString &percorso, int fogli) override
     {

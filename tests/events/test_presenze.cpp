@@ -11,6 +11,7 @@
 #include "support/cartella_temp.h"
 #include "support/presenze_prova.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -171,6 +172,8 @@ TEST_F(PresenzeTest, FileNonScrittoLasciaIlVecchio)
     ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
     vecchio.write("old");
     vecchio.close();
+    const auto descrittori = [] { return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); };
+    const qsizetype aperti = descrittori();
     for (bool completo : {false, true}) {
         auto x = CreaFilePresenze(FormatoFoglio::Xlsx, ',');
         ASSERT_TRUE(x->Inizia(file, TuttiIFogli));
@@ -183,6 +186,7 @@ TEST_F(PresenzeTest, FileNonScrittoLasciaIlVecchio)
     }
     EXPECT_TRUE(test::Contenuto(file).startsWith("PK"));
     EXPECT_FALSE(QFileInfo::exists(dir.percorso(".p.xlsx.nuovo")));
+    EXPECT_EQ(descrittori(), aperti);   // the abandoned workbook's scratch files closed too
 }
 
 TEST_F(PresenzeTest, ElenchiInRigaConIntestazioniCheStannoInOgniLingua)
