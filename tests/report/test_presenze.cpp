@@ -188,6 +188,14 @@ TEST_F(ReportPresenze, CsvDiUnFoglioEArgomentiErrati)
     QString e;
     EXPECT_EQ(Esegui({"--attendance", "daily", "--output", dir.percorso("manca/p.csv")}, &e), 1);
     EXPECT_TRUE(e.contains("manca/p.csv")) << e.toStdString();
+    // An unreadable day: written without it, named, exit status 3.
+    QFile rotto(dir.percorso("Archivi/Eventi_03-02-2025.orv"));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rotto.write(QByteArray(3000, 'x'));
+    rotto.close();
+    EXPECT_EQ(Esegui({"--attendance", "daily", "--output", csv}, &e), 3);
+    EXPECT_TRUE(e.contains("03/02/2025")) << e.toStdString();
+    EXPECT_EQ(test::Contenuto(csv).count("\r\n"), 6);
 }
 
 TEST_F(ReportPresenze, LibreOfficeLeggeGliStessiValori)
