@@ -12,6 +12,7 @@
 #include "support/presenze_prova.h"
 #include "lang/messaggi.h"
 #include "support/programma/principale.h"
+#include "support/aspetto.h"
 #include "support/messaggi.h"
 #include "util/orologio.h"
 
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -496,4 +498,21 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     test::ImpostaGuasto({});
     EXPECT_TRUE(Testi().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.percorso("fine.xlsx")));
+}
+
+// The search window in each language: no button text touches its edges.
+TEST_F(FinestraEventi, PulsantiLargiInOgniLingua)
+{
+    for (int lingua = LinguaItaliano; lingua <= LinguaTedesco; ++lingua) {
+        SCOPED_TRACE(lingua);
+        CaricaMessaggi(lingua);
+        Apri();
+        f->layout()->activate();
+        EXPECT_EQ(test::PulsantiStretti(f), QStringList());
+        EXPECT_EQ(f->cmdPresenze->text(), msgAttendance);
+        f->ChiudiFinestra();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f; }, 5000));
+        p.reset();
+    }
+    CaricaMessaggi(LinguaInglese);
 }
