@@ -93,6 +93,7 @@ bool FileProvvisorio::Conferma(QString *errore)
     const auto fallito = [&] {
         if (errore)
             *errore = destinazione_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporaneo_);
         return false;
     };
     const QByteArray t = QFile::encodeName(temporaneo_), d = QFile::encodeName(destinazione_);
@@ -137,7 +138,7 @@ public:
         }
         foglio_ = FogliPresenze(fogli);
         file_.emplace(percorso);
-        if (!csv_->Inizia(file_->Percorso(), QString(), Intestazioni(foglio_))) {
+        if (!csv_->Inizia(file_->Temporaneo(), QString(), Intestazioni(foglio_))) {
             errore_ = percorso + QStringLiteral(": ") + csv_->UltimoErrore();
             return false;
         }
@@ -159,6 +160,7 @@ public:
     {
         if (!csv_->Termina()) {
             errore_ = csv_->UltimoErrore();
+            file_.reset();
             return false;
         }
         return file_->Conferma(&errore_);
@@ -217,7 +219,7 @@ public:
             return false;
         lxw_workbook_options opz{};
         opz.constant_memory = LXW_TRUE;
-        const QByteArray t = QFile::encodeName(file_->Percorso());
+        const QByteArray t = QFile::encodeName(file_->Temporaneo());
         wb_ = workbook_new_opt(t.constData(), &opz);
         if (!wb_) {
             errore_ = percorso + QStringLiteral(": cannot create the workbook");
@@ -287,9 +289,19 @@ public:
     }
     bool Termina() override
     {
-        for (Foglio &f : fogli_)
-            if (f.ws)
-                worksheet_autofilter(f.ws, 0, 0, f.riga - 1, lxw_col_t(f.colonne - 1));
+        for (Foglio &f : fogli_) {
+            if (!f.ws)
+                continue;
+            worksheet_autofilter(f.ws, 0, 0, f.riga - 1, lxw_col_t(f.colonne - 1));
+            // The rows wait in the library's scratch file, whose write
+            // errors it does not report: a full disk would cut the sheet short.
+            FILE *attesa = f.ws->optimize_tmpfile;
+            errno = 0;
+            if (attesa && (std::fflush(attesa) != 0 || std::ferror(attesa))) {
+                errore_ = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+                return false;   // the destructor drops the workbook and its file
+            }
+        }
         errno = 0;
         const lxw_error e = workbook_close(wb_);
         wb_ = nullptr;
@@ -297,6 +309,7 @@ public:
             errore_ = QString::fromUtf8(lxw_strerror(e));
             if (errno)
                 errore_ += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            file_.reset();
             return false;
         }
         return file_->Conferma(&errore_);

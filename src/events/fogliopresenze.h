@@ -28,14 +28,14 @@ QStringList ValoriPresenzaMese(const PresenzaMese &m, QChar decimale);
 
 // A file written under a temporary name beside its target ("." + name +
 // ".nuovo"); Conferma flushes it to disk and renames it over the target.
-// Removed when not confirmed.
+// Removed when Conferma fails or is never called.
 class FileProvvisorio {
 public:
     explicit FileProvvisorio(const QString &destinazione);
     ~FileProvvisorio();
     FileProvvisorio(const FileProvvisorio &) = delete;
     FileProvvisorio &operator=(const FileProvvisorio &) = delete;
-    QString Percorso() const { return temporaneo_; }
+    QString Temporaneo() const { return temporaneo_; }
     // Creates it empty, so that a folder that cannot be written is told
     // before the rows are gathered.
     bool Crea(QString *errore);

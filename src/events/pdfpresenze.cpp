@@ -73,7 +73,7 @@ public:
         file_.emplace(percorso);
         if (!file_->Crea(&errore_))
             return false;
-        pdf_.emplace(file_->Percorso());
+        pdf_.emplace(file_->Temporaneo());
         pdf_->setPageSize(QPageSize(QPageSize::A4));
         pdf_->setResolution(600);
         stampa_.emplace(&*pdf_);
@@ -129,6 +129,8 @@ public:
         const bool ok = stampa_->Termina(&errore_);
         stampa_.reset();
         pdf_.reset();   // writes the rest of the file
+        if (!ok)
+            file_.reset();
         return ok && file_->Conferma(&errore_);
     }
 

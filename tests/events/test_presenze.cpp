@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace ztr;
 
 namespace {
@@ -187,6 +190,26 @@ TEST_F(PresenzeTest, FileNonScrittoLasciaIlVecchio)
     EXPECT_TRUE(test::Contenuto(file).startsWith("PK"));
     EXPECT_FALSE(QFileInfo::exists(dir.percorso(".p.xlsx.nuovo")));
     EXPECT_EQ(descrittori(), aperti);   // the abandoned workbook's scratch files closed too
+
+    // A disk that fills up (files of this process limited to 300 bytes,
+    // less than the workbook needs): told, and the old file stands.
+    const QByteArray completo = test::Contenuto(file);
+    auto x = CreaFilePresenze(FormatoFoglio::Xlsx, ',');
+    ASSERT_TRUE(x->Inizia(file, TuttiIFogli));
+    CalcoloPresenze c(dir.contesto());
+    rlimit prima{};
+    getrlimit(RLIMIT_FSIZE, &prima);
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = prima;
+    limite.rlim_cur = 300;
+    setrlimit(RLIMIT_FSIZE, &limite);
+    const bool scritto = c.Calcola(Periodo(), nomi, *x) && x->Termina();
+    setrlimit(RLIMIT_FSIZE, &prima);
+    std::signal(SIGXFSZ, segnale);
+    EXPECT_FALSE(scritto);
+    EXPECT_TRUE(x->UltimoErrore().contains("File too large")) << x->UltimoErrore().toStdString();
+    EXPECT_EQ(test::Contenuto(file), completo);
+    EXPECT_FALSE(QFileInfo::exists(dir.percorso(".p.xlsx.nuovo")));
 }
 
 TEST_F(PresenzeTest, ElenchiInRigaConIntestazioniCheStannoInOgniLingua)
