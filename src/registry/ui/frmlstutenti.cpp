@@ -347,7 +347,9 @@ void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tip
         Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
     modello_->Ricarica();
     RiempiCombo();
-    MostraCorrente(0);
+    // A new user's surname is what the operator types next.
+    MostraCorrente(CodiceMod == QLatin1String("-1") ? 2 : 0);
+    dbgrdDati->setFocus();
 }
 
 void frmLstUtenti::cmdPrecod_Click()
