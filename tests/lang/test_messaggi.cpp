@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -231,6 +232,24 @@ TEST_F(Messaggi, InterruzioniDiRigaEBlanchiCoerenti)
                 EXPECT_FALSE(t.startsWith(u' ')) << nome.toStdString() << " lingua " << n;
             }
         }
+    }
+}
+
+TEST_F(Messaggi, ITestiDiQtSeguonoLaLingua)
+{
+    const struct {
+        int lingua;
+        const char16_t *si, *cerca;
+    } casi[] = {
+        {LinguaTedesco, u"&Ja", u"Suchen in:"},
+        {LinguaFrancese, u"&Oui", u"Voir dans :"},
+        {LinguaItaliano, u"&S\u00ec", u"Cerca in:"},
+        {LinguaInglese, u"&Yes", u"Look in:"},
+    };
+    for (const auto &c : casi) {
+        CaricaMessaggi(c.lingua);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), U(c.si)) << c.lingua;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), U(c.cerca)) << c.lingua;
     }
 }
 
