@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace ztr;
@@ -252,6 +253,44 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
         EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
     }
+}
+
+// A click on a header sorts what the grid shows; the rows printed and
+// exported keep the stored order (day, then time).
+TEST_F(FinestraEventi, ClicSullIntestazioneOrdinaSoloLaVista)
+{
+    Apri();
+    Periodo("05/03/2004", "06/03/2004");
+    f->cmdRicerca_Click();
+    const QStringList memorizzati = {"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"};
+    ASSERT_EQ(Cognomi(), memorizzati);
+    QHeaderView *h = f->dbgrdDati->horizontalHeader();
+    const auto clic = [h](int colonna) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(colonna) + 4, h->height() / 2));
+    };
+    clic(0);
+    EXPECT_EQ(Cognomi(), (QStringList{"@10:00:00", "@11:00:00", "Bianchi@09:00:00", "Rossi@08:00:00", "Rossi@07:00:00"}));
+    clic(0);
+    EXPECT_EQ(Cognomi(), (QStringList{"Rossi@08:00:00", "Rossi@07:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00"}));
+    clic(6);   // time
+    EXPECT_EQ(Cognomi(), (QStringList{"Rossi@07:00:00", "Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00"}));
+    QStringList ordine;
+    for (int i = 0; i < f->DataGrid.rowCount(); ++i)
+        ordine << f->DataGrid.Riga(i).Cognome + "@" + f->DataGrid.Riga(i).Ora;
+    EXPECT_EQ(ordine, memorizzati);
+    const QString csv = dir.percorso("ordine.csv");
+    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+        *scelto = filtri.split(";;").filter("csv").value(0);
+        return csv;
+    });
+    Rispondi();
+    f->cmdToExcel_Click();
+    const QString scritto = QString::fromUtf8(test::Contenuto(csv));
+    EXPECT_LT(scritto.indexOf("08:00:00"), scritto.indexOf("07:00:00"));
+    // A new search keeps the chosen order.
+    f->cmdRicerca_Click();
+    EXPECT_EQ(Cognomi().value(0), "Rossi@07:00:00");
 }
 
 TEST_F(FinestraEventi, StampaRifiutaSenzaStampanteOSenzaEventi)

@@ -1,6 +1,7 @@
 #include "events/ui/frmeventi.h"
 
 #include "app/globali.h"
+#include "app/ui/griglie.h"
 #include "app/ui/mdiform1.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -175,14 +177,23 @@ frmEventi::frmEventi(QWidget *genitore)
     dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
     dbgrdDati->setMinimumSize(Px(11000), Px(3600));
     dbgrdDati->horizontalHeader()->setStretchLastSection(true);
-    // Columns as wide as the listing's fields or their header, whichever is wider.
+    // The view sorts by a click on a header; printing and export keep the stored order.
+    OrdinaDalClic(dbgrdDati);
+    IntestazioniIntere(dbgrdDati);
+    // Columns as wide as the listing's fields, and as their header in every
+    // language where the grid has room.
     const QFontMetrics fm = dbgrdDati->fontMetrics();
-    for (int c = 0; c < ListinoRicercaEventi.colonne.size(); ++c) {
-        const Colonna &col = ListinoRicercaEventi.colonne[c];
-        dbgrdDati->setColumnWidth(c, std::max(fm.horizontalAdvance(col.IntestazioneGriglia()) + fm.averageCharWidth() * 3,
-                                              fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0')))
-                                                  + fm.averageCharWidth() * 3));
+    QVector<int> larghezze;
+    QVector<QStringList> intestazioni;
+    for (const Colonna &col : ListinoRicercaEventi.colonne) {
+        larghezze << fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0'))) + fm.averageCharWidth() * 3;
+        const QString *chiave = col.intestazioneGriglia ? col.intestazioneGriglia : col.intestazione;
+        intestazioni << (chiave ? InOgniLingua(chiave) : QStringList{col.IntestazioneGriglia()});
     }
+    const int numeri = fm.horizontalAdvance(QStringLiteral("0000000")) + fm.averageCharWidth() * 2;
+    LarghezzePerIntestazioni(dbgrdDati, larghezze, intestazioni,
+                             dbgrdDati->minimumWidth() - 2 * dbgrdDati->frameWidth() - numeri
+                                 - dbgrdDati->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     auto *alto = new QHBoxLayout();
     alto->addWidget(FrameRic, 1);

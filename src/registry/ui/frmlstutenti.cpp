@@ -1,5 +1,6 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
+#include "app/ui/griglie.h"
 #include "archive/file.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace ztr {
@@ -213,11 +215,11 @@ void frmLstUtenti::RiempiCombo()
 void frmLstUtenti::MostraCorrente(int colonna)
 {
     const int riga = lista_->Posizione();
-    if (riga < 0 || !dbgrdDati->model())
+    if (riga < 0 || !vista_)
         return;
     if (colonna < 0)
         colonna = std::max(0, dbgrdDati->currentIndex().column());
-    const QModelIndex i = modello_->index(riga, colonna);
+    const QModelIndex i = vista_->mapFromSource(modello_->index(riga, colonna));
     dbgrdDati->setCurrentIndex(i);
     dbgrdDati->scrollTo(i);
 }
@@ -242,15 +244,27 @@ void frmLstUtenti::tmrLoad_Timer()
             cmdDoppioni->setEnabled(false);
         RiempiCombo();
     }
-    dbgrdDati->setModel(modello_);
-    const int larghezze[6] = {1300, 700, 2300, 2300, 2600, 1500};
-    for (int c = 0; c < 6; ++c)
-        dbgrdDati->setColumnWidth(c, Px(larghezze[c]));
+    // The view may be sorted by a click on a header; the list keeps code order.
+    vista_ = new OrdineVista(this);
+    vista_->setSourceModel(modello_);
+    dbgrdDati->setModel(vista_);
+    OrdinaDalClic(dbgrdDati);
+    IntestazioniIntere(dbgrdDati);
+    QVector<int> larghezze = {1300, 700, 2300, 2300, 2600, 1500};
+    for (int &l : larghezze)
+        l = Px(l);
+    QVector<QStringList> testi;
+    for (const QString *t : {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
+                             &msgAdditionalInformation, &msgTruncatedCode})
+        testi << InOgniLingua(t);
+    LarghezzePerIntestazioni(dbgrdDati, larghezze, testi,
+                             dbgrdDati->viewport()->width()
+                                 - dbgrdDati->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i, const QModelIndex &) {
                 lblMessage->clear();
                 if (i.isValid())
-                    lista_->VaiA(i.row());
+                    lista_->VaiA(vista_->mapToSource(i).row());
             });
     MostraCorrente(0);
 }
