@@ -244,6 +244,12 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+QString msgFileSaved;
+QString msgCannotDeleteFile;
+QString msgCannotCreateFolder;
+QString msgCannotCopyFile;
+QString msgPrinterNotAvailable;
+QString msgPrintingFailed;
 
 
 namespace {

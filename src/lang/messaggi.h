@@ -277,5 +277,13 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// Texts of the program's own failures and confirmations: %1 a file, a
+// folder or a printer; the system's description follows on its own line.
+extern QString msgFileSaved;
+extern QString msgCannotDeleteFile;
+extern QString msgCannotCreateFolder;
+extern QString msgCannotCopyFile;
+extern QString msgPrinterNotAvailable;
+extern QString msgPrintingFailed;
 
 } // namespace ztr

@@ -334,7 +334,11 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     f->cmdToExcel_Click();
     // A name without extension gets the chosen filter's, ".xls" by default.
     nome = dir.percorso("eventi");
-    f->cmdToExcel_Click();
+    {
+        Rispondi();
+        f->cmdToExcel_Click();
+        EXPECT_EQ(Testi(), QStringList{msgFileSaved.arg(dir.percorso("eventi.xls"))});
+    }
     EXPECT_TRUE(test::Contenuto(dir.percorso("eventi.xls")).startsWith("\xD0\xCF\x11\xE0"));
     filtro = "csv";
     f->cmdToExcel_Click();
@@ -352,7 +356,7 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     {
         Rispondi(QMessageBox::Yes);
         f->cmdToExcel_Click();
-        EXPECT_EQ(Testi().size(), 1);
+        EXPECT_EQ(Testi().size(), 2);
     }
     EXPECT_TRUE(test::Contenuto(nome).startsWith("PK"));
     EXPECT_TRUE(f->Sotto()->isEnabled());

@@ -42,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa233ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa239ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 233);
+    ASSERT_EQ(NumeroMessaggi(), 239);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -54,16 +54,16 @@ TEST_F(Messaggi, TabellaHa233ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 233);
-    EXPECT_EQ(nomi.size(), 233);
+    EXPECT_EQ(chiavi.size(), 239);
+    EXPECT_EQ(nomi.size(), 239);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(233), nullptr);
-    EXPECT_TRUE(NomeMessaggio(233).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(233, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(239), nullptr);
+    EXPECT_TRUE(NomeMessaggio(239).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(239, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

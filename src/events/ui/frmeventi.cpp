@@ -1,6 +1,7 @@
 #include "events/ui/frmeventi.h"
 
 #include "app/globali.h"
+#include "app/ui/dialoghi.h"
 #include "app/ui/griglie.h"
 #include "app/ui/mdiform1.h"
 #include "archive/file.h"
@@ -46,8 +47,7 @@ frmEventi::SceltaFile &Scelta()
 
 QString SceltaDiSistema(QWidget *genitore, const QString &filtri, QString *filtroScelto)
 {
-    return QFileDialog::getSaveFileName(genitore, QString(), QString(), filtri, filtroScelto,
-                                        QFileDialog::DontConfirmOverwrite);
+    return NomeDaSalvare(genitore, QString(), QString(), filtri, filtroScelto, false);
 }
 
 } // namespace
@@ -560,6 +560,8 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
         Messaggio(errore, QMessageBox::NoIcon);
+    else
+        ConfermaFileScritto(percorso, this);
 }
 
 void frmEventi::cmdChiudi_Click()

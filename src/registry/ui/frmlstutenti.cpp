@@ -1,5 +1,6 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
+#include "app/ui/dialoghi.h"
 #include "app/ui/griglie.h"
 #include "archive/file.h"
 #include "events/ui/frmricercapr.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -449,8 +449,7 @@ constexpr int ScartiElencati = 20;
 void frmLstUtenti::cmdImporta_Click()
 {
     dbgrdDati->ConfermaModifica();
-    const QString file = QFileDialog::getOpenFileName(this, TogliAmpersand(msgImportCsv), QString(),
-                                                      msgCsvFiles);
+    const QString file = NomeDaAprire(this, TogliAmpersand(msgImportCsv), msgCsvFiles);
     if (!file.isEmpty())
         Importa(file);
 }
@@ -458,8 +457,7 @@ void frmLstUtenti::cmdImporta_Click()
 void frmLstUtenti::cmdEsporta_Click()
 {
     dbgrdDati->ConfermaModifica();
-    QString file = QFileDialog::getSaveFileName(this, TogliAmpersand(msgExportCsv), QString(),
-                                                msgCsvFiles);
+    QString file = NomeDaSalvare(this, TogliAmpersand(msgExportCsv), QString(), msgCsvFiles);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
