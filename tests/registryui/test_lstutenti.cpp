@@ -2,6 +2,7 @@
 // searches, deletion, the close questions and the duplicate report.
 #include "supporto_lista.h"
 #include "support/programma/anteprima.h"
+#include "support/aspetto.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/ricezione.h"
@@ -131,6 +132,25 @@ TEST(ListaUtenti, IntestazioniInteroInOgniLingua)
         h->resizeSection(4, 30);
         EXPECT_EQ(suggerimento(), testo);
         QToolTip::hideText();
+        CaricaMessaggi(LinguaInglese);
+    }
+}
+
+// The access letters of the list's buttons open one button each, in every
+// language, except where the message table itself gives two the same.
+TEST(ListaUtenti, LettereDAccessoSenzaDoppioniAggiunti)
+{
+    const QStringList dellaTabella[] = {
+        {"P: NUOVI &PRECODIFICATI | STAM&PA"},
+        {"D: &DELETE | &DOUBLES"},
+        {"P: IM&PRIMER | NOUVEAUX &PR\u00c9COD\u00c9S"},
+        {},
+    };
+    for (int lingua = LinguaItaliano; lingua <= LinguaTedesco; ++lingua) {
+        ProgrammaConUtenti p(kUtenti, {QStringLiteral("LINGUA=%1").arg(lingua)});
+        frmLstUtenti *l = p.ApriLista();
+        ASSERT_TRUE(l);
+        EXPECT_EQ(LettereDoppie(l), dellaTabella[lingua - 1]) << lingua;
         CaricaMessaggi(LinguaInglese);
     }
 }
