@@ -64,7 +64,7 @@ public:
                 StampaCornice();
                 if (!s_.NuovaPagina()) {
                     if (errore)
-                        *errore = QStringLiteral("cannot start page %1").arg(pagina_ + 1);
+                        *errore = msgPrintingFailed;
                     return 0;
                 }
                 y_ = 400;
@@ -211,7 +211,7 @@ bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
     QPainter p;
     if (!p.begin(dispositivo)) {
         if (errore)
-            *errore = QStringLiteral("cannot print on the device");
+            *errore = msgPrintingFailed;
         return false;
     }
     SuperficiePagina s(dispositivo, p);
@@ -222,7 +222,7 @@ bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
         *pagine = n;
     if (n == 0 || !fine) {
         if (errore)
-            *errore = e.isEmpty() ? QStringLiteral("the printer failed") : e;
+            *errore = e.isEmpty() ? msgPrintingFailed : e;
         return false;
     }
     return true;

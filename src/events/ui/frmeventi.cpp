@@ -238,7 +238,8 @@ bool frmEventi::ApriCopiaAnagrafica()
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv"));
     QString e;
     if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi, &e)) {
-        dbAnaCon.ImpostaErrore(e.isEmpty() ? QStringLiteral("cannot copy the user archive to ") + copia : e);
+        dbAnaCon.ImpostaErrore(msgCannotCopyFile.arg(QDir::toNativeSeparators(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"))))
+                               + (e.isEmpty() ? QString() : QStringLiteral("\r\n") + e));
         return false;
     }
     if (!dbAnaCon.Apri(copia, ctx_.passwordArchivi)

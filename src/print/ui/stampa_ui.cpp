@@ -43,8 +43,7 @@ bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const Descr
     QString errore;
     if (!printer.isValid() || !StampaListino(&printer, d, righe, &errore)
         || printer.printerState() == QPrinter::Error) {
-        Errore(errore.isEmpty() ? QStringLiteral("printer not available: ") + printer.printerName() : errore,
-               chiamante);
+        Errore(errore.isEmpty() ? msgPrinterNotAvailable.arg(printer.printerName()) : errore, chiamante);
         return false;
     }
     return true;

@@ -130,8 +130,7 @@ void frmRepDoppioni::cmdStampa_Click()
         stampante.setPrinterName(StampanteCorrente);
     stampante.setDocName(TogliAmpersand(msgDoubleReport));
     if (!stampante.isValid() || !Stampa(stampante) || stampante.printerState() == QPrinter::Error)
-        Messaggio(QStringLiteral("printer not available: ") + stampante.printerName(),
-                  QMessageBox::NoIcon, QMessageBox::Ok, this);
+        Messaggio(msgPrinterNotAvailable.arg(stampante.printerName()), QMessageBox::NoIcon, QMessageBox::Ok, this);
 }
 
 void frmRepDoppioni::cmdAnteprima_Click()
