@@ -176,6 +176,7 @@ TEST(ListaUtenti, ClicSullIntestazioneOrdinaSoloLaVista)
     EXPECT_EQ(colonna(0), QStringList({"100", "165535", "200", "265535"}));
     clic(2);
     EXPECT_EQ(colonna(2), QStringList({"", "Bianchi", "Rossi", "Verdi"}));
+    EXPECT_EQ(l->dbgrdDati->model()->headerData(0, Qt::Vertical).toInt(), 1);   // numbered as shown
     clic(2);
     EXPECT_EQ(colonna(2), QStringList({"Verdi", "Rossi", "Bianchi", ""}));
     // The chosen row is the list's current user.

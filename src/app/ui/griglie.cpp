@@ -101,6 +101,13 @@ void OrdinaDalClic(QTableView *griglia)
     griglia->setSortingEnabled(true);
 }
 
+QVariant OrdineVista::headerData(int sezione, Qt::Orientation o, int ruolo) const
+{
+    if (o == Qt::Vertical && ruolo == Qt::DisplayRole)
+        return sezione + 1;
+    return QSortFilterProxyModel::headerData(sezione, o, ruolo);
+}
+
 bool OrdineVista::lessThan(const QModelIndex &a, const QModelIndex &b) const
 {
     const QString x = a.data().toString(), y = b.data().toString();

@@ -34,6 +34,8 @@ void OrdinaDalClic(QTableView *griglia);
 class OrdineVista : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
+    // Rows are numbered as shown, from 1.
+    QVariant headerData(int sezione, Qt::Orientation o, int ruolo = Qt::DisplayRole) const override;
 
 protected:
     bool lessThan(const QModelIndex &a, const QModelIndex &b) const override;
