@@ -244,6 +244,9 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// ztr-report: the events written.
+QString msgEventWrittenTo;
+QString msgEventsWrittenTo;
 QString msgFileSaved;
 QString msgCannotDeleteFile;
 QString msgCannotCreateFolder;

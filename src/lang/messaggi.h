@@ -277,6 +277,9 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// ztr-report: %1 events written to the file %2, one event and more.
+extern QString msgEventWrittenTo;
+extern QString msgEventsWrittenTo;
 // Texts of the program's own failures and confirmations: %1 a file, a
 // folder or a printer; the system's description follows on its own line.
 extern QString msgFileSaved;

@@ -42,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa239ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa241ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 239);
+    ASSERT_EQ(NumeroMessaggi(), 241);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -54,16 +54,16 @@ TEST_F(Messaggi, TabellaHa239ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 239);
-    EXPECT_EQ(nomi.size(), 239);
+    EXPECT_EQ(chiavi.size(), 241);
+    EXPECT_EQ(nomi.size(), 241);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(239), nullptr);
-    EXPECT_TRUE(NomeMessaggio(239).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(239, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(241), nullptr);
+    EXPECT_TRUE(NomeMessaggio(241).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(241, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;
