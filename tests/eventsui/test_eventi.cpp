@@ -3,7 +3,9 @@
 
 #include "app/avvio.h"
 #include "app/globali.h"
+#include "app/ui/griglie.h"
 #include "app/ui/mdiform1.h"
+#include "events/listini.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
 #include "events/ui/frmeventi.h"
@@ -265,6 +267,10 @@ TEST_F(FinestraEventi, ClicSullIntestazioneOrdinaSoloLaVista)
     const QStringList memorizzati = {"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"};
     ASSERT_EQ(Cognomi(), memorizzati);
     QHeaderView *h = f->dbgrdDati->horizontalHeader();
+    // Each header fits its column in every language (the grid has the room).
+    for (int c = 0; c < h->count(); ++c)
+        for (const QString &t : InOgniLingua(ListinoRicercaEventi.colonne[c].intestazione))
+            EXPECT_LE(LarghezzaIntestazione(h, c, t), h->sectionSize(c)) << t.toStdString();
     const auto clic = [h](int colonna) {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(colonna) + 4, h->height() / 2));

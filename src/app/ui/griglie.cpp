@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolTip>
 
@@ -77,9 +78,13 @@ void IntestazioniIntere(QTableView *griglia)
     h->viewport()->installEventFilter(new SuggerimentoIntestazioni(h));
 }
 
-void LarghezzePerIntestazioni(QTableView *griglia, const QVector<int> &minime,
-                              const QVector<QStringList> &testi, int spazio)
+namespace {
+
+void Distribuisci(QTableView *griglia, const QVector<int> &minime, const QVector<QStringList> &testi)
 {
+    // The room of the viewport, a vertical scroll bar that may come included.
+    const int spazio = griglia->viewport()->width()
+        - (griglia->verticalScrollBar()->isVisible() ? 0 : griglia->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     const QHeaderView *h = griglia->horizontalHeader();
     QVector<int> volute = minime;
     for (int c = 0; c < volute.size() && c < testi.size(); ++c)
@@ -92,6 +97,41 @@ void LarghezzePerIntestazioni(QTableView *griglia, const QVector<int> &minime,
                                           : std::max(0.0, double(spazio - base) / (tutto - base));
     for (int c = 0; c < volute.size(); ++c)
         griglia->setColumnWidth(c, minime[c] + int((volute[c] - minime[c]) * quota));
+}
+
+// Until the grid is laid out its viewport has no width of its own.
+class AllaComparsa : public QObject {
+public:
+    AllaComparsa(QTableView *g, QVector<int> minime, QVector<QStringList> testi)
+        : QObject(g), g_(g), minime_(std::move(minime)), testi_(std::move(testi))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize && g_->isVisible()) {
+            Distribuisci(g_, minime_, testi_);
+            g_->viewport()->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QTableView *g_;
+    QVector<int> minime_;
+    QVector<QStringList> testi_;
+};
+
+} // namespace
+
+void LarghezzePerIntestazioni(QTableView *griglia, const QVector<int> &minime, const QVector<QStringList> &testi)
+{
+    if (griglia->isVisible())
+        Distribuisci(griglia, minime, testi);
+    else
+        griglia->viewport()->installEventFilter(new AllaComparsa(griglia, minime, testi));
 }
 
 void OrdinaDalClic(QTableView *griglia)

@@ -20,10 +20,11 @@ int LarghezzaIntestazione(const QHeaderView *h, int sezione, const QString &test
 // A horizontal header cut by its column shows whole in a tooltip.
 void IntestazioniIntere(QTableView *griglia);
 
-// Column c at least minime[c] pixels and, as far as spazio pixels allow in
-// all, wide enough for every text of testi[c] (its header in each language).
+// Column c at least minime[c] pixels and, as far as the grid's width allows
+// in all, wide enough for every text of testi[c] (its header in each
+// language); for a grid not shown yet, once it is laid out.
 void LarghezzePerIntestazioni(QTableView *griglia, const QVector<int> &minime,
-                              const QVector<QStringList> &testi, int spazio);
+                              const QVector<QStringList> &testi);
 
 // Sorts the view on a click on a header without sorting it at the start
 // (the model's own order until the first click).

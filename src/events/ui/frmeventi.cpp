@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -190,10 +189,7 @@ frmEventi::frmEventi(QWidget *genitore)
         const QString *chiave = col.intestazioneGriglia ? col.intestazioneGriglia : col.intestazione;
         intestazioni << (chiave ? InOgniLingua(chiave) : QStringList{col.IntestazioneGriglia()});
     }
-    const int numeri = fm.horizontalAdvance(QStringLiteral("0000000")) + fm.averageCharWidth() * 2;
-    LarghezzePerIntestazioni(dbgrdDati, larghezze, intestazioni,
-                             dbgrdDati->minimumWidth() - 2 * dbgrdDati->frameWidth() - numeri
-                                 - dbgrdDati->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    LarghezzePerIntestazioni(dbgrdDati, larghezze, intestazioni);
 
     auto *alto = new QHBoxLayout();
     alto->addWidget(FrameRic, 1);

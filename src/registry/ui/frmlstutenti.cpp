@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace ztr {
@@ -257,9 +256,7 @@ void frmLstUtenti::tmrLoad_Timer()
     for (const QString *t : {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
                              &msgAdditionalInformation, &msgTruncatedCode})
         testi << InOgniLingua(t);
-    LarghezzePerIntestazioni(dbgrdDati, larghezze, testi,
-                             dbgrdDati->viewport()->width()
-                                 - dbgrdDati->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    LarghezzePerIntestazioni(dbgrdDati, larghezze, testi);
     connect(dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i, const QModelIndex &) {
                 lblMessage->clear();
