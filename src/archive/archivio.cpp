@@ -298,6 +298,94 @@ bool Inserimento::Esegui(const QStringList &valori)
     return true;
 }
 
+bool Inserimento::Esegui(const QByteArray *valori, int n)
+{
+    if (!st_) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    if (n != sqlite3_bind_parameter_count(st_)) {
+        errore_ = QStringLiteral("wrong number of values");
+        return false;
+    }
+    if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
+        errore_ = e;
+        return false;
+    }
+    for (int k = 0; k < n; ++k)
+        sqlite3_bind_text(st_, k + 1, valori[k].constData(), int(valori[k].size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st_);
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    if (rc != SQLITE_DONE) {
+        errore_ = ErroreSqlite(db_->Connessione());
+        return false;
+    }
+    ultima_ = sqlite3_last_insert_rowid(db_->Connessione());
+    return true;
+}
+
+// ----------------------------------------------------------------- Lettura
+
+Lettura::~Lettura()
+{
+    sqlite3_finalize(st_);
+}
+
+bool Lettura::Prepara(Archivio &db, const QByteArray &sql, const QList<QByteArray> &valori)
+{
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    db_ = nullptr;
+    errore_.clear();
+    if (!db.Aperto()) {
+        errore_ = ErroreSqlite(nullptr);
+        return false;
+    }
+    if (sqlite3_prepare_v2(db.Connessione(), sql.constData(), int(sql.size()), &st_, nullptr) != SQLITE_OK) {
+        errore_ = ErroreSqlite(db.Connessione());
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        return false;
+    }
+    for (int k = 0; k < valori.size(); ++k)
+        sqlite3_bind_text(st_, k + 1, valori[k].constData(), int(valori[k].size()), SQLITE_STATIC);
+    db_ = &db;
+    return true;
+}
+
+bool Lettura::Avanza()
+{
+    if (!st_)
+        return false;
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        errore_ = ErroreSqlite(db_->Connessione());
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    return false;
+}
+
+int Lettura::Colonna(const char *nome) const
+{
+    if (!st_)
+        return -1;
+    for (int c = 0; c < sqlite3_column_count(st_); ++c)
+        if (qstricmp(sqlite3_column_name(st_, c), nome) == 0)
+            return c;
+    return -1;
+}
+
+QByteArray Lettura::Campo(int colonna) const
+{
+    if (!st_ || colonna < 0)
+        return {};
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st_, colonna));
+    return QByteArray::fromRawData(p, sqlite3_column_bytes(st_, colonna));
+}
+
 // ------------------------------------------------------------ IndiceCodici
 
 bool IndiceCodici::Carica(Archivio &db)

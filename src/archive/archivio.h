@@ -23,6 +23,7 @@ struct sqlite3_stmt;
 namespace ztr {
 
 class Inserimento;
+class Lettura;
 
 class Archivio {
 public:
@@ -90,6 +91,8 @@ public:
     bool Pronto() const { return st_ != nullptr; }
     // Stores one record; false (nothing stored) with the engine's text.
     bool Esegui(const QStringList &valori);
+    // The same with n values as UTF-8 bytes, bound without a copy.
+    bool Esegui(const QByteArray *valori, int n);
     // Number the archive gave to the last record stored (its rowid).
     qint64 UltimaRiga() const { return ultima_; }
     QString UltimoErrore() const { return errore_; }
@@ -98,6 +101,33 @@ private:
     Archivio *db_ = nullptr;
     sqlite3_stmt *st_ = nullptr;
     qint64 ultima_ = 0;
+    QString errore_;
+};
+
+// One SELECT statement read a record at a time, its fields as the UTF-8
+// bytes stored: nothing is kept but the current record.
+class Lettura {
+public:
+    Lettura() = default;
+    ~Lettura();
+    Lettura(const Lettura &) = delete;
+    Lettura &operator=(const Lettura &) = delete;
+
+    // sql may have "?" marks; valori are bound to them and must outlive the reading.
+    bool Prepara(Archivio &db, const QByteArray &sql, const QList<QByteArray> &valori = {});
+    // Moves to the next record; false at the end or on a failure (then
+    // UltimoErrore() is set).
+    bool Avanza();
+    // Position of a column by name (case ignored); -1 when there is none.
+    int Colonna(const char *nome) const;
+    // A field of the current record, valid until the next Avanza; empty for
+    // a column of -1.
+    QByteArray Campo(int colonna) const;
+    QString UltimoErrore() const { return errore_; }
+
+private:
+    Archivio *db_ = nullptr;
+    sqlite3_stmt *st_ = nullptr;
     QString errore_;
 };
 

@@ -7,9 +7,6 @@
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
-
 #include <QDir>
 #include <QThread>
 
@@ -31,24 +28,6 @@ namespace {
 constexpr int cNumero = EventiLetti::NumeroCampi;
 constexpr const char *NomiCampi[cNumero] = {"Codice", "Tipo", "Data", "Ora", "Canale", "AbCh", "ZtrDis", "DataOrd"};
 
-struct Istruzione {
-    sqlite3_stmt *st = nullptr;
-    ~Istruzione() { sqlite3_finalize(st); }
-    bool Prepara(sqlite3 *db, const QByteArray &sql)
-    {
-        return sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK;
-    }
-    void Lega(int i, const QByteArray &v)
-    {
-        sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_STATIC);
-    }
-};
-
-QString Errore(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 struct LetturaGiorno {
     bool esiste = false;
     bool letto = false;
@@ -66,35 +45,25 @@ LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByt
     Archivio db;
     if (!ApriGiornoInLettura(ctx, giorno, db, &g.errore))
         return g;
-    Istruzione q;
-    if (!q.Prepara(db.Connessione(), sql)) {
-        g.errore = Errore(db.Connessione());
+    Lettura q;
+    if (!q.Prepara(db, sql, valori)) {
+        g.errore = q.UltimoErrore();
         return g;
     }
-    for (int i = 0; i < valori.size(); ++i)
-        q.Lega(i + 1, valori[i]);
     int indici[cNumero];
-    for (int k = 0; k < cNumero; ++k) {
-        indici[k] = -1;
-        for (int c = 0; c < sqlite3_column_count(q.st); ++c)
-            if (qstricmp(sqlite3_column_name(q.st, c), NomiCampi[k]) == 0)
-                indici[k] = c;
-    }
-    int rc;
-    while (!fermo && (rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+    for (int k = 0; k < cNumero; ++k)
+        indici[k] = q.Colonna(NomiCampi[k]);
+    while (!fermo && q.Avanza()) {
         for (int k = 0; k < cNumero; ++k) {
-            if (indici[k] >= 0)
-                g.eventi.AggiungiCampo(reinterpret_cast<const char *>(sqlite3_column_text(q.st, indici[k])),
-                                       sqlite3_column_bytes(q.st, indici[k]));
-            else
-                g.eventi.AggiungiCampo(nullptr, 0);
+            const QByteArray c = q.Campo(indici[k]);
+            g.eventi.AggiungiCampo(c.constData(), int(c.size()));
         }
         g.eventi.ChiudiEvento();
     }
     if (fermo)
         return g;
-    if (rc != SQLITE_DONE) {
-        g.errore = Errore(db.Connessione());
+    if (!q.UltimoErrore().isEmpty()) {
+        g.errore = q.UltimoErrore();
         g.eventi = {};
         return g;
     }
@@ -249,65 +218,135 @@ bool RicercaEventi::Azzera(const QString &risultati)
     return true;
 }
 
+namespace {
+
+// The result archive as a destination: every match appended, all of them
+// stored by one commit at the end.
+class DestinazioneArchivio : public DestinazioneRicerca {
+public:
+    bool Apri(const QString &percorso, const QString &password)
+    {
+        // A scratch file: losing it in a crash loses nothing stored.
+        if (!db_.Apri(percorso, password, Archivio::Scrittura::Provvisoria)) {
+            errore_ = db_.UltimoErrore();
+            return false;
+        }
+        db_.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
+        if (!db_.Esegui(QString::fromLatin1(sql::Inizia))) {
+            errore_ = db_.UltimoErrore();
+            return false;
+        }
+        if (!ins_.Prepara(db_, sql::AggiungiRisultato)) {
+            errore_ = ins_.UltimoErrore();
+            db_.Esegui(QString::fromLatin1(sql::Rinuncia));
+            return false;
+        }
+        return true;
+    }
+    bool Aggiungi(const EventoTrovato &e) override
+    {
+        const QByteArray v[] = {e.codice, e.cognome, e.nome, e.tipo, e.data, e.ora, e.canale, e.abCh, e.ztrDis, e.dataOrd};
+        if (ins_.Esegui(v, int(std::size(v))))
+            return true;
+        errore_ = ins_.UltimoErrore();
+        return false;
+    }
+    bool Conferma()
+    {
+        ins_.Chiudi();
+        if (db_.Esegui(QString::fromLatin1(sql::Conferma)))
+            return true;
+        errore_ = db_.UltimoErrore();
+        Rinuncia();
+        return false;
+    }
+    void Rinuncia()
+    {
+        ins_.Chiudi();
+        db_.Esegui(QString::fromLatin1(sql::Rinuncia));
+    }
+    QString UltimoErrore() const override { return errore_; }
+
+private:
+    Archivio db_;
+    Inserimento ins_;
+    QString errore_;
+};
+
+} // namespace
+
 bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const Richiamo &richiamo)
 {
     trovati_ = 0;
     annullata_ = false;
     illeggibili_.clear();
     errore_.clear();
+    DestinazioneArchivio ris;
+    if (!ris.Apri(risultati_, ctx_.passwordArchivi)) {
+        errore_ = ris.UltimoErrore();
+        return false;
+    }
+    if (!Cerca(f, nomi, ris, richiamo)) {
+        ris.Rinuncia();
+        trovati_ = 0;
+        return false;
+    }
+    if (!ris.Conferma()) {
+        errore_ = ris.UltimoErrore();
+        trovati_ = 0;
+        return false;
+    }
+    return true;
+}
 
-    // A scratch file: losing it in a crash loses nothing stored.
-    Archivio ris;
-    if (!ris.Apri(risultati_, ctx_.passwordArchivi, Archivio::Scrittura::Provvisoria)) {
-        errore_ = ris.UltimoErrore();
-        return false;
-    }
-    ris.Esegui(QString::fromLatin1(sql::MemoriaRisultati));
-    if (!ris.Esegui(QString::fromLatin1(sql::Inizia))) {
-        errore_ = ris.UltimoErrore();
-        return false;
-    }
-    // Bound straight from the day's buffer: a year of matches is copied
-    // without turning each field into a text object first.
-    Istruzione ins;
-    if (!ins.Prepara(ris.Connessione(), sql::AggiungiRisultato)) {
-        errore_ = Errore(ris.Connessione());
-        return false;
-    }
+bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, DestinazioneRicerca &destinazione,
+                          const Richiamo &richiamo)
+{
+    trovati_ = 0;
+    annullata_ = false;
+    errore_.clear();
 
     // Names by code and type as UTF-8, so that a match costs one hash lookup.
     QHash<QByteArray, std::pair<QByteArray, QByteArray>> nomiUtf8;
     Avanzamento av;
     bool ok = true;
     QByteArray chiave;
+    std::vector<int> ordine;
+    EventoTrovato e;
     Scorri(f, [&](const QString &giorno, const EventiLetti &g) {
         av.giorno = giorno;
         av.massimo = g.Numero();
         av.valore = 0;
         av.trovati = trovati_;
-        for (int i = 0; i < g.Numero(); ++i) {
+        // The result's order: day, then time (the archive's order among equals).
+        ordine.resize(size_t(g.Numero()));
+        for (int i = 0; i < g.Numero(); ++i)
+            ordine[size_t(i)] = i;
+        std::stable_sort(ordine.begin(), ordine.end(), [&](int x, int y) {
+            const int d = g.Campo(x, EventiLetti::DataOrd).compare(g.Campo(y, EventiLetti::DataOrd));
+            return d != 0 ? d < 0 : g.Campo(x, EventiLetti::Ora).compare(g.Campo(y, EventiLetti::Ora)) < 0;
+        });
+        for (const int i : ordine) {
             const auto campo = [&](EventiLetti::CampoEvento k) { return g.Campo(i, k); };
+            e.codice = campo(EventiLetti::Codice);
+            e.tipo = campo(EventiLetti::Tipo);
             chiave.clear();
-            chiave.append(campo(EventiLetti::Codice)).append('\x1f').append(campo(EventiLetti::Tipo));
+            chiave.append(e.codice).append('\x1f').append(e.tipo);
             auto it = nomiUtf8.constFind(chiave);
             if (it == nomiUtf8.constEnd()) {
-                const auto n = nomi.CercaNominativo(QString::fromUtf8(campo(EventiLetti::Codice)),
-                                                    QString::fromUtf8(campo(EventiLetti::Tipo)));
+                const auto n = nomi.CercaNominativo(QString::fromUtf8(e.codice), QString::fromUtf8(e.tipo));
                 it = nomiUtf8.insert(chiave, {n.first.toUtf8(), n.second.toUtf8()});
             }
-            sqlite3_reset(ins.st);
-            ins.Lega(1, campo(EventiLetti::Codice));
-            ins.Lega(2, it->first);
-            ins.Lega(3, it->second);
-            ins.Lega(4, campo(EventiLetti::Tipo));
-            ins.Lega(5, campo(EventiLetti::Data));
-            ins.Lega(6, campo(EventiLetti::Ora));
-            ins.Lega(7, campo(EventiLetti::Canale));
-            ins.Lega(8, campo(EventiLetti::AbCh));
-            ins.Lega(9, campo(EventiLetti::ZtrDis));
-            ins.Lega(10, campo(EventiLetti::DataOrd));
-            if (sqlite3_step(ins.st) != SQLITE_DONE) {
-                errore_ = Errore(ris.Connessione());
+            e.cognome = it->first;
+            e.nome = it->second;
+            e.data = campo(EventiLetti::Data);
+            e.ora = campo(EventiLetti::Ora);
+            e.canale = campo(EventiLetti::Canale);
+            e.abCh = campo(EventiLetti::AbCh);
+            e.ztrDis = campo(EventiLetti::ZtrDis);
+            e.dataOrd = campo(EventiLetti::DataOrd);
+            if (!destinazione.Aggiungi(e)) {
+                errore_ = destinazione.UltimoErrore();
                 ok = false;
                 return false;
             }
@@ -321,19 +360,7 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
         }
         return true;
     }, richiamo);
-    sqlite3_reset(ins.st);
-    if (!ok) {
-        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
-        trovati_ = 0;
-        return false;
-    }
-    if (!ris.Esegui(QString::fromLatin1(sql::Conferma))) {
-        errore_ = ris.UltimoErrore();
-        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
-        trovati_ = 0;
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 bool RicercaEventi::Scorri(const FiltriRicerca &f, const RichiamoGiorno &perGiorno, const Richiamo &richiamo)

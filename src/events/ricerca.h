@@ -70,6 +70,19 @@ private:
 // returning false stops the walk.
 using RichiamoGiorno = std::function<bool(const QString &giorno, const EventiLetti &eventi)>;
 
+// One match of a search with the user's names, its fields as UTF-8.
+struct EventoTrovato {
+    QByteArray codice, cognome, nome, tipo, data, ora, canale, abCh, ztrDis, dataOrd;
+};
+// Where a search's matches go, in the result's order (day, then time).
+class DestinazioneRicerca {
+public:
+    virtual ~DestinazioneRicerca() = default;
+    // False stops the search; UltimoErrore() says why.
+    virtual bool Aggiungi(const EventoTrovato &e) = 0;
+    virtual QString UltimoErrore() const = 0;
+};
+
 int LettoriPredefiniti();
 
 class RicercaEventi {
@@ -86,6 +99,10 @@ public:
     // cannot be written; days whose archive cannot be read are skipped and
     // listed in GiorniIlleggibili().
     bool Cerca(const FiltriRicerca &f, const Nominativi &nomi, const Richiamo &richiamo = {});
+    // The same search into any destination, the matches streamed day by day
+    // with nothing gathered; false when the destination refused one.
+    bool Cerca(const FiltriRicerca &f, const Nominativi &nomi, DestinazioneRicerca &destinazione,
+               const Richiamo &richiamo = {});
 
     // The same walk and filters without a result archive: every day's
     // matches go to perGiorno as soon as the day is read; richiamo is called

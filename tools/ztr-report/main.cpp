@@ -7,6 +7,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/esporta.h"
+#include "events/esportaricerca.h"
 #include "events/fogliopresenze.h"
 #include "events/ricerca.h"
 #include "events/righe.h"
@@ -60,18 +61,25 @@ int Errore(const QString &testo, int codice)
     return codice;
 }
 
-// Every result record, in the result's order, for the listing.
-bool LeggiRighe(const QString &risultati, const QString &password, QVector<RigaEvento> *righe, QString *errore)
+// The names of the registry, read in place without writing to it; a
+// registry that cannot be read so (a log to bring in first) is read from a
+// private copy, as the window does.
+bool CaricaNomi(const Contesto &ctx, Nominativi *nomi, QString *errore)
 {
-    Archivio db;
-    Recordset rs;
-    if (!db.Apri(risultati, password) || !rs.Apri(db, sql::RisultatiPerDataOrdOra, Recordset::Snapshot)) {
-        *errore = db.UltimoErrore().isEmpty() ? rs.UltimoErrore() : db.UltimoErrore();
+    const QString anagrafico = ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv"));
+    {
+        Archivio db;
+        if (db.Apri(anagrafico, ctx.passwordArchivi, Archivio::Scrittura::Lettura) && nomi->Carica(db, errore))
+            return true;
+    }
+    QTemporaryDir lavoro;
+    if (!lavoro.isValid()) {
+        *errore = QStringLiteral("cannot create a temporary folder: ") + lavoro.errorString();
         return false;
     }
-    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
-        righe->push_back(RigaEventoDa(rs));
-    return true;
+    const QString copia = lavoro.filePath(QStringLiteral("AnaCon.orv"));
+    errore->clear();
+    return CopiaArchivio(anagrafico, copia, ctx.passwordArchivi, errore) && nomi->Carica(copia, ctx.passwordArchivi, errore);
 }
 
 // "1 event written", "2 events written": French counts no event as one.
@@ -85,18 +93,26 @@ QString TestoScritti(int lingua, qint64 eventi, const QString &file)
 
 int main(int argc, char **argv)
 {
+    // Only a PDF needs the graphical side of Qt (its platform plugin and
+    // fonts); a spreadsheet is written by the core alone.
+    bool grafica = false;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).toLower().endsWith(".pdf"))
+            grafica = true;
     // Run from cron there is no session: Qt gets a private runtime folder
     // instead of warning on every start that it has none.
     std::optional<QTemporaryDir> esecuzione;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    if (grafica && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         esecuzione.emplace(QDir::tempPath() + QStringLiteral("/ztr-report-XXXXXX"));
         if (esecuzione->isValid())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(esecuzione->path()));
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+    if (grafica && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> applicazione(grafica ? new QGuiApplication(argc, argv)
+                                                           : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *applicazione;
     QCoreApplication::setApplicationName(QStringLiteral("ztr-report"));
 
     QCommandLineParser p;
@@ -208,52 +224,46 @@ int main(int argc, char **argv)
     const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QStringLiteral("/Archivi"))};
     if (ctx.passwordArchivi.isEmpty())
         return Errore(QStringLiteral("not a program folder, or unreadable: ") + cartella, Fallito);
-    QTemporaryDir lavoro;
-    if (!lavoro.isValid())
-        return Errore(QStringLiteral("cannot create a temporary folder: ") + lavoro.errorString(), Fallito);
-    // A private copy of the registry, as the window takes.
-    const QString anagrafica = lavoro.filePath(QStringLiteral("AnaCon.orv"));
     Nominativi nomi;
     QString errore;
-    if (!CopiaArchivio(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), anagrafica, ctx.passwordArchivi, &errore)
-        || !nomi.Carica(anagrafica, ctx.passwordArchivi, &errore))
+    if (!CaricaNomi(ctx, &nomi, &errore))
         return Errore(QStringLiteral("cannot read the user archive of ") + cartella
                           + (errore.isEmpty() ? QString() : QStringLiteral(": ") + errore), Fallito);
     if (fogli)
         return ReportPresenze(ctx, f, nomi, file, pdf, formato, fogli, n == LinguaInglese ? QLatin1Char('.') : QLatin1Char(','));
-    RicercaEventi ricerca(ctx);
-    if (!ricerca.Azzera(lavoro.filePath(QStringLiteral("Eventitmp.$$$"))))
-        return Errore(ricerca.UltimoErrore(), Fallito);
 
-    // ---- search, with a progress line on a terminal
+    // ---- search and output in one pass, with a progress line on a terminal
+    RicercaEventi ricerca(ctx);
     const bool terminale = isatty(fileno(stderr));
     QString giorno;
-    const bool ok = ricerca.Cerca(f, nomi, [&](const Avanzamento &av) {
+    const Richiamo avanzamento = [&](const Avanzamento &av) {
         if (terminale && av.giorno != giorno) {
             giorno = av.giorno;
             std::fprintf(stderr, "\r%s %s  %lld", msgDay.toLocal8Bit().constData(),
                          av.giorno.toLocal8Bit().constData(), static_cast<long long>(av.trovati));
         }
         return true;
-    });
-    if (terminale)
-        std::fprintf(stderr, "\r%s\r", QByteArray(60, ' ').constData());
-    if (!ok)
-        return Errore(ricerca.UltimoErrore(), Fallito);
-
-    // ---- output
+    };
+    const auto fineAvanzamento = [&] {
+        if (terminale)
+            std::fprintf(stderr, "\r%s\r", QByteArray(60, ' ').constData());
+    };
     if (pdf) {
         QVector<RigaEvento> righe;
-        if (!LeggiRighe(ricerca.FileRisultati(), ctx.passwordArchivi, &righe, &errore))
-            return Errore(errore, Fallito);
+        const bool ok = CercaRighe(ricerca, f, nomi, &righe, avanzamento);
+        fineAvanzamento();
+        if (!ok)
+            return Errore(ricerca.UltimoErrore(), Fallito);
         QPdfWriter w(file);
         ImpostaPdfListino(w, ListinoRicercaEventi);
         if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
             return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
     } else {
         auto scrittore = CreaScrittore(formato);
-        switch (EsportaRisultati(ricerca.FileRisultati(), ctx.passwordArchivi, *scrittore, file,
-                                 NomeFoglioEsportazione(), IntestazioniEsportazione(), {}, &errore)) {
+        const EsitoEsportazione esito = EsportaRicerca(ricerca, f, nomi, *scrittore, file, NomeFoglioEsportazione(),
+                                                       IntestazioniEsportazione(), avanzamento, &errore);
+        fineAvanzamento();
+        switch (esito) {
         case EsitoEsportazione::Fatto:
             break;
         case EsitoEsportazione::TroppeRighe:
