@@ -9,9 +9,6 @@
 #include <QHash>
 #include <QVector>
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
-
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
@@ -523,12 +520,6 @@ bool ScrittoreXls::Termina()
 
 // ----------------------------------------------------------- result rows
 
-struct Lettore {
-    Archivio db;
-    sqlite3_stmt *st = nullptr;
-    ~Lettore() { sqlite3_finalize(st); }
-};
-
 } // namespace
 
 std::unique_ptr<ScrittoreFoglio> CreaScrittore(FormatoFoglio formato)
@@ -569,33 +560,26 @@ EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &pass
     if (scrittore.RigheMassime() > 0 && totale > scrittore.RigheMassime())
         return EsitoEsportazione::TroppeRighe;
 
-    Lettore l;
-    if (!l.db.Apri(risultati, password))
-        return fallito(l.db.UltimoErrore());
-    const QByteArray q = QByteArray(sql::RisultatiPerDataOrdOra);
-    if (sqlite3_prepare_v2(l.db.Connessione(), q.constData(), int(q.size()), &l.st, nullptr) != SQLITE_OK)
-        return fallito(QString::fromUtf8(sqlite3_errmsg(l.db.Connessione())));
+    Archivio db;
+    Lettura l;
+    if (!db.Apri(risultati, password))
+        return fallito(db.UltimoErrore());
+    if (!l.Prepara(db, QByteArray(sql::RisultatiPerDataOrdOra)))
+        return fallito(l.UltimoErrore());
     static const char *const campi[] = {"Cognome", "Nome", "Tipo", "Canale", "AbCh", "Data", "Ora", "ZtrDis"};
     int indici[8];
-    for (int k = 0; k < 8; ++k) {
-        indici[k] = -1;
-        for (int c = 0; c < sqlite3_column_count(l.st); ++c)
-            if (qstricmp(sqlite3_column_name(l.st, c), campi[k]) == 0)
-                indici[k] = c;
-    }
+    for (int k = 0; k < 8; ++k)
+        indici[k] = l.Colonna(campi[k]);
 
     scrittore.ImpostaLarghezze(LarghezzeEsportazione(intestazioni));
     if (!scrittore.Inizia(percorso, foglio, intestazioni))
         return fallito(scrittore.UltimoErrore());
     qint64 scritte = 0;
     QStringList celle;
-    int rc;
-    while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
+    while (l.Avanza()) {
         celle.clear();
         for (int k = 0; k < 8; ++k)
-            celle << (indici[k] < 0 ? QString()
-                                    : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(l.st, indici[k])),
-                                                        sqlite3_column_bytes(l.st, indici[k])));
+            celle << QString::fromUtf8(l.Campo(indici[k]));
         if (!scrittore.AggiungiRiga(celle)) {
             const QString e2 = scrittore.UltimoErrore();
             scrittore.Termina();
@@ -605,8 +589,8 @@ EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &pass
         if (avanzamento)
             avanzamento(scritte, totale);
     }
-    if (rc != SQLITE_DONE) {
-        const QString e2 = QString::fromUtf8(sqlite3_errmsg(l.db.Connessione()));
+    if (!l.UltimoErrore().isEmpty()) {
+        const QString e2 = l.UltimoErrore();
         scrittore.Termina();
         return fallito(e2);
     }
