@@ -20,7 +20,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -458,21 +460,29 @@ void frmEventi::cmdRicerca_Click()
     objRicercaPr = pr;
     connect(pr, &frmRicercapr::Annulla, this, &frmEventi::objRicercaPr_Annulla);
     RicercaAttiva = true;
+    annulla_ = false;
     pr->Apri(this);
-    QString giorno;
-    const bool ok = ricerca_.Cerca(f, nomi_, [&](const Avanzamento &a) {
-        if (!RicercaAttiva)
-            return false;
-        if (!objRicercaPr)
-            return true;
-        if (a.giorno != giorno) {
-            giorno = a.giorno;
-            objRicercaPr->ImpostaTesto(msgDay + a.giorno);
-        }
-        objRicercaPr->ImpostaMassimo(a.massimo);
-        objRicercaPr->ImpostaValore(a.valore);
-        objRicercaPr->Aggiorna();
-        return RicercaAttiva;
+    bool ok = false;
+    // The search runs on a worker with copies of what it needs; its
+    // progress reaches the window through the event queue.
+    InLavoro([this, &ok, f, nomi = nomi_] {
+        QString giorno;
+        ok = ricerca_.Cerca(f, nomi, [&](const Avanzamento &a) {
+            if (a.giorno != giorno || (a.valore & 255) == 0) {
+                const bool nuovo = a.giorno != giorno;
+                giorno = a.giorno;
+                const QString testo = msgDay + a.giorno;
+                QMetaObject::invokeMethod(this, [this, nuovo, testo, a] {
+                    if (!objRicercaPr)
+                        return;
+                    if (nuovo)
+                        objRicercaPr->ImpostaTesto(testo);
+                    objRicercaPr->ImpostaMassimo(a.massimo);
+                    objRicercaPr->ImpostaValore(a.valore);
+                }, Qt::QueuedConnection);
+            }
+            return !annulla_;
+        });
     });
     RicercaAttiva = false;
     DataGrid.Carica(ricerca_.FileRisultati(), ctx_.passwordArchivi);
@@ -495,6 +505,22 @@ void frmEventi::cmdRicerca_Click()
 void frmEventi::objRicercaPr_Annulla()
 {
     RicercaAttiva = false;
+    annulla_ = true;
+}
+
+void frmEventi::InLavoro(const std::function<void()> &lavoro)
+{
+    // The window waits for the worker in an event loop of its own, as a
+    // modal dialog does: input, timers and reception go on meanwhile.
+    QThread *filo = QThread::create(lavoro);
+    QEventLoop attesa;
+    connect(filo, &QThread::finished, &attesa, &QEventLoop::quit, Qt::QueuedConnection);
+    filo->start();
+    attesa.exec();
+    filo->wait();
+    delete filo;
+    // What the worker queued before it ended is shown before the result.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 QVector<QStringList> frmEventi::RigheDaStampare() const
@@ -577,7 +603,6 @@ void frmEventi::cmdToExcel_Click()
             return;
         }
     }
-    MDIForm1::Elabora();
     auto *pr = new frmRicercapr();
     objRicercaPr = pr;
     pr->ImpostaTitolo(msgExporting);
@@ -586,18 +611,23 @@ void frmEventi::cmdToExcel_Click()
     pr->Apri(this);
     pr->ImpostaMassimo(DataGrid.rowCount());
     QString errore;
-    const EsitoEsportazione esito = EsportaRisultati(
-        ricerca_.FileRisultati(), ctx_.passwordArchivi, *scrittore, percorso, NomeFoglioEsportazione(),
-        IntestazioniEsportazione(),
-        [&](qint64 scritte, qint64 totale) {
-            if (!objRicercaPr)
-                return;
-            objRicercaPr->ImpostaValore(int(scritte));
-            if (scritte < totale)
-                objRicercaPr->ImpostaTesto(msgRecord + QStringLiteral(": ") + QString::number(scritte));
-            objRicercaPr->Aggiorna();
-        },
-        &errore);
+    EsitoEsportazione esito = EsitoEsportazione::Errore;
+    InLavoro([&, risultati = ricerca_.FileRisultati(), password = ctx_.passwordArchivi] {
+        esito = EsportaRisultati(
+            risultati, password, *scrittore, percorso, NomeFoglioEsportazione(), IntestazioniEsportazione(),
+            [this](qint64 scritte, qint64 totale) {
+                if ((scritte & 255) != 0 && scritte < totale)
+                    return;
+                QMetaObject::invokeMethod(this, [this, scritte, totale] {
+                    if (!objRicercaPr)
+                        return;
+                    objRicercaPr->ImpostaValore(int(scritte));
+                    if (scritte < totale)
+                        objRicercaPr->ImpostaTesto(msgRecord + QStringLiteral(": ") + QString::number(scritte));
+                }, Qt::QueuedConnection);
+            },
+            &errore);
+    });
     if (objRicercaPr)
         objRicercaPr->Chiudi();
     if (chiudiDopo_)
@@ -714,6 +744,7 @@ void frmEventi::closeEvent(QCloseEvent *e)
         // A close while searching or exporting (the program ending) stops the
         // search; the window closes when the job has returned.
         RicercaAttiva = false;
+        annulla_ = true;
         if (presenze_)
             presenze_->annulla = true;
         chiudiDopo_ = true;

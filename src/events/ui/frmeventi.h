@@ -7,6 +7,7 @@
 #include "events/ricerca.h"
 
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -86,6 +87,8 @@ private:
     bool ConfermaSovrascrittura(const QString &percorso);
     struct Presenze;
     void PresenzeFinite();
+    // Runs lavoro on a worker thread and returns when it has ended.
+    void InLavoro(const std::function<void()> &lavoro);
     // The result as rows of the event-search listing.
     QVector<QStringList> RigheDaStampare() const;
     void Errore(QLineEdit *casella, const QString &testo);
@@ -101,6 +104,7 @@ private:
     struct Occupato;
     bool occupato_ = false;
     bool chiudiDopo_ = false;
+    std::atomic<bool> annulla_{false};   // read by the search's worker
     std::unique_ptr<Presenze> presenze_;
 };
 
