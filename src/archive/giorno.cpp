@@ -35,6 +35,16 @@ bool ApriEVerifica(const Contesto &ctx, const QString &file, Archivio &db, bool 
     return true;
 }
 
+bool InModoWal(Archivio &db)
+{
+    sqlite3_stmt *st = nullptr;
+    bool wal = sqlite3_prepare_v2(db.Connessione(), sql::ModoRegistro, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW
+        && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
 // A free name beside the file for its damaged copy.
 QString NomeAccantonato(const QString &file)
 {
@@ -59,7 +69,12 @@ bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QStrin
 
 bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore)
 {
-    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Lettura))
+    // A reader alone cannot remove a write-ahead log and its index when it
+    // leaves: an archive in WAL mode is read on a connection that can, so
+    // that a past day is left with nothing beside it (what a log left by a
+    // crash held is then in the file).
+    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Lettura)
+        && !InModoWal(db))
         return true;
     return ApriGiorno(ctx, giorno, db, errore);
 }
