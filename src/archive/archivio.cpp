@@ -312,6 +312,7 @@ bool Inserimento::Esegui(const QStringList &valori)
         errore_ = QStringLiteral("wrong number of values");
         return false;
     }
+    danneggiato_ = false;
     if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
         errore_ = e;
         return false;
@@ -323,6 +324,7 @@ bool Inserimento::Esegui(const QStringList &valori)
     sqlite3_clear_bindings(st_);
     if (rc != SQLITE_DONE) {
         errore_ = ErroreSqlite(db_->Connessione());
+        danneggiato_ = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
         return false;
     }
     ultima_ = sqlite3_last_insert_rowid(db_->Connessione());

@@ -66,5 +66,8 @@ inline constexpr char RegistroWal[] = "PRAGMA journal_mode=WAL";
 inline constexpr char RegistroDelete[] = "PRAGMA journal_mode=DELETE";
 inline constexpr char SvuotaRegistro[] = "PRAGMA wal_checkpoint(TRUNCATE)";
 inline constexpr char ControlloIntegrita[] = "PRAGMA integrity_check";
+// Every page of every table and index read and checked ("ok" when sound);
+// cheap on a day archive.
+inline constexpr char ControlloRapido[] = "PRAGMA quick_check";
 
 } // namespace ztr::sql

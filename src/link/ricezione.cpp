@@ -176,6 +176,28 @@ bool Ricezione::Memorizza(const EventoDaRegistrare &e)
     // after midnight before the periodic refresh notices the new day.
     if (!GiornoAperto(e.data) && !ApriGiorno(e.data))
         return false;
+    if (Inserisci(e))
+        return true;
+    // The next attempt opens the archive again: a connection that failed
+    // (a file made read-only, say) may never write again.
+    const bool danneggiato = aggiuntaEvento.Danneggiato();
+    ChiudiArchivioGiorno();
+    if (!danneggiato)
+        return false;
+    // Damage found while adding: the archive is set aside as at its opening
+    // and the event goes to a fresh one.
+    QString accantonato, erroreAccantona;
+    if (!AccantonaGiorno(ctx_, e.data, &accantonato, &erroreAccantona)) {
+        errore_ += QStringLiteral("\r\n") + erroreAccantona;
+        return false;
+    }
+    if (Accantonato)
+        Accantonato(accantonato);
+    return ApriGiorno(e.data) && Inserisci(e);
+}
+
+bool Ricezione::Inserisci(const EventoDaRegistrare &e)
+{
     if (!aggiuntaEvento.Esegui({e.codice, e.data, e.ora, e.tipo, e.canale, e.abCh, e.ztrDis, e.dataOrd})) {
         errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
         return false;

@@ -112,6 +112,7 @@ private:
     bool GiornoAperto(const QString &giorno) const;
     bool ApriGiorno(const QString &giorno);
     bool Memorizza(const EventoDaRegistrare &e);
+    bool Inserisci(const EventoDaRegistrare &e);
     void Sospendi(const EventoDaRegistrare &e);
     void Guasta();
     void Ripristinata();

@@ -118,7 +118,7 @@ TEST(Arresto, UnLettoreEsternoNonFaPerdereEventiAlProgrammaCheTieneLArchivio)
     for (const char *c : {"12", "11", "12"})
         sim.comando(QStringLiteral("R A %1 X .").arg(c));
     EXPECT_EQ(AttendiEventi(giorno, dir.password(), 6), 6);
-    EXPECT_EQ(Cancellati(ztr.processId(), dir.percorso()).join(" "), "");
+    EXPECT_EQ(Cancellati(ztr.processId(), dir.percorso()).join(" ").toStdString(), "");
     ztr.kill();
     ASSERT_TRUE(ztr.waitForFinished(10000));
     EXPECT_EQ(Conta(giorno, dir.password()), 6);

@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(" | ").toStdString(); }
@@ -173,6 +175,48 @@ TEST_F(Sospesi, OltreIlLimiteIPiuVecchiVannoNelFileDiRecupero)
     EXPECT_TRUE(r.Riprova());
     EXPECT_EQ(Memorizzati(ctx, "28-02-2024"),
               (QStringList{"4 28-02-2024 10:00:04", "5 28-02-2024 10:00:05", "1 28-02-2024 10:00:06"}));
+}
+
+// The connection to today's archive stops writing, or the archive turns out
+// damaged while events are added: the next attempt opens the archive again
+// (a damaged one is set aside intact and a fresh one takes the events).
+TEST_F(Sospesi, DopoUnInserimentoFallitoLArchivioSiRiapre)
+{
+    QStringList accantonati;
+    r.Accantonato = [&](const QString &p) { accantonati << p; };
+    const QString file = PercorsoGiorno(ctx, "28-02-2024");
+    Riceve("1");
+    // A connection that refuses every write, as one opened on a read-only file.
+    ASSERT_TRUE(r.dbEventi.Esegui("PRAGMA query_only=1"));
+    Riceve("2");
+    EXPECT_EQ(r.Sospesi(), 1);
+    Riceve("3");
+    EXPECT_EQ(r.Sospesi(), 0);
+    EXPECT_EQ(Memorizzati(ctx, "28-02-2024"),
+              (QStringList{"1 28-02-2024 10:00:01", "2 28-02-2024 10:00:02", "3 28-02-2024 10:00:03"}));
+    EXPECT_TRUE(accantonati.isEmpty());
+
+    // Every page but the first damaged on disk behind the open connection,
+    // whose cache is emptied: the next insert reads a damaged page.
+    r.ChiudiArchivioGiorno();
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    QByteArray contenuto = test::Contenuto(file);
+    ASSERT_GT(contenuto.size(), 2048);
+    for (qsizetype p = 1024; p < contenuto.size(); p += 1024)
+        for (int k = 0; k < 16; ++k)
+            contenuto[p + 200 + k] = char(0xff);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(contenuto);
+    }
+    sqlite3_db_release_memory(r.dbEventi.Connessione());
+    Riceve("4");
+    EXPECT_EQ(r.Sospesi(), 0) << r.UltimoErrore().toStdString();
+    ASSERT_EQ(accantonati.size(), 1);
+    EXPECT_TRUE(accantonati[0].startsWith(file));
+    EXPECT_EQ(test::Contenuto(accantonati[0]).size(), contenuto.size());
+    EXPECT_EQ(Memorizzati(ctx, "28-02-2024"), QStringList{"4 28-02-2024 10:00:04"});
 }
 
 TEST_F(Sospesi, SenzaCopiaDiRicezioneICodiciSiRiconosconoDalRegistro)
