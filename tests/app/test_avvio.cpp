@@ -14,10 +14,12 @@
 #include "util/orologio.h"
 #include "link/ui/frmutility.h"
 #include "support/programma/principale.h"
+#include "support/archivi_prova.h"
 #include "support/messaggi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -106,6 +108,43 @@ TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
     QString errore;
     EXPECT_FALSE(PreparaAvvio(&errore));
     EXPECT_TRUE(errore.contains(senzaArchivi.percorso("Archivi")));
+}
+
+// A password that opens no template nor the registry (a lost "Chiave.stp"
+// made again) stops the start before any day archive is judged; a damaged
+// template alone is named.
+TEST(Avvio, PasswordErrataFermaSenzaToccareIGiorni)
+{
+    const struct {
+        const char *nome;
+        bool altraPassword;
+        const char *danneggiato;
+        QString attesoInizio, attesoNomina;
+    } casi[] = {
+        {"another password", true, nullptr, msgCorruptFilePassword, "Chiave.stp"},
+        {"one template damaged", false, "Archivi/Eventiorg.orv", msgMissingDamagedFileReinstall, "Eventiorg.orv"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        test::CartellaProgramma dir;
+        dir.impostazioni(Normali);
+        ASSERT_TRUE(PreparaAvvio());
+        CaricaMessaggi(2);
+        const QString giorno = ScambiaGiornoMese(DataDiSistema());
+        ASSERT_NO_FATAL_FAILURE(test::CreaGiorno(dir.percorso(), dir.password(), giorno, {{"1", "10:00:00"}}));
+        const QString file = PercorsoGiorno(dir.contesto(), giorno);
+        const QByteArray prima = Contenuto(file);
+        if (c.altraPassword)
+            ASSERT_TRUE(ScriviFileAtomico(dir.percorso("Archivi/Chiave.stp"), "Abcdefghijkm\r\n"));
+        if (c.danneggiato)
+            ASSERT_TRUE(ScriviFileAtomico(dir.percorso(c.danneggiato), "not an archive"));
+        QString errore;
+        EXPECT_FALSE(PreparaAvvio(&errore));
+        EXPECT_TRUE(errore.startsWith(c.attesoInizio)) << errore.toStdString();
+        EXPECT_TRUE(errore.contains(c.attesoNomina)) << errore.toStdString();
+        EXPECT_EQ(Contenuto(file), prima);
+        EXPECT_EQ(QDir(dir.percorso("Archivi")).entryList({"Eventi_*"}), QStringList{QFileInfo(file).fileName()});
+    }
 }
 
 class FinestraPrincipale : public ::testing::Test {
