@@ -237,6 +237,10 @@ bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto,
 
 bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore)
 {
+    if (const QString e = test::Guasto(test::Operazione::Accoda, percorso); !e.isEmpty()) {
+        Errore(errore, percorso + QStringLiteral(": ") + e);
+        return false;
+    }
     QFile f(percorso);
     const bool nuovo = !f.exists();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
