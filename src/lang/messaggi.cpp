@@ -240,6 +240,8 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+QString msgEventsRecovered;
+QString msgEventsWouldBeLost;
 
 
 namespace {

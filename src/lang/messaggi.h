@@ -275,5 +275,10 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// Waiting events at the end and at the next start.
+// %1 events stored from the recovery file, %2 where that file is kept now.
+extern QString msgEventsRecovered;
+// %1 events, %2 the archives they were to go to, %3 the recovery file.
+extern QString msgEventsWouldBeLost;
 
 } // namespace ztr

@@ -238,6 +238,33 @@ TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
     EXPECT_FALSE(w->ConOrv().RTS());
 }
 
+// The events a killed run left in the recovery file are stored at the load,
+// before reception starts, and the operator is told how many.
+TEST_F(FinestraPrincipale, EventiDelFileDiRecuperoRegistratiAllAvvioEDetti)
+{
+    Avvia();
+    const QString recupero = dir.percorso("Archivi/EventiNonRegistrati.txt");
+    ASSERT_TRUE(ScriviFileAtomico(recupero, "Codice;Data;Ora;Tipo;Canale;AbCh;ZtrDis;DataOrd\r\n"
+                                            "7;02-01-2024;23:59:59;TX;A;;;20240102\r\n"
+                                            "8;03-01-2024;00:00:01;DKS;B;X;;20240103\r\n"));
+    Carica();
+    w->tmrShow_Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messaggi.testi.filter(msgEventsRecovered.mid(3, 20)).isEmpty(); }, 5000))
+        << messaggi.testi.join('|').toStdString();
+    const QString testo = messaggi.testi.filter(msgEventsRecovered.mid(3, 20)).value(0);
+    EXPECT_TRUE(testo.startsWith(msgEventsRecovered.arg(2).left(12))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(recupero + ".recuperato-"));
+    EXPECT_FALSE(QFile::exists(recupero));
+    for (const char *giorno : {"02-01-2024", "03-01-2024"}) {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(PercorsoGiorno(ContestoProgramma(), giorno), dir.password()));
+        Recordset rs;
+        ASSERT_TRUE(rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot));
+        EXPECT_EQ(rs.NumeroRecord(), 1) << giorno;
+    }
+    EXPECT_TRUE(w->Ric().dbEventi.Percorso().endsWith(ScambiaGiornoMese(DataDiSistema()) + ".orv"));
+}
+
 TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)
 {
     Avvia();
