@@ -124,6 +124,38 @@ TEST(Arresto, UnLettoreEsternoNonFaPerdereEventiAlProgrammaCheTieneLArchivio)
     EXPECT_EQ(Conta(giorno, dir.password()), 6);
 }
 
+// SIGTERM ends the program as its own end does: status 0, every event in
+// today's archive, back in its plain journal with nothing beside it.
+TEST(Arresto, SigtermChiudeComeLaFineDelProgramma)
+{
+    test::Simulatore sim;
+    ASSERT_TRUE(sim.avviato());
+    test::CartellaTemp dir;
+    dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
+    ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
+                                                 dir.percorso("Archivi/Anagrafico.orv"), dir.password(),
+                                                 {{"11", "TX", "", ""}}));
+    QProcess ztr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    ztr.setProcessEnvironment(env);
+    ztr.setProcessChannelMode(QProcess::ForwardedChannels);
+    ztr.start(ZTR_PATH, {"--home", dir.percorso()});
+    ASSERT_TRUE(ztr.waitForStarted(10000));
+    ASSERT_TRUE(sim.attendi("IC", 30000));
+    sim.comando("R A 11 X .");
+    sim.comando("R B 11 X .");
+    const QString giorno = Oggi(dir);
+    ASSERT_EQ(AttendiEventi(giorno, dir.password(), 2), 2);
+    ztr.terminate();
+    ASSERT_TRUE(ztr.waitForFinished(10000));
+    EXPECT_EQ(ztr.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ztr.exitCode(), 0);
+    for (const char *accanto : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(giorno + accanto)) << accanto;
+    EXPECT_EQ(Conta(giorno, dir.password()), 2);
+}
+
 TEST(Arresto, KillDuranteLaRicezioneLasciaUnArchivioIntegroConOgniEventoGestito)
 {
     test::Simulatore sim;
