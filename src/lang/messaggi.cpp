@@ -274,6 +274,8 @@ QString msgCannotCreateFolder;
 QString msgCannotCopyFile;
 QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
+QString msgEventsRecovered;
+QString msgEventsWouldBeLost;
 
 
 namespace {
