@@ -84,6 +84,8 @@ Esecuzione Esegui(QStringList argomenti, bool pinned, const QString &ingresso = 
             (void)f;
         }
         std::FILE *n = std::freopen("/dev/null", "w", stdout);
+        std::FILE *e = std::freopen("/dev/null", "w", stderr);
+        (void)e;
         (void)n;
         ::execvp(argv[0], argv.data());
         _exit(127);
