@@ -71,6 +71,26 @@ QString ErroreSqlite(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
 }
 
+// The salt at the head of an open archive, read through SQLite's own file
+// handle: a second descriptor of a file SQLite holds would drop the
+// process's locks on it when closed.
+bool SaleDelFile(sqlite3 *db, QByteArray *sale)
+{
+    sqlite3_file *f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return false;
+    QByteArray letti(LunghezzaSale, '\0');
+    const int rc = f->pMethods->xRead(f, letti.data(), LunghezzaSale, 0);
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        sale->clear();   // too short to be an archive: told as damaged below
+        return true;
+    }
+    if (rc != SQLITE_OK)
+        return false;
+    *sale = letti;
+    return true;
+}
+
 struct Istruzione {
     sqlite3_stmt *st = nullptr;
     ~Istruzione() { sqlite3_finalize(st); }
@@ -113,13 +133,9 @@ Archivio::~Archivio()
 bool Archivio::Chiave(const QString &password, bool nuovo, const QByteArray &saleNuovo)
 {
     QByteArray sale = saleNuovo;
-    if (!nuovo) {
-        QFile f(percorso_);
-        if (!f.open(QIODevice::ReadOnly)) {
-            errore_ = f.errorString();
-            return false;
-        }
-        sale = f.read(LunghezzaSale);
+    if (!nuovo && !SaleDelFile(db_, &sale)) {
+        errore_ = ErroreSqlite(db_);
+        return false;
     }
     if (sale.size() != LunghezzaSale) {
         errore_ = QStringLiteral("file is encrypted or is not a database");
