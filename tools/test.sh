@@ -3,12 +3,19 @@
 # Then the same suite in a checked build (build-asan: AddressSanitizer and
 # UndefinedBehaviorSanitizer, with clang also the fuzz targets for a few
 # seconds each), and the plain suite last. --rapido: the plain suite only.
+# The tests of the central database get a PostgreSQL server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash install/deps.sh
 j=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$j"
+
+# A PostgreSQL server of the tests' own, for both suites, stopped on exit.
+pgdir=$(mktemp -d /tmp/ztr-pg.XXXXXX)
+trap 'bash tools/pg_prova.sh ferma "$pgdir"' EXIT
+bash tools/pg_prova.sh avvia "$pgdir"
+export ZTR_PG_PROVA="$pgdir"
 
 if [ "${1:-}" != "--rapido" ]; then
   export ASAN_OPTIONS="detect_leaks=1"

@@ -62,6 +62,7 @@ struct ImpostazioniMqtt {
 struct ImpostazioniPostgres {
     bool attiva = false;
     QString connessione;    // a libpq connection string or "service=NAME"; no password in it
+    QString filePassword;   // a file of mode 0600 in the .pgpass format; empty: libpq's own (~/.pgpass)
 };
 
 std::unique_ptr<Destinazione> CreaDestinazioneMqtt(const ImpostazioniMqtt &imp, const QString &sito, QObject *parent = nullptr);

@@ -131,7 +131,7 @@ QString GiornoArchivio(const QString &g)
 QStringList LettoreEventi::Giorni(const QString &da) const
 {
     const QStringList file = QDir(ctx_.Percorso(QStringLiteral("Archivi")))
-                                 .entryList({QStringLiteral("Eventi_??-??-????.orv")}, QDir::Files);
+                                 .entryList({QStringLiteral("Eventi_*.orv")}, QDir::Files);
     QStringList giorni;
     for (const QString &f : file) {
         const QString g = GiornoOrdinabile(f.mid(7, 10));

@@ -241,6 +241,44 @@ QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
 
+// Events beyond this PC.
+QString msgFwdLoginRefused;
+QString msgFwdUnknownHost;
+QString msgFwdBadCertificate;
+QString msgFwdMissingTable;
+QString msgFwdWrongTable;
+QString msgFwdNotAnswering;
+QString msgFwdInsertRefused;
+QString msgFwdConnectionLost;
+QString msgFwdPasswordInSettings;
+QString msgFwdTitle;
+QString msgFwdMenu;
+QString msgFwdSite;
+QString msgFwdSiteInvalid;
+QString msgFwdCentral;
+QString msgFwdConnection;
+QString msgFwdPassword;
+QString msgFwdPasswordKept;
+QString msgFwdOn;
+QString msgFwdTest;
+QString msgFwdTesting;
+QString msgFwdTestOk;
+QString msgFwdFeed;
+QString msgFwdHost;
+QString msgFwdPort;
+QString msgFwdUser;
+QString msgFwdCaFile;
+QString msgFwdPrefix;
+QString msgFwdDiscovery;
+QString msgFwdConnected;
+QString msgFwdNotConnected;
+QString msgFwdOff;
+QString msgFwdWaiting;
+QString msgFwdLastSent;
+QString msgFwdLastError;
+QString msgFwdBacklog;
+QString msgFwdNotSaved;
+
 
 namespace {
 

@@ -276,4 +276,42 @@ extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
 
+// Events beyond this PC: the forwarder, its destinations and its window.
+extern QString msgFwdLoginRefused;
+extern QString msgFwdUnknownHost;
+extern QString msgFwdBadCertificate;
+extern QString msgFwdMissingTable;
+extern QString msgFwdWrongTable;
+extern QString msgFwdNotAnswering;
+extern QString msgFwdInsertRefused;
+extern QString msgFwdConnectionLost;
+extern QString msgFwdPasswordInSettings;
+extern QString msgFwdTitle;
+extern QString msgFwdMenu;
+extern QString msgFwdSite;
+extern QString msgFwdSiteInvalid;
+extern QString msgFwdCentral;
+extern QString msgFwdConnection;
+extern QString msgFwdPassword;
+extern QString msgFwdPasswordKept;
+extern QString msgFwdOn;
+extern QString msgFwdTest;
+extern QString msgFwdTesting;
+extern QString msgFwdTestOk;
+extern QString msgFwdFeed;
+extern QString msgFwdHost;
+extern QString msgFwdPort;
+extern QString msgFwdUser;
+extern QString msgFwdCaFile;
+extern QString msgFwdPrefix;
+extern QString msgFwdDiscovery;
+extern QString msgFwdConnected;
+extern QString msgFwdNotConnected;
+extern QString msgFwdOff;
+extern QString msgFwdWaiting;
+extern QString msgFwdLastSent;
+extern QString msgFwdLastError;
+extern QString msgFwdBacklog;
+extern QString msgFwdNotSaved;
+
 } // namespace ztr

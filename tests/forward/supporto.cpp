@@ -9,7 +9,7 @@
 
 namespace ztr::test {
 
-void Registra(const Contesto &ctx, const QString &giorno, int n, int primo)
+void Registra(const Contesto &ctx, const QString &giorno, int n, int primo, bool unaVolta)
 {
     Archivio db;
     QString errore;
@@ -17,10 +17,14 @@ void Registra(const Contesto &ctx, const QString &giorno, int n, int primo)
     Inserimento ins;
     ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
     const QString ord = giorno.mid(6, 4) + giorno.mid(3, 2) + giorno.left(2);
+    if (unaVolta)
+        db.Esegui(sql::Inizia);
     for (int i = 0; i < n; ++i)
         ASSERT_TRUE(ins.Esegui({QString::number(primo + i), giorno, QStringLiteral("10:00:00"), QStringLiteral("TX"),
                                 QStringLiteral("A"), QString(), QString(), ord}))
             << ins.UltimoErrore().toStdString();
+    if (unaVolta)
+        ASSERT_TRUE(db.Esegui(sql::Conferma));
     ins.Chiudi();
     LasciaGiorno(db);
 }

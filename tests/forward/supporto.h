@@ -12,8 +12,9 @@ namespace ztr::test {
 
 // Appends n events (codes primo, primo+1, ...) to the day archive of giorno
 // (DD-MM-YYYY), creating it from the template when missing, with one
-// commit each as reception does; the archive is left as reception leaves it.
-void Registra(const Contesto &ctx, const QString &giorno, int n, int primo = 1000);
+// commit each as reception does (unaVolta: all in one); the archive is left
+// as reception leaves it.
+void Registra(const Contesto &ctx, const QString &giorno, int n, int primo = 1000, bool unaVolta = false);
 
 // What the fake destination has been given; shared with the test's thread.
 struct Lontano {
