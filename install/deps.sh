@@ -12,6 +12,7 @@ PKGS=(
   poppler-utils python3-xlrd python3-openpyxl
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev
+  libmosquitto-dev mosquitto mosquitto-clients
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

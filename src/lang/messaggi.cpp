@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 221 message keys, empty until the first CaricaMessaggi.
+// The 246 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -240,6 +240,20 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// The MQTT feed.
+QString msgMqttBadLogin;
+QString msgMqttNotAuthorised;
+QString msgMqttRefused;
+QString msgMqttUnknownHost;
+QString msgMqttConnectionRefused;
+QString msgMqttBadCertificate;
+QString msgMqttNoAnswer;
+QString msgMqttConnectionLost;
+QString msgMqttNotConnected;
+QString msgMqttError;
+QString msgPasswordFileOpen;
+QString msgMqttBadSiteName;
+QString msgMqttBadPrefix;
 
 
 namespace {

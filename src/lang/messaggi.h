@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (221).
+// Number of message keys (246).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -275,5 +275,29 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+
+// The MQTT feed: %1 the broker (host:port) unless said otherwise.
+// %1 host:port.
+extern QString msgMqttBadLogin;
+extern QString msgMqttNotAuthorised;
+// %2 the broker's reason.
+extern QString msgMqttRefused;
+// %1 the host, %2 the resolver's text.
+extern QString msgMqttUnknownHost;
+extern QString msgMqttConnectionRefused;
+// %2 the CA file, %3 the TLS library's text.
+extern QString msgMqttBadCertificate;
+// %2 seconds.
+extern QString msgMqttNoAnswer;
+extern QString msgMqttConnectionLost;
+extern QString msgMqttNotConnected;
+// %2 the library's or the system's text.
+extern QString msgMqttError;
+// %1 the file.
+extern QString msgPasswordFileOpen;
+// %1 the name.
+extern QString msgMqttBadSiteName;
+// %1 the prefix.
+extern QString msgMqttBadPrefix;
 
 } // namespace ztr
