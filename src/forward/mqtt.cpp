@@ -16,6 +16,9 @@
 #include <QTimer>
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <atomic>
 #include <cerrno>
@@ -165,9 +168,9 @@ public:
             if (cl->confermato)
                 cl->confermato(mid);
         });
-        mosquitto_log_callback_set(m_, [](mosquitto *, void *c, int livello, const char *testo) {
+        mosquitto_log_callback_set(m_, [](mosquitto *m, void *c, int livello, const char *testo) {
             if (livello == MOSQ_LOG_ERR && std::strstr(testo, "SSL"))
-                static_cast<Cliente *>(c)->tls_ = QString::fromUtf8(testo);
+                static_cast<Cliente *>(c)->NotaTls(m, testo);
         });
     }
     ~Cliente()
@@ -246,6 +249,32 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The TLS library's complaint; for a refused certificate, why (while
+    // the handshake's state still exists).
+    void NotaTls(mosquitto *m, const char *testo)
+    {
+        tls_ = QString::fromUtf8(testo);
+        if (SSL *ssl = static_cast<SSL *>(mosquitto_ssl_get(m))) {
+            long esito = SSL_get_verify_result(ssl);
+            // libmosquitto's own host name check leaves no reason of its own.
+            if (esito == X509_V_ERR_UNSPECIFIED && !NomeNelCertificato(ssl))
+                esito = X509_V_ERR_HOSTNAME_MISMATCH;
+            if (esito != X509_V_OK)
+                tls_ = QString::fromUtf8(X509_verify_cert_error_string(esito));
+        }
+    }
+
+    bool NomeNelCertificato(SSL *ssl) const
+    {
+        STACK_OF(X509) *catena = SSL_get_peer_cert_chain(ssl);
+        X509 *foglia = catena && sk_X509_num(catena) > 0 ? sk_X509_value(catena, 0) : nullptr;
+        if (!foglia)
+            return true;
+        const QByteArray host = imp_.host.toUtf8();
+        return X509_check_ip_asc(foglia, host.constData(), 0) == 1
+               || X509_check_host(foglia, host.constData(), size_t(host.size()), 0, nullptr) == 1;
     }
 
     void SuConnessione(int rc)

@@ -293,12 +293,12 @@ TEST_F(Mqtt, CertificatoVerificatoERipreso)
 
     QString e;
     EXPECT_FALSE(Destinazione(tls)->Prova(&e));
-    EXPECT_TRUE(e.startsWith(prefisso)) << e.toStdString();
-    EXPECT_TRUE(e.contains("certificate verify failed")) << e.toStdString();
+    EXPECT_EQ(e.toStdString(), (prefisso + "self-signed certificate in certificate chain").toStdString());
 
     // The right CA but a certificate for another host name.
     EXPECT_FALSE(Destinazione(broker.ImpostazioniTls(broker.File("ca.crt"), true))->Prova(&e));
-    EXPECT_TRUE(e.contains("certificate verify failed")) << e.toStdString();
+    EXPECT_EQ(e.toStdString(), msgMqttBadCertificate.arg("127.0.0.1:" + QString::number(broker.portaAltroNome), broker.File("ca.crt"),
+                                           "hostname mismatch").toStdString());
 
     auto d = Destinazione(tls);
     ASSERT_TRUE(AttendiFinche([&] { return !d->UltimoErrore().isEmpty(); }));
