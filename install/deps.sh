@@ -13,6 +13,7 @@ PKGS=(
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev
   postgresql-15 postgresql-client-15 libpq-dev openssl python3
+  libmosquitto-dev mosquitto mosquitto-clients
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

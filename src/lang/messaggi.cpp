@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 221 message keys, empty until the first CaricaMessaggi.
+// The 255 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -240,6 +240,20 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// The MQTT feed.
+QString msgMqttBadLogin;
+QString msgMqttNotAuthorised;
+QString msgMqttRefused;
+QString msgMqttUnknownHost;
+QString msgMqttConnectionRefused;
+QString msgMqttBadCertificate;
+QString msgMqttNoAnswer;
+QString msgMqttConnectionLost;
+QString msgMqttNotConnected;
+QString msgMqttError;
+QString msgPasswordFileOpen;
+QString msgMqttBadSiteName;
+QString msgMqttBadPrefix;
 
 // Events beyond this PC.
 QString msgFwdLoginRefused;
@@ -251,33 +265,6 @@ QString msgFwdNotAnswering;
 QString msgFwdInsertRefused;
 QString msgFwdConnectionLost;
 QString msgFwdPasswordInSettings;
-QString msgFwdTitle;
-QString msgFwdMenu;
-QString msgFwdSite;
-QString msgFwdSiteInvalid;
-QString msgFwdCentral;
-QString msgFwdConnection;
-QString msgFwdPassword;
-QString msgFwdPasswordKept;
-QString msgFwdOn;
-QString msgFwdTest;
-QString msgFwdTesting;
-QString msgFwdTestOk;
-QString msgFwdFeed;
-QString msgFwdHost;
-QString msgFwdPort;
-QString msgFwdUser;
-QString msgFwdCaFile;
-QString msgFwdPrefix;
-QString msgFwdDiscovery;
-QString msgFwdConnected;
-QString msgFwdNotConnected;
-QString msgFwdOff;
-QString msgFwdWaiting;
-QString msgFwdLastSent;
-QString msgFwdLastError;
-QString msgFwdBacklog;
-QString msgFwdNotSaved;
 
 
 namespace {

@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (221).
+// Number of message keys (246).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -276,7 +276,7 @@ extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
 
-// Events beyond this PC: the forwarder, its destinations and its window.
+// Events beyond this PC: the central database destination.
 extern QString msgFwdLoginRefused;
 extern QString msgFwdUnknownHost;
 extern QString msgFwdBadCertificate;
@@ -286,32 +286,28 @@ extern QString msgFwdNotAnswering;
 extern QString msgFwdInsertRefused;
 extern QString msgFwdConnectionLost;
 extern QString msgFwdPasswordInSettings;
-extern QString msgFwdTitle;
-extern QString msgFwdMenu;
-extern QString msgFwdSite;
-extern QString msgFwdSiteInvalid;
-extern QString msgFwdCentral;
-extern QString msgFwdConnection;
-extern QString msgFwdPassword;
-extern QString msgFwdPasswordKept;
-extern QString msgFwdOn;
-extern QString msgFwdTest;
-extern QString msgFwdTesting;
-extern QString msgFwdTestOk;
-extern QString msgFwdFeed;
-extern QString msgFwdHost;
-extern QString msgFwdPort;
-extern QString msgFwdUser;
-extern QString msgFwdCaFile;
-extern QString msgFwdPrefix;
-extern QString msgFwdDiscovery;
-extern QString msgFwdConnected;
-extern QString msgFwdNotConnected;
-extern QString msgFwdOff;
-extern QString msgFwdWaiting;
-extern QString msgFwdLastSent;
-extern QString msgFwdLastError;
-extern QString msgFwdBacklog;
-extern QString msgFwdNotSaved;
+// The MQTT feed: %1 the broker (host:port) unless said otherwise.
+// %1 host:port.
+extern QString msgMqttBadLogin;
+extern QString msgMqttNotAuthorised;
+// %2 the broker's reason.
+extern QString msgMqttRefused;
+// %1 the host, %2 the resolver's text.
+extern QString msgMqttUnknownHost;
+extern QString msgMqttConnectionRefused;
+// %2 the CA file, %3 the TLS library's text.
+extern QString msgMqttBadCertificate;
+// %2 seconds.
+extern QString msgMqttNoAnswer;
+extern QString msgMqttConnectionLost;
+extern QString msgMqttNotConnected;
+// %2 the library's or the system's text.
+extern QString msgMqttError;
+// %1 the file.
+extern QString msgPasswordFileOpen;
+// %1 the name.
+extern QString msgMqttBadSiteName;
+// %1 the prefix.
+extern QString msgMqttBadPrefix;
 
 } // namespace ztr
