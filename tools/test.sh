@@ -14,6 +14,7 @@ cmake --build build -j"$j"
 # A PostgreSQL server of the tests' own, for both suites, stopped on exit.
 pgdir=$(mktemp -d /tmp/ztr-pg.XXXXXX)
 trap 'bash tools/pg_prova.sh ferma "$pgdir"' EXIT
+trap 'exit 1' INT TERM
 bash tools/pg_prova.sh avvia "$pgdir"
 export ZTR_PG_PROVA="$pgdir"
 

@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 255 message keys, empty until the first CaricaMessaggi.
+// The 256 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -265,6 +265,7 @@ QString msgFwdNotAnswering;
 QString msgFwdInsertRefused;
 QString msgFwdConnectionLost;
 QString msgFwdPasswordInSettings;
+QString msgFwdSite;
 
 
 namespace {

@@ -286,6 +286,8 @@ extern QString msgFwdNotAnswering;
 extern QString msgFwdInsertRefused;
 extern QString msgFwdConnectionLost;
 extern QString msgFwdPasswordInSettings;
+// Header of the site column of a report from the central database.
+extern QString msgFwdSite;
 // The MQTT feed: %1 the broker (host:port) unless said otherwise.
 // %1 host:port.
 extern QString msgMqttBadLogin;

@@ -1224,6 +1224,11 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"The password goes in the Password field, not in the connection",
       u"Le mot de passe va dans le champ Mot de passe, pas dans la connexion",
       u"Das Passwort gehört in das Feld Passwort, nicht in die Verbindung"}},
+    {&msgFwdSite, "msgFwdSite",
+     {u"Sede",
+      u"Site",
+      u"Emplacement",
+      u"Standort"}},
     // The MQTT feed.
     {&msgMqttBadLogin, "msgMqttBadLogin",
      {u"Il broker MQTT %1 ha rifiutato l'accesso: nome utente o password errati",

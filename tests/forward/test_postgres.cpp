@@ -8,11 +8,14 @@
 #include "forward/inoltro.h"
 #include "forward/postgres.h"
 #include "lang/messaggi.h"
+#include "support/archivi_prova.h"
 #include "support/attesa.h"
 #include "support/cartella_temp.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <tuple>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -182,4 +185,58 @@ TEST(Postgres, AccessoRifiutatoECertificatoSbagliatoDettiERecuperati)
     ASSERT_TRUE(AttendiFinche([&] { return pg.Conta() == 5; }, 60000));
     pg.Psql("ALTER SYSTEM RESET ssl");
     pg.Psql("SELECT pg_reload_conf()");
+}
+
+TEST(Postgres, DueSitiInUnDatabaseEUnRapportoSuEntrambi)
+{
+    ZTR_SERVER_PG();
+    CaricaMessaggi(LinguaInglese);
+    ServerPg pg("ztr_siti");
+    CartellaTemp nord, sud;
+    CreaAnagrafica(nord.percorso("Archivi/Anagraficoorg.orv"), nord.percorso("Archivi/Anagrafico.orv"),
+                   nord.password(), {{"1000", "TX", "Rossi", "Anna"}});
+    Registra(nord.contesto(), "05-02-2025", 3);
+    Registra(sud.contesto(), "05-02-2025", 2, 7000);
+    Inoltratore a, b;
+    for (auto [inoltro, dir, sito] : {std::tuple{&a, &nord, "nord"}, std::tuple{&b, &sud, "sud"}}) {
+        ASSERT_TRUE(ScriviCursore(FileCursore(dir->contesto(), "postgresql"), {"20250205", 0}, nullptr));
+        inoltro->Avvia(dir->contesto(), sito, {{"postgresql", Pg(pg.Impostazioni(dir->percorso()))}});
+    }
+    ASSERT_TRUE(AttendiFinche([&] { return pg.Conta() == 5; }, 60000));
+    EXPECT_EQ(pg.Psql("SELECT sito, count(*) FROM ztr_eventi GROUP BY sito ORDER BY sito"),
+              QStringList({"nord|3", "sud|2"}));
+    // The names as the site's registry had them when the event was sent.
+    EXPECT_EQ(pg.Psql("SELECT cognome, nome FROM ztr_eventi WHERE sito = 'nord' AND codice = '1000'"),
+              QStringList({"Rossi|Anna"}));
+
+    QTemporaryDir uscite;
+    const auto rapporto = [&](const QString &siti, const QString &nome) {
+        QProcess p;
+        p.start(ZTR_REPORT_PATH, {"--home", nord.percorso(), "--source", "central", "--central", pg.Connessione(),
+                                  "--sites", siti, "--from", "05/02/2025", "--to", "05/02/2025", "--lang", "2",
+                                  "--output", uscite.filePath(nome)});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return uscite.filePath(nome);
+    };
+    QFile csv(rapporto("all", "tutti.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QStringList righe = QString::fromUtf8(csv.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 6);
+    EXPECT_TRUE(righe[0].startsWith("Site;")) << righe[0].toStdString();
+    // Read back against psql, row by row: site, names, type, channel, date, time.
+    const QStringList attese = pg.Psql("SELECT sito || ';' || cognome || ';' || nome || ';' || tipo || ';' || canale "
+                                       "|| ';' || ab_ch || ';' || data || ';' || ora || ';' || ztr_dis FROM ztr_eventi "
+                                       "ORDER BY istante, sito, giorno, prog_ev");
+    EXPECT_EQ(righe.mid(1), attese);
+    QFile soloSud(rapporto("sud", "sud.csv"));
+    ASSERT_TRUE(soloSud.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(soloSud.readAll()).count("\r\nsud;"), 2);
+    // The PDF listing carries the site column.
+    QProcess testo;
+    testo.start("pdftotext", {"-layout", rapporto("nord,sud", "tutti.pdf"), "-"});
+    testo.waitForFinished(60000);
+    const QString t = QString::fromUtf8(testo.readAllStandardOutput());
+    EXPECT_EQ(t.count(QRegularExpression("\\bnord\\b")), 3) << t.toStdString();
+    EXPECT_EQ(t.count(QRegularExpression("\\bsud\\b")), 2);
 }
