@@ -76,6 +76,12 @@ void Inoltro::Ferma()
     tmrGiro_.stop();
 }
 
+void Inoltro::PubblicaStatoSito(StatoSito stato)
+{
+    if (auto *m = qobject_cast<DestinazioneMqtt *>(dest_.get()))
+        m->PubblicaStato(stato);
+}
+
 void Inoltro::Passo()
 {
     if (fermo_ || inVolo_ || tmrRiprova_.isActive() || !dest_)
@@ -196,6 +202,9 @@ void Inoltratore::Avvia(const Contesto &ctx, const QString &sito,
         });
         l.thread->start();
         QMetaObject::invokeMethod(l.inoltro, &Inoltro::Avvia, Qt::QueuedConnection);
+        if (statoSitoNoto_)
+            QMetaObject::invokeMethod(l.inoltro, [i = l.inoltro, s = statoSito_] { i->PubblicaStatoSito(s); },
+                                      Qt::QueuedConnection);
         lavori_.push_back(l);
     }
     emit StatoCambiato();
@@ -222,6 +231,15 @@ void Inoltratore::Notifica()
 {
     for (const Lavoro &l : lavori_)
         QMetaObject::invokeMethod(l.inoltro, &Inoltro::Notifica, Qt::QueuedConnection);
+}
+
+void Inoltratore::PubblicaStatoSito(StatoSito stato)
+{
+    statoSito_ = stato;
+    statoSitoNoto_ = true;
+    for (const Lavoro &l : lavori_)
+        QMetaObject::invokeMethod(l.inoltro, [i = l.inoltro, stato] { i->PubblicaStatoSito(stato); },
+                                  Qt::QueuedConnection);
 }
 
 qint64 Inoltratore::InAttesa() const

@@ -9,6 +9,7 @@
 #include "archive/contesto.h"
 #include "forward/destinazione.h"
 #include "forward/lettura.h"
+#include "forward/mqtt.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -53,6 +54,8 @@ public:
     void Notifica();
     // No new batch is started (the one under way is let go).
     void Ferma();
+    // The interface state, for a destination that publishes it (MQTT).
+    void PubblicaStatoSito(ztr::StatoSito stato);
     StatoDestinazione Stato() const { return stato_; }
 
 signals:
@@ -98,6 +101,9 @@ public:
     bool Attivo() const { return !lavori_.empty(); }
     // Tells every worker that an event may have been stored (queued).
     void Notifica();
+    // The interface state for the destinations that publish it; kept for
+    // the workers started later.
+    void PubblicaStatoSito(StatoSito stato);
 
     QVector<StatoDestinazione> Stati() const { return stati_; }
     // Events waiting for the destination that lags most.
@@ -113,6 +119,8 @@ private:
     };
     std::vector<Lavoro> lavori_;
     QVector<StatoDestinazione> stati_;
+    StatoSito statoSito_ = StatoSito::InLinea;
+    bool statoSitoNoto_ = false;
 };
 
 } // namespace ztr

@@ -3,6 +3,7 @@
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/giorno.h"
+#include "events/odierni.h"
 #include "events/righe.h"
 
 #include <QDir>
@@ -128,6 +129,13 @@ QString GiornoArchivio(const QString &g)
     return g.mid(6, 2) + QLatin1Char('-') + g.mid(4, 2) + QLatin1Char('-') + g.left(4);
 }
 
+LettoreEventi::LettoreEventi(const Contesto &ctx, const QString &sito)
+    : ctx_(ctx), sito_(sito), nomi_(std::make_unique<Nominativi>())
+{
+}
+
+LettoreEventi::~LettoreEventi() = default;
+
 QStringList LettoreEventi::Giorni(const QString &da) const
 {
     const QStringList file = QDir(ctx_.Percorso(QStringLiteral("Archivi")))
@@ -151,7 +159,7 @@ void LettoreEventi::AggiornaNomi()
     if (i.lastModified() == registroLetto_ && i.size() == dimensioneRegistro_)
         return;
     Archivio db;
-    if (!db.Apri(file, ctx_.passwordArchivi, Archivio::Scrittura::Lettura) || !nomi_.Carica(db))
+    if (!db.Apri(file, ctx_.passwordArchivi, Archivio::Scrittura::Lettura) || !nomi_->Carica(db))
         return;   // the names stay as they were; they are tried again next time
     registroLetto_ = i.lastModified();
     dimensioneRegistro_ = i.size();
@@ -186,7 +194,7 @@ bool LettoreEventi::LeggiGiorno(const QString &giorno, qint64 dopo, int n, QVect
         RigaEvento r;
         r.Codice = e.codice;
         r.Tipo = e.tipo;
-        nomi_.Completa(r);
+        nomi_->Completa(r);
         e.cognome = r.Cognome;
         e.nome = r.Nome;
         lotto->push_back(std::move(e));

@@ -3,15 +3,17 @@
 // day and by ProgEv, on short read-only connections of its own, and the
 // durable cursor of a destination (the last event it acknowledged).
 #include "archive/contesto.h"
-#include "events/odierni.h"
 #include "forward/destinazione.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace ztr {
+
+class Nominativi;
 
 // A place in the stream of stored events: the day (YYYYMMDD) and the last
 // ProgEv of that day already acknowledged. Every day before giorno is done.
@@ -33,7 +35,8 @@ QString GiornoArchivio(const QString &giornoOrdinabile);
 
 class LettoreEventi {
 public:
-    LettoreEventi(const Contesto &ctx, const QString &sito) : ctx_(ctx), sito_(sito) {}
+    LettoreEventi(const Contesto &ctx, const QString &sito);
+    ~LettoreEventi();
 
     // The days from da on (YYYYMMDD, ascending) that have a day archive.
     QStringList Giorni(const QString &da) const;
@@ -55,7 +58,7 @@ private:
     QString firmaVuota_;   // attributes of the archives when nothing was left to read
     QString errore_;
     // The registry's names, reloaded when its file changes.
-    Nominativi nomi_;
+    std::unique_ptr<Nominativi> nomi_;
     QDateTime registroLetto_;
     qint64 dimensioneRegistro_ = -1;
 };

@@ -57,7 +57,7 @@ QByteArray RigaCopy(const EventoInoltrato &e)
 
 QString Testo(const char *c)
 {
-    return QString::fromUtf8(c).trimmed();
+    return QString::fromUtf8(c).simplified();   // libpq breaks its texts over lines
 }
 
 // Runs a statement without results; false with the explained error.

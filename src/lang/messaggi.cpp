@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 256 message keys, empty until the first CaricaMessaggi.
+// The 282 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -266,6 +266,32 @@ QString msgFwdInsertRefused;
 QString msgFwdConnectionLost;
 QString msgFwdPasswordInSettings;
 QString msgFwdSite;
+QString msgFwdTitle;
+QString msgFwdMenu;
+QString msgFwdSiteName;
+QString msgFwdCentral;
+QString msgFwdConnection;
+QString msgFwdPassword;
+QString msgFwdPasswordKept;
+QString msgFwdOn;
+QString msgFwdTest;
+QString msgFwdTesting;
+QString msgFwdTestOk;
+QString msgFwdFeed;
+QString msgFwdBroker;
+QString msgFwdPort;
+QString msgFwdUser;
+QString msgFwdCaFile;
+QString msgFwdPrefix;
+QString msgFwdDiscovery;
+QString msgFwdConnected;
+QString msgFwdNotConnected;
+QString msgFwdOff;
+QString msgFwdWaiting;
+QString msgFwdLastSent;
+QString msgFwdLastError;
+QString msgFwdBacklog;
+QString msgFwdNotSaved;
 
 
 namespace {

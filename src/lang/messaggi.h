@@ -288,6 +288,33 @@ extern QString msgFwdConnectionLost;
 extern QString msgFwdPasswordInSettings;
 // Header of the site column of a report from the central database.
 extern QString msgFwdSite;
+// The set-up window, its status lines and the status bar.
+extern QString msgFwdTitle;
+extern QString msgFwdMenu;
+extern QString msgFwdSiteName;
+extern QString msgFwdCentral;
+extern QString msgFwdConnection;
+extern QString msgFwdPassword;
+extern QString msgFwdPasswordKept;
+extern QString msgFwdOn;
+extern QString msgFwdTest;
+extern QString msgFwdTesting;
+extern QString msgFwdTestOk;
+extern QString msgFwdFeed;
+extern QString msgFwdBroker;
+extern QString msgFwdPort;
+extern QString msgFwdUser;
+extern QString msgFwdCaFile;
+extern QString msgFwdPrefix;
+extern QString msgFwdDiscovery;
+extern QString msgFwdConnected;
+extern QString msgFwdNotConnected;
+extern QString msgFwdOff;
+extern QString msgFwdWaiting;
+extern QString msgFwdLastSent;
+extern QString msgFwdLastError;
+extern QString msgFwdBacklog;
+extern QString msgFwdNotSaved;
 // The MQTT feed: %1 the broker (host:port) unless said otherwise.
 // %1 host:port.
 extern QString msgMqttBadLogin;

@@ -41,9 +41,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa256ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa282ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 256);
+    ASSERT_EQ(NumeroMessaggi(), 282);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +53,16 @@ TEST_F(Messaggi, TabellaHa256ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 256);
-    EXPECT_EQ(nomi.size(), 256);
+    EXPECT_EQ(chiavi.size(), 282);
+    EXPECT_EQ(nomi.size(), 282);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(256), nullptr);
-    EXPECT_TRUE(NomeMessaggio(256).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(256, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(282), nullptr);
+    EXPECT_TRUE(NomeMessaggio(282).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(282, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

@@ -9,6 +9,7 @@
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "events/ui/frmprnlastev.h"
+#include "forward/ui/inoltro_ui.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -252,6 +253,7 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuImpContZtr->setText(msgZtrControlSettings2);
     mnuLingua->setText(msgLanguage2);
     ImpostaTestiPassword(*this);
+    ImpostaTestiInoltro(*this);
     mnuHelp->setTitle(msgHelpMenu);
     mnuIstrZTR->setText(msgZtr710HardwareInstructions);
     mnuIstr720->setText(msgZtr720HardwareInstructions);
@@ -414,6 +416,8 @@ bool MDIForm1::Carica()
     tmrShow.start();
     // Today's archive (a failure is told as an outage), reception armed.
     link_->Ric().ApriArchivioGiorno();
+    // The forwarder to destinations beyond this PC (none unless set up).
+    InstallaInoltro(*this, *link_, link_->Ric().Ctx(), mnuStrumenti);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     Elabora();
