@@ -14,6 +14,7 @@ constexpr int Giro = 1000;              // ms between looks at the archives when
 constexpr int PrimaRiprova = 500;       // ms after the first failure
 constexpr int UltimaRiprova = 30000;    // longest wait between two attempts
 constexpr int IntervalloConteggio = 1000;
+constexpr int IntervalloCursore = 250;  // ms between two cursor writes while draining
 } // namespace
 
 QString FileCursore(const Contesto &ctx, const QString &nome)
@@ -22,7 +23,7 @@ QString FileCursore(const Contesto &ctx, const QString &nome)
 }
 
 Inoltro::Inoltro(const Contesto &ctx, const QString &sito, const QString &nome, CreaDestinazione crea, int lotto)
-    : ctx_(ctx), file_(FileCursore(ctx, nome)), crea_(std::move(crea)), dimensioneLotto_(std::max(1, lotto)),
+    : ctx_(ctx), file_(FileCursore(ctx, nome)), crea_(std::move(crea)), dimensioneLotto_(lotto > 0 ? lotto : LottoPer(nome)),
       lettore_(ctx, sito), tmrPasso_(this), tmrRiprova_(this), tmrGiro_(this)
 {
     stato_.nome = nome;
@@ -33,7 +34,11 @@ Inoltro::Inoltro(const Contesto &ctx, const QString &sito, const QString &nome, 
     connect(&tmrGiro_, &QTimer::timeout, this, &Inoltro::Passo);
 }
 
-Inoltro::~Inoltro() = default;
+Inoltro::~Inoltro()
+{
+    if (cursoreDaScrivere_)
+        ScriviCursoreOra();
+}
 
 void Inoltro::Avvia()
 {
@@ -93,6 +98,8 @@ void Inoltro::Passo()
             return;
         }
         if (lotto_.isEmpty()) {
+            if (cursoreDaScrivere_)
+                ScriviCursoreOra();
             stato_.inAttesa = 0;
             Pubblica();
             return;
@@ -117,12 +124,13 @@ void Inoltro::Confermato()
     stato_.ultimoInviato = ultimo.Id();
     stato_.quandoInviato = Adesso();
     stato_.ultimoErrore.clear();
-    // A cursor that cannot be written is kept in memory and written with the
-    // next batch; after a crash meanwhile the batches since are sent again.
-    QString errore;
-    cursoreDaScrivere_ = !ScriviCursore(file_, cursore_, &errore);
-    if (cursoreDaScrivere_)
-        stato_.ultimoErrore = errore;
+    // While a backlog drains the cursor is written a few times a second, and
+    // at once when the stream has caught up: it may lag, never lead, so after
+    // a crash a few batches are sent again and recognised by their ids.
+    cursoreDaScrivere_ = true;
+    const bool inPari = lotto_.size() < dimensioneLotto_;
+    if (inPari || QDateTime::currentMSecsSinceEpoch() - cursoreScritto_ >= IntervalloCursore)
+        ScriviCursoreOra();
     stato_.inAttesa = std::max<qint64>(0, stato_.inAttesa - lotto_.size());
     stato_.connessa = dest_->Connessa();
     lotto_.clear();
@@ -134,6 +142,16 @@ void Inoltro::Confermato()
     }
     Pubblica();
     tmrPasso_.start(0);
+}
+
+void Inoltro::ScriviCursoreOra()
+{
+    // A cursor that cannot be written is kept in memory and tried again.
+    QString errore;
+    cursoreDaScrivere_ = !ScriviCursore(file_, cursore_, &errore);
+    cursoreScritto_ = QDateTime::currentMSecsSinceEpoch();
+    if (cursoreDaScrivere_)
+        stato_.ultimoErrore = errore;
 }
 
 void Inoltro::Fallito(const QString &errore)

@@ -42,9 +42,13 @@ QString FileCursore(const Contesto &ctx, const QString &nome);
 class Inoltro : public QObject {
     Q_OBJECT
 public:
+    // Events per batch: the central database takes big ones at COPY's pace;
+    // a feed's batch is acknowledged message by message, so smaller.
     static constexpr int LottoPredefinito = 1000;
-    Inoltro(const Contesto &ctx, const QString &sito, const QString &nome, CreaDestinazione crea,
-            int lotto = LottoPredefinito);
+    static constexpr int LottoPostgres = 5000;
+    static int LottoPer(const QString &nome) { return nome == QLatin1String("postgresql") ? LottoPostgres : LottoPredefinito; }
+    // lotto 0: LottoPer(nome).
+    Inoltro(const Contesto &ctx, const QString &sito, const QString &nome, CreaDestinazione crea, int lotto = 0);
     ~Inoltro() override;
 
     // On the worker's thread: makes the destination, reads the cursor (a
@@ -69,6 +73,7 @@ private:
     void AggiornaAttesa();
     void Pubblica();
     void RiprovaPiuTardi();
+    void ScriviCursoreOra();
 
     Contesto ctx_;
     QString file_;
@@ -82,6 +87,7 @@ private:
     int attesaRiprova_ = 0;             // ms, grows while the destination fails
     QTimer tmrPasso_, tmrRiprova_, tmrGiro_;   // children: they follow it to its thread
     qint64 ultimoConteggio_ = 0;       // ms since the epoch of the last count
+    qint64 cursoreScritto_ = 0;        // ms since the epoch of the last cursor write
     StatoDestinazione stato_, pubblicato_;
 };
 
@@ -93,9 +99,10 @@ public:
     explicit Inoltratore(QObject *genitore = nullptr);
     ~Inoltratore() override;
 
-    // Starts one worker per destination (stopping those running).
+    // Starts one worker per destination (stopping those running); lotto 0:
+    // each destination's own batch size.
     void Avvia(const Contesto &ctx, const QString &sito,
-               const QVector<std::pair<QString, CreaDestinazione>> &destinazioni, int lotto = Inoltro::LottoPredefinito);
+               const QVector<std::pair<QString, CreaDestinazione>> &destinazioni, int lotto = 0);
     // Stops every worker and waits for its thread.
     void Ferma();
     bool Attivo() const { return !lavori_.empty(); }

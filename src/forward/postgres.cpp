@@ -31,6 +31,30 @@ void Campo(QByteArray &riga, const QString &valore)
     }
 }
 
+// "YYYY-MM-DD HH:MM:SS" from a stored DD-MM-YYYY and HH:MM:SS; empty when
+// either is not a valid date or time.
+QByteArray Istante(const QString &data, const QString &ora)
+{
+    const auto numero = [](const QString &t, int da, int n) {
+        int v = 0;
+        for (int i = da; i < da + n; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    if (data.size() != 10 || ora.size() != 8 || data[2] != QLatin1Char('-') || data[5] != QLatin1Char('-')
+        || ora[2] != QLatin1Char(':') || ora[5] != QLatin1Char(':'))
+        return {};
+    const int g = numero(data, 0, 2), m = numero(data, 3, 2), a = numero(data, 6, 4);
+    const int h = numero(ora, 0, 2), mi = numero(ora, 3, 2), se = numero(ora, 6, 2);
+    if (!QDate::isValid(a, m, g) || !QTime::isValid(h, mi, se))
+        return {};
+    return (data.mid(6, 4) + QLatin1Char('-') + data.mid(3, 2) + QLatin1Char('-') + data.left(2) + QLatin1Char(' ')
+            + ora).toLatin1();
+}
+
 QByteArray RigaCopy(const EventoInoltrato &e)
 {
     QByteArray r;
@@ -44,11 +68,8 @@ QByteArray RigaCopy(const EventoInoltrato &e)
     r += QByteArray::number(e.progEv) + '\t';
     for (const QString *v : {&e.codice, &e.tipo, &e.canale, &e.abCh, &e.ztrDis, &e.data, &e.ora})
         campo(*v);
-    const QDateTime t = QDateTime::fromString(e.data + QLatin1Char(' ') + e.ora, QStringLiteral("dd-MM-yyyy HH:mm:ss"));
-    if (t.isValid())
-        r += t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + '\t';
-    else
-        r += "\\N\t";
+    const QByteArray istante = Istante(e.data, e.ora);
+    r += istante.isEmpty() ? QByteArray("\\N\t") : istante + '\t';
     campo(e.cognome);
     Campo(r, e.nome);
     r += '\n';
@@ -173,37 +194,29 @@ void DestinazionePostgres::Perduta()
     emit StatoCambiato();
 }
 
-bool DestinazionePostgres::Scrivi(const QVector<EventoInoltrato> &lotto, QString *errore)
+bool DestinazionePostgres::Copia(const char *tabella, const QVector<EventoInoltrato> &lotto, QString *errore,
+                                 QString *sqlstate)
 {
-    // The batch table lives as long as the connection and is emptied by every commit.
-    if (!tabellaPronta_
-        && !Esegui(conn_,
-                   "CREATE TEMP TABLE IF NOT EXISTS ztr_lotto (LIKE ztr_eventi INCLUDING DEFAULTS) "
-                   "ON COMMIT DELETE ROWS",
-                   errore))
-        return false;
-    tabellaPronta_ = true;
-    if (!Esegui(conn_, "BEGIN", errore))
-        return false;
-    const QByteArray copia = QByteArray("COPY ztr_lotto (") + Colonne + ") FROM STDIN";
+    const QByteArray copia = QByteArray("COPY ") + tabella + " (" + Colonne + ") FROM STDIN";
     PGresult *r = PQexec(conn_, copia.constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) {
-        *errore = SpiegaErrorePostgres(Testo(PQresultErrorMessage(r)),
-                                       QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+        *sqlstate = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        *errore = SpiegaErrorePostgres(Testo(PQresultErrorMessage(r)), *sqlstate);
         PQclear(r);
         return false;
     }
     PQclear(r);
     QByteArray dati;
+    bool inviati = true;
     for (const EventoInoltrato &e : lotto) {
         dati += RigaCopy(e);
         if (dati.size() > 256 * 1024) {
-            if (PQputCopyData(conn_, dati.constData(), int(dati.size())) != 1)
+            if (!(inviati = PQputCopyData(conn_, dati.constData(), int(dati.size())) == 1))
                 break;
             dati.clear();
         }
     }
-    if ((!dati.isEmpty() && PQputCopyData(conn_, dati.constData(), int(dati.size())) != 1)
+    if (!inviati || (!dati.isEmpty() && PQputCopyData(conn_, dati.constData(), int(dati.size())) != 1)
         || PQputCopyEnd(conn_, nullptr) != 1) {
         *errore = SpiegaErrorePostgres(Testo(PQerrorMessage(conn_)));
         return false;
@@ -211,15 +224,39 @@ bool DestinazionePostgres::Scrivi(const QVector<EventoInoltrato> &lotto, QString
     bool ok = true;
     while ((r = PQgetResult(conn_)) != nullptr) {
         if (PQresultStatus(r) != PGRES_COMMAND_OK && ok) {
-            *errore = SpiegaErrorePostgres(Testo(PQresultErrorMessage(r)),
-                                           QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
+            *sqlstate = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            *errore = SpiegaErrorePostgres(Testo(PQresultErrorMessage(r)), *sqlstate);
             ok = false;
         }
         PQclear(r);
     }
+    return ok;
+}
+
+bool DestinazionePostgres::Scrivi(const QVector<EventoInoltrato> &lotto, QString *errore)
+{
+    // Straight into the table: the usual case, at COPY's own pace.
+    QString sqlstate;
+    if (!Esegui(conn_, "BEGIN", errore))
+        return false;
+    if (Copia("ztr_eventi", lotto, errore, &sqlstate))
+        return Esegui(conn_, "COMMIT", errore);
+    if (sqlstate != QLatin1String("23505") || PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    // Some rows are there already (a batch sent again after a crash): the
+    // batch goes through a table of its own and only the new rows are added.
+    PQclear(PQexec(conn_, "ROLLBACK"));
+    if (!tabellaPronta_
+        && !Esegui(conn_,
+                   "CREATE TEMP TABLE IF NOT EXISTS ztr_lotto (LIKE ztr_eventi INCLUDING DEFAULTS) "
+                   "ON COMMIT DELETE ROWS",
+                   errore))
+        return false;
+    tabellaPronta_ = true;
     const QByteArray inserisci = QByteArray("INSERT INTO ztr_eventi (") + Colonne + ") SELECT " + Colonne
         + " FROM ztr_lotto ON CONFLICT DO NOTHING";
-    return ok && Esegui(conn_, inserisci.constData(), errore) && Esegui(conn_, "COMMIT", errore);
+    return Esegui(conn_, "BEGIN", errore) && Copia("ztr_lotto", lotto, errore, &sqlstate)
+        && Esegui(conn_, inserisci.constData(), errore) && Esegui(conn_, "COMMIT", errore);
 }
 
 void DestinazionePostgres::Invia(const QVector<EventoInoltrato> &lotto)

@@ -1,8 +1,9 @@
 #pragma once
 // The central PostgreSQL database as a destination, through libpq: a batch
-// goes in by COPY into a temporary table and one INSERT ... ON CONFLICT DO
-// NOTHING, in one transaction, so a batch sent again after a crash adds
-// nothing. The table is "ztr_eventi" of install/ztr-centrale.sql.
+// goes in by COPY, in one transaction. A batch that meets rows already there
+// (sent again after a crash) is copied into a temporary table instead and
+// added by one INSERT ... ON CONFLICT DO NOTHING, so a replay adds nothing.
+// The table is "ztr_eventi" of install/ztr-centrale.sql.
 #include "forward/destinazione.h"
 
 #include <QStringList>
@@ -24,6 +25,7 @@ public:
 private:
     bool Connetti(QString *errore);
     bool Scrivi(const QVector<EventoInoltrato> &lotto, QString *errore);
+    bool Copia(const char *tabella, const QVector<EventoInoltrato> &lotto, QString *errore, QString *sqlstate);
     void Perduta();
     ImpostazioniPostgres imp_;
     pg_conn *conn_ = nullptr;
