@@ -4,12 +4,12 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6
-  libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+  libqt6svg6 qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
   libsqlcipher-dev sqlcipher sqlite3 libsodium-dev libgsf-1-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   fonts-liberation libxlsxwriter-dev
-  poppler-utils python3-xlrd python3-openpyxl
+  poppler-utils python3-xlrd python3-openpyxl libreoffice-calc-nogui
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev
   postgresql-15 postgresql-client-15 libpq-dev openssl python3

@@ -3,7 +3,7 @@
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/giorno.h"
-#include "events/odierni.h"
+#include "events/nominativi.h"
 #include "events/righe.h"
 
 #include <QDir>

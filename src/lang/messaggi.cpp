@@ -1,12 +1,16 @@
 #include "lang/messaggi.h"
 #include "lang/messaggi_tabella.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QStringView>
 
 namespace ztr {
 
-// The 282 message keys, empty until the first CaricaMessaggi.
+// The 310 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -292,6 +296,36 @@ QString msgFwdLastSent;
 QString msgFwdLastError;
 QString msgFwdBacklog;
 QString msgFwdNotSaved;
+// ztr-report: the events written.
+QString msgEventWrittenTo;
+QString msgEventsWrittenTo;
+// Attendance reports.
+QString msgAttendance;
+QString msgAttendanceReport;
+QString msgAttendancePerDay;
+QString msgAttendancePerMonth;
+QString msgFirstEvent;
+QString msgLastEvent;
+QString msgTimeOnSite;
+QString msgDecimalHours;
+QString msgNumberOfEvents;
+QString msgMonth;
+QString msgDaysPresent;
+QString msgAttendanceCsvDay;
+QString msgAttendanceCsvMonth;
+QString msgSurnameShort;
+QString msgNameShort;
+QString msgFirstShort;
+QString msgLastShort;
+QString msgTimeShort;
+QString msgHoursShort;
+QString msgDaysShort;
+QString msgFileSaved;
+QString msgCannotDeleteFile;
+QString msgCannotCreateFolder;
+QString msgCannotCopyFile;
+QString msgPrinterNotAvailable;
+QString msgPrintingFailed;
 
 
 namespace {
@@ -305,12 +339,34 @@ QString Testo(const RigaMessaggio &riga, int lingua)
 
 } // namespace
 
+namespace {
+
+// Qt's own texts (file dialogs, the buttons of message boxes) follow the
+// language: its translations for the language replace the previous ones.
+void CaricaTraduzioniQt(int n)
+{
+    static QPointer<QTranslator> traduttore;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (!traduttore)
+        traduttore = new QTranslator(app);
+    QCoreApplication::removeTranslator(traduttore);
+    static const char *const codici[] = {"it", "en", "fr", "de"};
+    if (traduttore->load(QStringLiteral("qtbase_") + QLatin1String(codici[n - 1]),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traduttore);
+}
+
+} // namespace
+
 void CaricaMessaggi(int n)
 {
     if (!LinguaValida(n))
         return;
     for (int i = 0; i < NumeroRigheMessaggi; ++i)
         *TabellaMessaggi[i].chiave = Testo(TabellaMessaggi[i], n);
+    CaricaTraduzioniQt(n);
 }
 
 int NumeroMessaggi() { return NumeroRigheMessaggi; }

@@ -11,7 +11,9 @@ constexpr int16_t LinguaInglese = 2;
 constexpr int16_t LinguaFrancese = 3;
 constexpr int16_t LinguaTedesco = 4;
 
-// Sets every message to its text in language n (1 to 4); any other n changes nothing.
+// Sets every message to its text in language n (1 to 4), and Qt's own texts
+// (standard buttons, file dialogs) to that language while an application
+// object exists; any other n changes nothing.
 void CaricaMessaggi(int n);
 // Language number from the system locale: German 4, French 3, Italian 1, other 2.
 int16_t LinguaDiSistema();
@@ -19,7 +21,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (246).
+// Number of message keys (310).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -275,6 +277,38 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// ztr-report: %1 events written to the file %2, one event and more.
+extern QString msgEventWrittenTo;
+extern QString msgEventsWrittenTo;
+// Attendance reports: the button, sheets, headers, save filters, short listing headers.
+extern QString msgAttendance;
+extern QString msgAttendanceReport;
+extern QString msgAttendancePerDay;
+extern QString msgAttendancePerMonth;
+extern QString msgFirstEvent;
+extern QString msgLastEvent;
+extern QString msgTimeOnSite;
+extern QString msgDecimalHours;
+extern QString msgNumberOfEvents;
+extern QString msgMonth;
+extern QString msgDaysPresent;
+extern QString msgAttendanceCsvDay;
+extern QString msgAttendanceCsvMonth;
+extern QString msgSurnameShort;
+extern QString msgNameShort;
+extern QString msgFirstShort;
+extern QString msgLastShort;
+extern QString msgTimeShort;
+extern QString msgHoursShort;
+extern QString msgDaysShort;
+// Texts of the program's own failures and confirmations: %1 a file, a
+// folder or a printer; the system's description follows on its own line.
+extern QString msgFileSaved;
+extern QString msgCannotDeleteFile;
+extern QString msgCannotCreateFolder;
+extern QString msgCannotCopyFile;
+extern QString msgPrinterNotAvailable;
+extern QString msgPrintingFailed;
 
 // Events beyond this PC: the central database destination.
 extern QString msgFwdLoginRefused;

@@ -19,7 +19,8 @@ enum class Regola {
 };
 
 // The fields a listing row may show.
-enum class Campo { ProgEv, Codice, Tipo, Cognome, Nome, Canale, AbCh, Data, Ora, ZtrDis, Note, CodTronc };
+// Presenza: a value of the attendance rows, given as text by their writer.
+enum class Campo { ProgEv, Codice, Tipo, Cognome, Nome, Canale, AbCh, Data, Ora, ZtrDis, Note, CodTronc, Presenza };
 
 struct Colonna {
     const QString *intestazione;   // message key of the header text
@@ -52,7 +53,8 @@ struct DescrizioneListino {
 // The value fitted to n characters by the rule.
 QString Adatta(const QString &testo, Regola regola, int n);
 // A header text split at its first blank: the part before it and the rest.
-// Without a blank the whole text and an empty second part.
+// Without a blank, after its first hyphen inside the word ("Benutzer-" and
+// "Nachname"); without either, the whole text and an empty second part.
 std::pair<QString, QString> DividiIntestazione(const QString &testo);
 
 // The two header lines of the listing.

@@ -14,8 +14,11 @@
 #include "support/simulatore.h"
 #include "util/orologio.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +91,29 @@ TEST(InserimentoCodice, LimitiFiltroEDoppioni)
         EXPECT_EQ(Corrente(l, 2), "");
     }
     EXPECT_TRUE(l->Lista().Modificato);
+}
+
+TEST(InserimentoCodice, DopoOkIlCognomeDellaNuovaRigaHaIlFuoco)
+{
+    ProgrammaConUtenti p(QVector<Utente>{{"100", "TX", "Rossi"}, {"300", "TX", "Verdi"}});
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    QApplication::setActiveWindow(p.w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
+    frmInsCodice *f = Nuovo(p, l);
+    ASSERT_TRUE(f);
+    QTest::keyClicks(f->txtCodice, "200");
+    f->cmdOk->click();
+    ASSERT_FALSE(Aperta<frmInsCodice>(*p.w));
+    EXPECT_EQ(QApplication::focusWidget(), l->dbgrdDati);
+    EXPECT_EQ(l->dbgrdDati->currentIndex().column(), 2);
+    // what is typed next is the new user's surname, not a search
+    for (const char c : std::string("Neri"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    l->dbgrdDati->ConfermaModifica();
+    EXPECT_EQ(Corrente(l), "200");
+    EXPECT_EQ(Corrente(l, 2), "Neri");
+    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
 }
 
 TEST(InserimentoCodice, CatturaDelPrimoCodiceDopoLApertura)
@@ -174,6 +200,20 @@ TEST(Precodificati, FiltriELimiti)
     QTest::keyClicks(f->txtCodPart, "29");
     EXPECT_EQ(f->txtCodPart->text(), "251658229");
     EXPECT_EQ(f->lblMessage->text(), "");
+    // A count raised after the starting code meets the same limit.
+    QTest::keyClicks(f->txtNumTrasm, "0");
+    EXPECT_EQ(f->txtNumTrasm->text(), "10");
+    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    // Values past the limit that reached the boxes anyway: OK says so and keeps the window.
+    {
+        const QSignalBlocker b(f->txtNumTrasm);
+        f->txtNumTrasm->setText("11");
+    }
+    f->cmdOK->click();
+    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    EXPECT_EQ(p.Messaggi(), QStringList());
+    EXPECT_EQ(Aperta<frmAddCod>(*p.w), f);
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 0);
     f->txtNumTrasm->setText("0");
     f->cmdOK->click();
     EXPECT_EQ(f->lblMessage->text(), msgNumberTransmittersMustGreater);

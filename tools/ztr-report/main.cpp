@@ -7,6 +7,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/esporta.h"
+#include "events/fogliopresenze.h"
 #include "events/ricerca.h"
 #include "events/righe.h"
 #include "events/testi.h"
@@ -16,16 +17,17 @@
 #include "print/stampa.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
+#include "presenze.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using namespace ztr;
@@ -51,7 +53,13 @@ const char Aiuto[] =
     "Example: ztr-report --home /opt/ztr --from 01/03/2024 --to 31/03/2024 \\\n"
     "           --types TX --channels AB --output marzo.xlsx\n"
     "         ztr-report --source central --central service=ztr --sites nord,sud \\\n"
-    "           --from 01/03/2024 --to 31/03/2024 --output marzo.pdf";
+    "           --from 01/03/2024 --to 31/03/2024 --output marzo.pdf\n"
+    "\n"
+    "With --attendance the same filters give an attendance report instead: per\n"
+    "user and calendar day the first and last event and the time between\n"
+    "(daily), per user and month the days present and the total time (monthly),\n"
+    "or both beside the events (all). As .xlsx (one sheet each), .csv (daily or\n"
+    "monthly) or .pdf (one listing each).";
 
 int Errore(const QString &testo, int codice)
 {
@@ -88,9 +96,11 @@ DescrizioneListino ListinoCentrale()
     return d;
 }
 
+QString TestoScritti(int lingua, qint64 eventi, const QString &file);
+
 // The report from the central database, to a spreadsheet or a PDF.
 int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, const QStringList &siti,
-                     const QString &file, bool pdf, FormatoFoglio formato)
+                     const QString &file, bool pdf, FormatoFoglio formato, int lingua)
 {
     QString errore;
     qint64 totale = 0, scritte = 0;
@@ -135,15 +145,29 @@ int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, co
             return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
         scritte = righe.size();
     }
-    std::fprintf(stderr, "ztr-report: %lld events written to %s\n", static_cast<long long>(scritte),
-                 file.toLocal8Bit().constData());
+    std::fprintf(stderr, "ztr-report: %s\n", TestoScritti(lingua, scritte, file).toLocal8Bit().constData());
     return Fatto;
+}
+
+// "1 event written", "2 events written": French counts no event as one.
+QString TestoScritti(int lingua, qint64 eventi, const QString &file)
+{
+    const bool uno = eventi == 1 || (eventi == 0 && lingua == LinguaFrancese);
+    return (uno ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Run from cron there is no session: Qt gets a private runtime folder
+    // instead of warning on every start that it has none.
+    std::optional<QTemporaryDir> esecuzione;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        esecuzione.emplace(QDir::tempPath() + QStringLiteral("/ztr-report-XXXXXX"));
+        if (esecuzione->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(esecuzione->path()));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -167,7 +191,10 @@ int main(int argc, char **argv)
     const QCommandLineOption sorgente(QStringLiteral("source"), QStringLiteral("archives (the day archives of the folder, the default) or central (the central database)."), QStringLiteral("source"));
     const QCommandLineOption centrale(QStringLiteral("central"), QStringLiteral("The central database: a libpq connection string or service=NAME (default: the folder's settings). The password comes from Archivi/ztr.pgpass or ~/.pgpass."), QStringLiteral("connection"));
     const QCommandLineOption siti(QStringLiteral("sites"), QStringLiteral("With --source central: the sites, comma-separated, or all (default all)."), QStringLiteral("list"));
-    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita, sorgente, centrale, siti});
+    
+    const QCommandLineOption presenze(QStringLiteral("attendance"), QStringLiteral("An attendance report instead of the events: daily, monthly or all (.xlsx, .csv or .pdf)."), QStringLiteral("sheets"));
+    
+    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita, presenze, sorgente, centrale, siti});
     if (!p.parse(app.arguments()))
         return Errore(p.errorText() + QStringLiteral(" (see --help)"), ArgomentiErrati);
     if (p.isSet(QStringLiteral("help"))) {
@@ -236,6 +263,13 @@ int main(int argc, char **argv)
     QString nome = file;
     if (!pdf && (estensione.isEmpty() || !FormatoDaNome(nome, &formato)))
         return Errore(QStringLiteral("the output file must end in .xls, .xlsx, .csv or .pdf"), ArgomentiErrati);
+    const int fogli = p.isSet(presenze) ? FogliDaOpzione(p.value(presenze)) : 0;
+    if (p.isSet(presenze) && fogli == 0)
+        return Errore(QStringLiteral("--attendance is daily, monthly or all"), ArgomentiErrati);
+    if (fogli && !pdf && formato == FormatoFoglio::Xls)
+        return Errore(QStringLiteral("an attendance report is written as .xlsx, .csv or .pdf"), ArgomentiErrati);
+    if (fogli == TuttiIFogli && !pdf && formato == FormatoFoglio::Csv)
+        return Errore(QStringLiteral("a .csv holds one sheet: --attendance daily or monthly"), ArgomentiErrati);
 
     const QString cartella = QDir(p.isSet(home) ? p.value(home) : QCoreApplication::applicationDirPath()).absolutePath();
     ImpostaCartellaProgramma(cartella);
@@ -253,6 +287,8 @@ int main(int argc, char **argv)
     if (p.isSet(sorgente) && p.value(sorgente) != QLatin1String("archives")) {
         if (p.value(sorgente) != QLatin1String("central"))
             return Errore(QStringLiteral("--source is archives or central"), ArgomentiErrati);
+        if (p.isSet(presenze))
+            return Errore(QStringLiteral("--attendance reads the day archives: not with --source central"), ArgomentiErrati);
         ImpostazioniPostgres imp;
         imp.connessione = p.isSet(centrale) ? p.value(centrale) : LeggiImpostazione(QStringLiteral("INOLTRO_PGCONN"));
         if (imp.connessione.isEmpty())
@@ -263,7 +299,7 @@ int main(int argc, char **argv)
         if (p.isSet(siti) && p.value(siti) != QLatin1String("all"))
             for (const QString &s : p.value(siti).split(QLatin1Char(','), Qt::SkipEmptyParts))
                 elenco << s.trimmed();
-        return RapportoCentrale(imp, f, elenco, file, pdf, formato);
+        return RapportoCentrale(imp, f, elenco, file, pdf, formato, n);
     }
 
     // ---- the folder
@@ -281,6 +317,8 @@ int main(int argc, char **argv)
         || !nomi.Carica(anagrafica, ctx.passwordArchivi, &errore))
         return Errore(QStringLiteral("cannot read the user archive of ") + cartella
                           + (errore.isEmpty() ? QString() : QStringLiteral(": ") + errore), Fallito);
+    if (fogli)
+        return ReportPresenze(ctx, f, nomi, file, pdf, formato, fogli, n == LinguaInglese ? QLatin1Char('.') : QLatin1Char(','));
     RicercaEventi ricerca(ctx);
     if (!ricerca.Azzera(lavoro.filePath(QStringLiteral("Eventitmp.$$$"))))
         return Errore(ricerca.UltimoErrore(), Fallito);
@@ -307,8 +345,7 @@ int main(int argc, char **argv)
         if (!LeggiRighe(ricerca.FileRisultati(), ctx.passwordArchivi, &righe, &errore))
             return Errore(errore, Fallito);
         QPdfWriter w(file);
-        w.setPageSize(QPageSize(QPageSize::A4));
-        w.setResolution(600);
+        ImpostaPdfListino(w, ListinoRicercaEventi);
         if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
             return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
     } else {
@@ -323,8 +360,7 @@ int main(int argc, char **argv)
             return Errore(errore, Fallito);
         }
     }
-    std::fprintf(stderr, "ztr-report: %lld events written to %s\n", static_cast<long long>(ricerca.Trovati()),
-                 file.toLocal8Bit().constData());
+    std::fprintf(stderr, "ztr-report: %s\n", TestoScritti(n, ricerca.Trovati(), file).toLocal8Bit().constData());
     if (!ricerca.GiorniIlleggibili().isEmpty())
         return Errore(QStringLiteral("the archives of these days could not be read: ")
                           + ricerca.GiorniIlleggibili().join(QStringLiteral(", ")), GiorniSaltati);
