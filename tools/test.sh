@@ -6,6 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash install/deps.sh
+# Each test of the MQTT destination starts a broker of its own through
+# tools/servizi/mosquitto.sh; any left behind are stopped at the end.
+export ZTR_MOSQUITTO_RESTI="$(mktemp -d)"
+trap 'bash "'"$PWD"'/tools/servizi/mosquitto.sh" ferma-tutti' EXIT
 j=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$j"

@@ -478,8 +478,9 @@ struct DestinazioneMqtt::Dati {
     bool avviata = false;
 
     std::unique_ptr<Cliente> cliente;
-    std::unique_ptr<QSocketNotifier> lettura, scrittura;
-    QTimer timer;
+    // Children of the destination, so that they move to its thread with it.
+    QSocketNotifier *lettura = nullptr, *scrittura = nullptr;
+    QTimer *timer = nullptr;
     QElapsedTimer orologio;
     qint64 inizioTentativo = 0;
     qint64 prossimoTentativo = 0;
@@ -510,8 +511,9 @@ DestinazioneMqtt::DestinazioneMqtt(const ImpostazioniMqtt &imp, const QString &s
         d_->erroreImpostazioni = errore;
         d_->ultimoErrore = errore;
     }
-    d_->timer.setInterval(PassoManutenzione);
-    connect(&d_->timer, &QTimer::timeout, this, &DestinazioneMqtt::Manutenzione);
+    d_->timer = new QTimer(this);
+    d_->timer->setInterval(PassoManutenzione);
+    connect(d_->timer, &QTimer::timeout, this, &DestinazioneMqtt::Manutenzione);
     QMetaObject::invokeMethod(this, &DestinazioneMqtt::Avvia, Qt::QueuedConnection);
 }
 
@@ -530,8 +532,8 @@ DestinazioneMqtt::~DestinazioneMqtt()
                 break;
         }
     }
-    d_->lettura.reset();
-    d_->scrittura.reset();
+    delete d_->lettura;
+    delete d_->scrittura;
     d_->cliente.reset();
 }
 
@@ -556,7 +558,7 @@ void DestinazioneMqtt::Avvia()
         return;
     d_->avviata = true;
     d_->orologio.start();
-    d_->timer.start();
+    d_->timer->start();
     if (d_->valida)
         Tenta();
 }
@@ -573,14 +575,14 @@ void DestinazioneMqtt::Tenta()
     }
     d_->inizioTentativo = d_->orologio.elapsed();
     const int fd = mosquitto_socket(d_->cliente->m_);
-    d_->lettura = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    d_->scrittura = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    connect(d_->lettura.get(), &QSocketNotifier::activated, this, [this, fd] {
+    d_->lettura = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    d_->scrittura = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    connect(d_->lettura, &QSocketNotifier::activated, this, [this, fd] {
         const int uno = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &uno, sizeof uno);
         Dopo(mosquitto_loop_read(d_->cliente->m_, 1));
     });
-    connect(d_->scrittura.get(), &QSocketNotifier::activated, this,
+    connect(d_->scrittura, &QSocketNotifier::activated, this,
             [this] { Dopo(mosquitto_loop_write(d_->cliente->m_, 1)); });
     AggiornaScrittura();
 }
@@ -698,8 +700,15 @@ void DestinazioneMqtt::PubblicaRitenuto(const QByteArray &argomento, const QByte
 
 void DestinazioneMqtt::Chiudi(const QString &errore)
 {
-    d_->lettura.reset();
-    d_->scrittura.reset();
+    // Called from their own signals: off at once (the socket closes with the
+    // client), deleted from the event loop.
+    for (QSocketNotifier *n : {d_->lettura, d_->scrittura}) {
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    }
+    d_->lettura = d_->scrittura = nullptr;
     d_->cliente.reset();
     const bool cambiato = d_->connessa || errore != d_->ultimoErrore;
     d_->connessa = false;

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <ctime>
 
@@ -249,6 +250,33 @@ TEST_F(Mqtt, LottoStatoEAnnuncioVistiDaMosquittoSub)
     d = Destinazione(imp);
     ASSERT_TRUE(AttendiFinche([&] { return d->Connessa(); }));
     EXPECT_TRUE(AttendiFinche([&] { return broker.Ritenuto("homeassistant/sensor/" + nodo + "/state/config", 1000).isEmpty(); }));
+}
+
+// Made in one thread and moved to another, as the forwarder does: it
+// connects, sends and closes there.
+TEST_F(Mqtt, InUnAltroThread)
+{
+    Lettore eventi(broker, "ztr/Sede1/event");
+    ASSERT_TRUE(eventi.Avvia());
+    QThread thread;
+    thread.start();
+    auto *d = new DestinazioneMqtt(broker.Impostazioni(), "Sede1");
+    d->moveToThread(&thread);
+    std::atomic<int> confermati{0};
+    QObject::connect(d, &Destinazione::Confermato, d, [&] { ++confermati; });
+    ASSERT_TRUE(AttendiFinche([&] {
+        bool c = false;
+        QMetaObject::invokeMethod(d, [&] { c = d->Connessa(); }, Qt::BlockingQueuedConnection);
+        return c;
+    }));
+    QMetaObject::invokeMethod(d, [d] { d->PubblicaStato(StatoSito::EventiInAttesa); d->Invia(Lotto("Sede1", 3)); });
+    EXPECT_TRUE(AttendiFinche([&] { return confermati == 1; }));
+    EXPECT_TRUE(eventi.Attendi(3));
+    EXPECT_EQ(broker.Ritenuto("ztr/Sede1/state"), "events_pending");
+    QMetaObject::invokeMethod(d, [d] { delete d; }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(broker.Ritenuto("ztr/Sede1/state"), "offline");
+    thread.quit();
+    thread.wait();
 }
 
 // A program killed with SIGKILL shows off line through its last will.
