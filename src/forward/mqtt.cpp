@@ -578,12 +578,18 @@ void DestinazioneMqtt::Tenta()
     d_->lettura = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     d_->scrittura = new QSocketNotifier(fd, QSocketNotifier::Write, this);
     connect(d_->lettura, &QSocketNotifier::activated, this, [this, fd] {
+        if (!d_->cliente)
+            return;
+        // Acknowledged at once: a broker holding back its last PUBACK until
+        // our delayed ACK would stall the end of every batch.
         const int uno = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &uno, sizeof uno);
         Dopo(mosquitto_loop_read(d_->cliente->m_, 1));
     });
-    connect(d_->scrittura, &QSocketNotifier::activated, this,
-            [this] { Dopo(mosquitto_loop_write(d_->cliente->m_, 1)); });
+    connect(d_->scrittura, &QSocketNotifier::activated, this, [this] {
+        if (d_->cliente)
+            Dopo(mosquitto_loop_write(d_->cliente->m_, 1));
+    });
     AggiornaScrittura();
 }
 

@@ -387,6 +387,7 @@ TEST_F(Mqtt, BrokerCadutoNelLottoNullaPerso)
     constexpr int N = 20000;
     const QString argomento = "ztr/Sede1/event";
     auto d = Destinazione(broker.Impostazioni());
+    d->PubblicaStato(StatoSito::InLinea);
     ASSERT_TRUE(AttendiFinche([&] { return d->Connessa(); }));
     const QVector<EventoInoltrato> lotto = Lotto("Sede1", N);
 
@@ -423,6 +424,8 @@ TEST_F(Mqtt, BrokerCadutoNelLottoNullaPerso)
     Lettore dopo(broker, argomento);
     ASSERT_TRUE(dopo.Avvia());
     ASSERT_TRUE(AttendiFinche([&] { return d->Connessa(); }, 20000));
+    // The new broker knows nothing: the state is published again.
+    EXPECT_EQ(broker.Ritenuto("ztr/Sede1/state"), "online");
     ASSERT_TRUE(Esito(*d, lotto));
     ASSERT_TRUE(dopo.Attendi(N, 60000));
     raccogli(dopo);
