@@ -73,6 +73,7 @@ double MosquittoPub(const test::BrokerProva &broker, const QVector<EventoInoltra
     return t.nsecsElapsed() / 1e9;
 }
 
+// The argument is the batch size (the forwarder sends 1000 at a time).
 void PubblicazioneQos1(benchmark::State &s)
 {
     CaricaMessaggi(LinguaInglese);
@@ -124,7 +125,7 @@ void PubblicazioneQos1(benchmark::State &s)
     s.counters["ratio_to_mosquitto_pub"] = rif > 0 ? secondi / rif : 0;
     s.counters["mosquitto_pub_M20_msgs_per_s"] = rifBase > 0 ? Eventi / rifBase : 0;
 }
-BENCHMARK(PubblicazioneQos1)->Arg(500)->Arg(5000)->Iterations(1)->Repetitions(3)->UseManualTime()
+BENCHMARK(PubblicazioneQos1)->Arg(500)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
