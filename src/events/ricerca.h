@@ -3,12 +3,13 @@
 // to an end day, runs one query per day with bound values, completes each
 // match with the user's names and appends it to a result archive.
 #include "archive/contesto.h"
+#include "events/nominativi.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace ztr {
 
@@ -30,21 +31,6 @@ struct Condizione {
 };
 Condizione CondizioneRicerca(const FiltriRicerca &f);
 
-// Names of the registry copy by code and type, read once.
-class Nominativi {
-public:
-    // Reads "SELECT Codice, Tipo, Cognome, Nome" from the registry archive.
-    bool Carica(const QString &archivio, const QString &password, QString *errore);
-    void Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome);
-    // Surname and first name of the user with that code and type; two empty
-    // texts when there is none.
-    std::pair<QString, QString> CercaNominativo(const QString &codice, const QString &tipo) const;
-    int Numero() const { return int(nomi_.size()); }
-
-private:
-    QHash<QString, std::pair<QString, QString>> nomi_;
-};
-
 struct Avanzamento {
     QString giorno;      // DD/MM/YYYY of the day being read
     int valore = 0;      // records of that day copied so far
@@ -54,6 +40,35 @@ struct Avanzamento {
 // Called for every copied record and while waiting for a day; returning false
 // stops the search after that record.
 using Richiamo = std::function<bool(const Avanzamento &)>;
+
+// The matching events of one day archive, their fields as stored (UTF-8),
+// in the archive's order. Valid only during the call that receives them.
+class EventiLetti {
+public:
+    enum CampoEvento { Codice, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd, NumeroCampi };
+    int Numero() const { return int(inizi_.size() / (NumeroCampi + 1)); }
+    QByteArray Campo(int evento, CampoEvento c) const
+    {
+        const size_t i = size_t(evento) * (NumeroCampi + 1) + c;
+        return QByteArray::fromRawData(testo_.constData() + inizi_[i], inizi_[i + 1] - inizi_[i]);
+    }
+
+    // Building, by the reader: the fields of an event in order, then the end.
+    void AggiungiCampo(const char *dati, int n)
+    {
+        inizi_.push_back(int(testo_.size()));
+        testo_.append(dati, n);
+    }
+    void ChiudiEvento() { inizi_.push_back(int(testo_.size())); }
+
+private:
+    QByteArray testo_;
+    std::vector<int> inizi_;   // NumeroCampi + 1 per event: the end is the next start
+};
+// Called for every day of the walk, in calendar order, with its matching
+// events (none for a day without archive or one that could not be read);
+// returning false stops the walk.
+using RichiamoGiorno = std::function<bool(const QString &giorno, const EventiLetti &eventi)>;
 
 int LettoriPredefiniti();
 
@@ -71,6 +86,12 @@ public:
     // cannot be written; days whose archive cannot be read are skipped and
     // listed in GiorniIlleggibili().
     bool Cerca(const FiltriRicerca &f, const Nominativi &nomi, const Richiamo &richiamo = {});
+
+    // The same walk and filters without a result archive: every day's
+    // matches go to perGiorno as soon as the day is read; richiamo is called
+    // before each day and while waiting for one. False when perGiorno
+    // returned false; a cancel through richiamo sets Annullata().
+    bool Scorri(const FiltriRicerca &f, const RichiamoGiorno &perGiorno, const Richiamo &richiamo = {});
 
     qint64 Trovati() const { return trovati_; }
     bool Annullata() const { return annullata_; }

@@ -6,7 +6,7 @@
 
 namespace ztr {
 
-// The 246 message keys, empty until the first CaricaMessaggi.
+// The 268 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -240,6 +240,30 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// ztr-report: the events written.
+QString msgEventWrittenTo;
+QString msgEventsWrittenTo;
+// Attendance reports.
+QString msgAttendance;
+QString msgAttendanceReport;
+QString msgAttendancePerDay;
+QString msgAttendancePerMonth;
+QString msgFirstEvent;
+QString msgLastEvent;
+QString msgTimeOnSite;
+QString msgDecimalHours;
+QString msgNumberOfEvents;
+QString msgMonth;
+QString msgDaysPresent;
+QString msgAttendanceCsvDay;
+QString msgAttendanceCsvMonth;
+QString msgSurnameShort;
+QString msgNameShort;
+QString msgFirstShort;
+QString msgLastShort;
+QString msgTimeShort;
+QString msgHoursShort;
+QString msgDaysShort;
 // The MQTT feed.
 QString msgMqttBadLogin;
 QString msgMqttNotAuthorised;

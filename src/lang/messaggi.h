@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (246).
+// Number of message keys (268).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -275,6 +275,30 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// ztr-report: %1 events written to the file %2, one event and more.
+extern QString msgEventWrittenTo;
+extern QString msgEventsWrittenTo;
+// Attendance reports: the button, sheets, headers, save filters, short listing headers.
+extern QString msgAttendance;
+extern QString msgAttendanceReport;
+extern QString msgAttendancePerDay;
+extern QString msgAttendancePerMonth;
+extern QString msgFirstEvent;
+extern QString msgLastEvent;
+extern QString msgTimeOnSite;
+extern QString msgDecimalHours;
+extern QString msgNumberOfEvents;
+extern QString msgMonth;
+extern QString msgDaysPresent;
+extern QString msgAttendanceCsvDay;
+extern QString msgAttendanceCsvMonth;
+extern QString msgSurnameShort;
+extern QString msgNameShort;
+extern QString msgFirstShort;
+extern QString msgLastShort;
+extern QString msgTimeShort;
+extern QString msgHoursShort;
+extern QString msgDaysShort;
 
 // The MQTT feed: %1 the broker (host:port) unless said otherwise.
 // %1 host:port.

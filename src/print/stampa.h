@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 
 namespace ztr {
 
@@ -48,6 +50,30 @@ int DisponiListino(Superficie &s, const DescrizioneListino &d, const QVector<QSt
 bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
                    const QVector<QStringList> &righe, QString *errore = nullptr,
                    int *pagine = nullptr);
+
+// A PDF of the listing as the program writes it: A4, the listing's title in
+// capitals as the document's title, "Ztr" as its creator.
+void ImpostaPdfListino(QPdfWriter &w, const DescrizioneListino &d);
+
+// Listings printed one after the other on one device (portrait), each from
+// a new page with its title, their rows given one at a time, so that they
+// need not be in memory.
+class StampaInSequenza {
+public:
+    explicit StampaInSequenza(QPagedPaintDevice *dispositivo);
+    ~StampaInSequenza();
+    StampaInSequenza(const StampaInSequenza &) = delete;
+    StampaInSequenza &operator=(const StampaInSequenza &) = delete;
+    // Ends the listing before (if any) and begins this one.
+    bool Inizia(const DescrizioneListino &d, QString *errore = nullptr);
+    bool Riga(const QStringList &valori, QString *errore = nullptr);
+    // Ends the last listing and the document.
+    bool Termina(QString *errore = nullptr);
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
+};
 
 // The family the listings are printed in ("Courier New", which the system
 // resolves to a metric-compatible monospace).

@@ -41,9 +41,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa246ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa268ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 246);
+    ASSERT_EQ(NumeroMessaggi(), 268);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +53,16 @@ TEST_F(Messaggi, TabellaHa246ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 246);
-    EXPECT_EQ(nomi.size(), 246);
+    EXPECT_EQ(chiavi.size(), 268);
+    EXPECT_EQ(nomi.size(), 268);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(246), nullptr);
-    EXPECT_TRUE(NomeMessaggio(246).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(246, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(268), nullptr);
+    EXPECT_TRUE(NomeMessaggio(268).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(268, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

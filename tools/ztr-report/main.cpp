@@ -7,6 +7,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/esporta.h"
+#include "events/fogliopresenze.h"
 #include "events/ricerca.h"
 #include "events/righe.h"
 #include "events/testi.h"
@@ -15,16 +16,17 @@
 #include "print/stampa.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
+#include "presenze.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using namespace ztr;
@@ -44,7 +46,13 @@ const char Aiuto[] =
     "of some days could not be read (named on the standard error).\n"
     "\n"
     "Example: ztr-report --home /opt/ztr --from 01/03/2024 --to 31/03/2024 \\\n"
-    "           --types TX --channels AB --output marzo.xlsx";
+    "           --types TX --channels AB --output marzo.xlsx\n"
+    "\n"
+    "With --attendance the same filters give an attendance report instead: per\n"
+    "user and calendar day the first and last event and the time between\n"
+    "(daily), per user and month the days present and the total time (monthly),\n"
+    "or both beside the events (all). As .xlsx (one sheet each), .csv (daily or\n"
+    "monthly) or .pdf (one listing each).";
 
 int Errore(const QString &testo, int codice)
 {
@@ -66,10 +74,25 @@ bool LeggiRighe(const QString &risultati, const QString &password, QVector<RigaE
     return true;
 }
 
+// "1 event written", "2 events written": French counts no event as one.
+QString TestoScritti(int lingua, qint64 eventi, const QString &file)
+{
+    const bool uno = eventi == 1 || (eventi == 0 && lingua == LinguaFrancese);
+    return (uno ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Run from cron there is no session: Qt gets a private runtime folder
+    // instead of warning on every start that it has none.
+    std::optional<QTemporaryDir> esecuzione;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        esecuzione.emplace(QDir::tempPath() + QStringLiteral("/ztr-report-XXXXXX"));
+        if (esecuzione->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(esecuzione->path()));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -90,7 +113,8 @@ int main(int argc, char **argv)
     const QCommandLineOption evento(QStringLiteral("event-type"), QStringLiteral("all, enabled or disabled (default all)."), QStringLiteral("type"));
     const QCommandLineOption lingua(QStringLiteral("lang"), QStringLiteral("Language of sheet name and headers: 1 Italian, 2 English, 3 French, 4 German (default: the settings file's)."), QStringLiteral("n"));
     const QCommandLineOption uscita(QStringLiteral("output"), QStringLiteral("Output file (.xls, .xlsx, .csv or .pdf)."), QStringLiteral("file"));
-    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita});
+    const QCommandLineOption presenze(QStringLiteral("attendance"), QStringLiteral("An attendance report instead of the events: daily, monthly or all (.xlsx, .csv or .pdf)."), QStringLiteral("sheets"));
+    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita, presenze});
     if (!p.parse(app.arguments()))
         return Errore(p.errorText() + QStringLiteral(" (see --help)"), ArgomentiErrati);
     if (p.isSet(QStringLiteral("help"))) {
@@ -159,6 +183,13 @@ int main(int argc, char **argv)
     QString nome = file;
     if (!pdf && (estensione.isEmpty() || !FormatoDaNome(nome, &formato)))
         return Errore(QStringLiteral("the output file must end in .xls, .xlsx, .csv or .pdf"), ArgomentiErrati);
+    const int fogli = p.isSet(presenze) ? FogliDaOpzione(p.value(presenze)) : 0;
+    if (p.isSet(presenze) && fogli == 0)
+        return Errore(QStringLiteral("--attendance is daily, monthly or all"), ArgomentiErrati);
+    if (fogli && !pdf && formato == FormatoFoglio::Xls)
+        return Errore(QStringLiteral("an attendance report is written as .xlsx, .csv or .pdf"), ArgomentiErrati);
+    if (fogli == TuttiIFogli && !pdf && formato == FormatoFoglio::Csv)
+        return Errore(QStringLiteral("a .csv holds one sheet: --attendance daily or monthly"), ArgomentiErrati);
 
     const QString cartella = QDir(p.isSet(home) ? p.value(home) : QCoreApplication::applicationDirPath()).absolutePath();
     ImpostaCartellaProgramma(cartella);
@@ -188,6 +219,8 @@ int main(int argc, char **argv)
         || !nomi.Carica(anagrafica, ctx.passwordArchivi, &errore))
         return Errore(QStringLiteral("cannot read the user archive of ") + cartella
                           + (errore.isEmpty() ? QString() : QStringLiteral(": ") + errore), Fallito);
+    if (fogli)
+        return ReportPresenze(ctx, f, nomi, file, pdf, formato, fogli, n == LinguaInglese ? QLatin1Char('.') : QLatin1Char(','));
     RicercaEventi ricerca(ctx);
     if (!ricerca.Azzera(lavoro.filePath(QStringLiteral("Eventitmp.$$$"))))
         return Errore(ricerca.UltimoErrore(), Fallito);
@@ -214,8 +247,7 @@ int main(int argc, char **argv)
         if (!LeggiRighe(ricerca.FileRisultati(), ctx.passwordArchivi, &righe, &errore))
             return Errore(errore, Fallito);
         QPdfWriter w(file);
-        w.setPageSize(QPageSize(QPageSize::A4));
-        w.setResolution(600);
+        ImpostaPdfListino(w, ListinoRicercaEventi);
         if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
             return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
     } else {
@@ -230,8 +262,7 @@ int main(int argc, char **argv)
             return Errore(errore, Fallito);
         }
     }
-    std::fprintf(stderr, "ztr-report: %lld events written to %s\n", static_cast<long long>(ricerca.Trovati()),
-                 file.toLocal8Bit().constData());
+    std::fprintf(stderr, "ztr-report: %s\n", TestoScritti(n, ricerca.Trovati(), file).toLocal8Bit().constData());
     if (!ricerca.GiorniIlleggibili().isEmpty())
         return Errore(QStringLiteral("the archives of these days could not be read: ")
                           + ricerca.GiorniIlleggibili().join(QStringLiteral(", ")), GiorniSaltati);
