@@ -7,13 +7,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash install/deps.sh
+# Each test of the MQTT destination starts a broker of its own through
+# tools/servizi/mosquitto.sh; any left behind are stopped at the end.
+export ZTR_MOSQUITTO_RESTI="$(mktemp -d)"
+trap 'bash "'"$PWD"'/tools/servizi/mosquitto.sh" ferma-tutti' EXIT
 j=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$j"
 
 # A PostgreSQL server of the tests' own, for both suites, stopped on exit.
 pgdir=$(mktemp -d /tmp/ztr-pg.XXXXXX)
-trap 'bash tools/pg_prova.sh ferma "$pgdir"' EXIT
+trap "bash '$PWD/tools/pg_prova.sh' ferma '$pgdir'; bash '$PWD/tools/servizi/mosquitto.sh' ferma-tutti" EXIT
 trap 'exit 1' INT TERM
 bash tools/pg_prova.sh avvia "$pgdir"
 export ZTR_PG_PROVA="$pgdir"

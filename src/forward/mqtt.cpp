@@ -26,6 +26,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ constexpr int AttesaConnessione = 10000; // ms for the CONNACK of the live conne
 constexpr int AttesaProva = 5000;        // ms for Prova
 constexpr int RitardoMinimo = 500;       // ms before the first new attempt
 constexpr int RitardoMassimo = 30000;
-constexpr int InVoloMassimo = 1000;      // QoS 1 messages on the wire awaiting their PUBACK
+constexpr int InVoloMassimo = 200;      // QoS 1 messages on the wire awaiting their PUBACK
 // Messages of a batch handed to the library at a time: far below the 65535
 // message ids, so that no two messages awaiting a PUBACK share one.
 constexpr int Finestra = 4 * InVoloMassimo;
@@ -279,6 +281,9 @@ private:
 
     void SuConnessione(int rc)
     {
+        // The log only explains a failed handshake; once connected it would
+        // format a line for every packet.
+        mosquitto_log_callback_set(m_, nullptr);
         if (rc == 0) {
             fase = Fase::Connessa;
             appenaConnessa = true;
@@ -331,6 +336,61 @@ bool AttendiConnessione(Cliente &c, int ms, QString *errore, const ImpostazioniM
     return true;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped, the
+// rest as UTF-8.
+void AggiungiStringaJson(QByteArray &j, const QString &t)
+{
+    j += '"';
+    for (const char c : t.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            j += '\\';
+            j += c;
+        } else if (u < 0x20) {
+            static const char cifre[] = "0123456789abcdef";
+            j += "\\u00";
+            j += cifre[u >> 4];
+            j += cifre[u & 15];
+        } else {
+            j += c;
+        }
+    }
+    j += '"';
+}
+
+// The stored date (DD-MM-YYYY) and time (HH:MM:SS), a local time, in ISO
+// 8601 with its offset from UTC; empty when either is not valid.
+QString DataOraIso(const QString &data, const QString &ora)
+{
+    const auto numero = [](const QString &t, int da, int n) {
+        int v = 0;
+        for (int i = da; i < da + n; ++i) {
+            if (!t[i].isDigit() || t[i].unicode() > '9')
+                return -1;
+            v = v * 10 + (t[i].unicode() - '0');
+        }
+        return v;
+    };
+    if (data.size() != 10 || ora.size() != 8 || data[2] != u'-' || data[5] != u'-' || ora[2] != u':' || ora[5] != u':')
+        return {};
+    const QDate g(numero(data, 6, 4), numero(data, 3, 2), numero(data, 0, 2));
+    const QTime h(numero(ora, 0, 2), numero(ora, 3, 2), numero(ora, 6, 2));
+    if (!g.isValid() || !h.isValid())
+        return {};
+    // The offset changes on whole hours: asked of the system once an hour
+    // of a day, as a backlog comes in order.
+    thread_local QDate giorno;
+    thread_local int ora0 = -1, scarto = 0;
+    if (g != giorno || h.hour() != ora0) {
+        giorno = g;
+        ora0 = h.hour();
+        scarto = QDateTime(g, QTime(h.hour(), 0)).offsetFromUtc();
+    }
+    const int m = std::abs(scarto) / 60;
+    return g.toString(Qt::ISODate) + QLatin1Char('T') + ora + QLatin1Char(scarto < 0 ? '-' : '+')
+           + QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
 QByteArray Compatto(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -380,26 +440,32 @@ QString ArgomentoStato(const QString &prefisso, const QString &sito)
 
 QByteArray JsonEvento(const EventoInoltrato &e)
 {
-    QJsonObject o{
-        {QStringLiteral("id"), e.Id()},
-        {QStringLiteral("site"), e.sito},
-        {QStringLiteral("day"), e.giorno},
-        {QStringLiteral("sequence"), e.progEv},
-        {QStringLiteral("code"), e.codice},
-        {QStringLiteral("type"), e.tipo},
-        {QStringLiteral("channel"), e.canale},
-        {QStringLiteral("channel_disabled"), e.abCh == QLatin1String("X")},
-        {QStringLiteral("interface_disabled"), e.ztrDis == QLatin1String("X")},
-        {QStringLiteral("date"), e.data},
-        {QStringLiteral("time"), e.ora},
-        {QStringLiteral("surname"), e.cognome},
-        {QStringLiteral("first_name"), e.nome},
+    // Written by hand: a QJsonObject per event costs more than the rest of
+    // publishing it.
+    QByteArray j;
+    j.reserve(320);
+    const auto testo = [&j](const char *chiave, const QString &valore) {
+        j += chiave;
+        AggiungiStringaJson(j, valore);
     };
-    const QDateTime quando(QDate::fromString(e.data, QStringLiteral("dd-MM-yyyy")),
-                           QTime::fromString(e.ora, QStringLiteral("HH:mm:ss")));
-    if (quando.isValid())
-        o.insert(QStringLiteral("timestamp"), quando.toString(Qt::ISODate));
-    return Compatto(o);
+    testo("{\"id\":", e.Id());
+    testo(",\"site\":", e.sito);
+    testo(",\"day\":", e.giorno);
+    j += ",\"sequence\":" + QByteArray::number(e.progEv);
+    testo(",\"code\":", e.codice);
+    testo(",\"type\":", e.tipo);
+    testo(",\"channel\":", e.canale);
+    j += e.abCh == QLatin1String("X") ? ",\"channel_disabled\":true" : ",\"channel_disabled\":false";
+    j += e.ztrDis == QLatin1String("X") ? ",\"interface_disabled\":true" : ",\"interface_disabled\":false";
+    testo(",\"date\":", e.data);
+    testo(",\"time\":", e.ora);
+    const QString quando = DataOraIso(e.data, e.ora);
+    if (!quando.isEmpty())
+        testo(",\"timestamp\":", quando);
+    testo(",\"surname\":", e.cognome);
+    testo(",\"first_name\":", e.nome);
+    j += '}';
+    return j;
 }
 
 struct DestinazioneMqtt::Dati {
@@ -412,8 +478,9 @@ struct DestinazioneMqtt::Dati {
     bool avviata = false;
 
     std::unique_ptr<Cliente> cliente;
-    std::unique_ptr<QSocketNotifier> lettura, scrittura;
-    QTimer timer;
+    // Children of the destination, so that they move to its thread with it.
+    QSocketNotifier *lettura = nullptr, *scrittura = nullptr;
+    QTimer *timer = nullptr;
     QElapsedTimer orologio;
     qint64 inizioTentativo = 0;
     qint64 prossimoTentativo = 0;
@@ -444,8 +511,9 @@ DestinazioneMqtt::DestinazioneMqtt(const ImpostazioniMqtt &imp, const QString &s
         d_->erroreImpostazioni = errore;
         d_->ultimoErrore = errore;
     }
-    d_->timer.setInterval(PassoManutenzione);
-    connect(&d_->timer, &QTimer::timeout, this, &DestinazioneMqtt::Manutenzione);
+    d_->timer = new QTimer(this);
+    d_->timer->setInterval(PassoManutenzione);
+    connect(d_->timer, &QTimer::timeout, this, &DestinazioneMqtt::Manutenzione);
     QMetaObject::invokeMethod(this, &DestinazioneMqtt::Avvia, Qt::QueuedConnection);
 }
 
@@ -464,8 +532,8 @@ DestinazioneMqtt::~DestinazioneMqtt()
                 break;
         }
     }
-    d_->lettura.reset();
-    d_->scrittura.reset();
+    delete d_->lettura;
+    delete d_->scrittura;
     d_->cliente.reset();
 }
 
@@ -490,7 +558,7 @@ void DestinazioneMqtt::Avvia()
         return;
     d_->avviata = true;
     d_->orologio.start();
-    d_->timer.start();
+    d_->timer->start();
     if (d_->valida)
         Tenta();
 }
@@ -507,12 +575,21 @@ void DestinazioneMqtt::Tenta()
     }
     d_->inizioTentativo = d_->orologio.elapsed();
     const int fd = mosquitto_socket(d_->cliente->m_);
-    d_->lettura = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    d_->scrittura = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    connect(d_->lettura.get(), &QSocketNotifier::activated, this,
-            [this] { Dopo(mosquitto_loop_read(d_->cliente->m_, 1)); });
-    connect(d_->scrittura.get(), &QSocketNotifier::activated, this,
-            [this] { Dopo(mosquitto_loop_write(d_->cliente->m_, 1)); });
+    d_->lettura = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    d_->scrittura = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    connect(d_->lettura, &QSocketNotifier::activated, this, [this, fd] {
+        if (!d_->cliente)
+            return;
+        // Acknowledged at once: a broker holding back its last PUBACK until
+        // our delayed ACK would stall the end of every batch.
+        const int uno = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &uno, sizeof uno);
+        Dopo(mosquitto_loop_read(d_->cliente->m_, 1));
+    });
+    connect(d_->scrittura, &QSocketNotifier::activated, this, [this] {
+        if (d_->cliente)
+            Dopo(mosquitto_loop_write(d_->cliente->m_, 1));
+    });
     AggiornaScrittura();
 }
 
@@ -629,8 +706,15 @@ void DestinazioneMqtt::PubblicaRitenuto(const QByteArray &argomento, const QByte
 
 void DestinazioneMqtt::Chiudi(const QString &errore)
 {
-    d_->lettura.reset();
-    d_->scrittura.reset();
+    // Called from their own signals: off at once (the socket closes with the
+    // client), deleted from the event loop.
+    for (QSocketNotifier *n : {d_->lettura, d_->scrittura}) {
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    }
+    d_->lettura = d_->scrittura = nullptr;
     d_->cliente.reset();
     const bool cambiato = d_->connessa || errore != d_->ultimoErrore;
     d_->connessa = false;

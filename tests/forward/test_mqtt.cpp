@@ -12,7 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <ctime>
 
 #include <sys/stat.h>
 
@@ -147,15 +151,49 @@ TEST(MqttJson, UnEventoComeOggetto)
     EXPECT_TRUE(o.value("interface_disabled").toBool());
     EXPECT_EQ(o.value("date").toString(), "01-03-2024");
     EXPECT_EQ(o.value("time").toString(), "08:15:30");
-    EXPECT_TRUE(o.value("timestamp").toString().startsWith("2024-03-01T08:15:30")) << o.value("timestamp").toString().toStdString();
-    EXPECT_EQ(QDateTime::fromString(o.value("timestamp").toString(), Qt::ISODate),
-              QDateTime(QDate(2024, 3, 1), QTime(8, 15, 30)));
+    // Local time with its offset: the same instant as the stored date and time.
+    const QString iso = o.value("timestamp").toString();
+    EXPECT_TRUE(QRegularExpression("^2024-03-01T08:15:30[+-]\\d\\d:\\d\\d$").match(iso).hasMatch()) << iso.toStdString();
+    EXPECT_EQ(QDateTime::fromString(iso, Qt::ISODate), QDateTime(QDate(2024, 3, 1), QTime(8, 15, 30)));
     EXPECT_EQ(o.value("surname").toString(), "Rossi");
     EXPECT_EQ(o.value("first_name").toString(), "Zoë");
     EXPECT_EQ(o.size(), 14);
 
-    e.data = "garbage";
+    // Across a change of the offset (Europe/Rome, summer time from 2 to 3
+    // on 31 March 2024), each time with its own.
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Rome");
+    tzset();
+    const struct { const char *data, *ora, *iso; } ore[] = {
+        {"31-03-2024", "01:59:59", "2024-03-31T01:59:59+01:00"},
+        {"31-03-2024", "03:00:00", "2024-03-31T03:00:00+02:00"},
+        {"01-04-2024", "00:00:01", "2024-04-01T00:00:01+02:00"},
+        {"27-10-2024", "04:00:00", "2024-10-27T04:00:00+01:00"},
+    };
+    for (const auto &c : ore) {
+        e.data = c.data;
+        e.ora = c.ora;
+        EXPECT_EQ(QJsonDocument::fromJson(JsonEvento(e)).object().value("timestamp").toString().toStdString(), c.iso);
+    }
+    if (tz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", tz);
+    tzset();
+
+    for (const char *data : {"garbage", "31-02-2024", "1-3-2024", "01/03/2024"}) {
+        e.data = data;
+        e.ora = "08:15:30";
+        EXPECT_FALSE(QJsonDocument::fromJson(JsonEvento(e)).object().contains("timestamp")) << data;
+    }
+    e.data = "01-03-2024";
+    e.ora = "25:00:00";
     EXPECT_FALSE(QJsonDocument::fromJson(JsonEvento(e)).object().contains("timestamp"));
+
+    // Control characters and quotes escaped, the rest as UTF-8.
+    e.cognome = QString("a\"b\\c\n\x01") + QChar(0x263A);
+    EXPECT_EQ(QJsonDocument::fromJson(JsonEvento(e)).object().value("surname").toString(), e.cognome);
+    EXPECT_TRUE(JsonEvento(e).contains("\"a\\\"b\\\\c\\u000a\\u0001\xe2\x98\xba\""));
 }
 
 // A batch as an independent subscriber sees it, the retained state before
@@ -212,6 +250,33 @@ TEST_F(Mqtt, LottoStatoEAnnuncioVistiDaMosquittoSub)
     d = Destinazione(imp);
     ASSERT_TRUE(AttendiFinche([&] { return d->Connessa(); }));
     EXPECT_TRUE(AttendiFinche([&] { return broker.Ritenuto("homeassistant/sensor/" + nodo + "/state/config", 1000).isEmpty(); }));
+}
+
+// Made in one thread and moved to another, as the forwarder does: it
+// connects, sends and closes there.
+TEST_F(Mqtt, InUnAltroThread)
+{
+    Lettore eventi(broker, "ztr/Sede1/event");
+    ASSERT_TRUE(eventi.Avvia());
+    QThread thread;
+    thread.start();
+    auto *d = new DestinazioneMqtt(broker.Impostazioni(), "Sede1");
+    d->moveToThread(&thread);
+    std::atomic<int> confermati{0};
+    QObject::connect(d, &Destinazione::Confermato, d, [&] { ++confermati; });
+    ASSERT_TRUE(AttendiFinche([&] {
+        bool c = false;
+        QMetaObject::invokeMethod(d, [&] { c = d->Connessa(); }, Qt::BlockingQueuedConnection);
+        return c;
+    }));
+    QMetaObject::invokeMethod(d, [d] { d->PubblicaStato(StatoSito::EventiInAttesa); d->Invia(Lotto("Sede1", 3)); });
+    EXPECT_TRUE(AttendiFinche([&] { return confermati == 1; }));
+    EXPECT_TRUE(eventi.Attendi(3));
+    EXPECT_EQ(broker.Ritenuto("ztr/Sede1/state"), "events_pending");
+    QMetaObject::invokeMethod(d, [d] { delete d; }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(broker.Ritenuto("ztr/Sede1/state"), "offline");
+    thread.quit();
+    thread.wait();
 }
 
 // A program killed with SIGKILL shows off line through its last will.
@@ -322,6 +387,7 @@ TEST_F(Mqtt, BrokerCadutoNelLottoNullaPerso)
     constexpr int N = 20000;
     const QString argomento = "ztr/Sede1/event";
     auto d = Destinazione(broker.Impostazioni());
+    d->PubblicaStato(StatoSito::InLinea);
     ASSERT_TRUE(AttendiFinche([&] { return d->Connessa(); }));
     const QVector<EventoInoltrato> lotto = Lotto("Sede1", N);
 
@@ -358,6 +424,8 @@ TEST_F(Mqtt, BrokerCadutoNelLottoNullaPerso)
     Lettore dopo(broker, argomento);
     ASSERT_TRUE(dopo.Avvia());
     ASSERT_TRUE(AttendiFinche([&] { return d->Connessa(); }, 20000));
+    // The new broker knows nothing: the state is published again.
+    EXPECT_EQ(broker.Ritenuto("ztr/Sede1/state"), "online");
     ASSERT_TRUE(Esito(*d, lotto));
     ASSERT_TRUE(dopo.Attendi(N, 60000));
     raccogli(dopo);

@@ -129,10 +129,15 @@ ferma() {
 
 ferma_tutti() {
     [ -n "${ZTR_MOSQUITTO_RESTI:-}" ] && [ -d "$ZTR_MOSQUITTO_RESTI" ] || return 0
-    local f
+    local f pid dir
     for f in "$ZTR_MOSQUITTO_RESTI"/*; do
-        [ -e "$f" ] || continue
-        kill -9 "$(basename "$f")" 2>/dev/null || true
+        [ -L "$f" ] || continue
+        pid=$(basename "$f")
+        dir=$(dirname "$(readlink "$f")")
+        # Only that broker, not whatever may have its number now.
+        if tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "mosquitto -c $dir/mosquitto.conf"; then
+            kill -9 "$pid" 2>/dev/null || true
+        fi
         rm -f "$f"
     done
     rmdir "$ZTR_MOSQUITTO_RESTI" 2>/dev/null || true
