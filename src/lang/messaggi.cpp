@@ -10,7 +10,7 @@
 
 namespace ztr {
 
-// The 310 message keys, empty until the first CaricaMessaggi.
+// The 312 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -326,6 +326,8 @@ QString msgCannotCreateFolder;
 QString msgCannotCopyFile;
 QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
+QString msgEventsRecovered;
+QString msgEventsWouldBeLost;
 
 
 namespace {

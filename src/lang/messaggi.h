@@ -21,7 +21,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (310).
+// Number of message keys (312).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -309,6 +309,11 @@ extern QString msgCannotCreateFolder;
 extern QString msgCannotCopyFile;
 extern QString msgPrinterNotAvailable;
 extern QString msgPrintingFailed;
+// Waiting events at the end and at the next start.
+// %1 events stored from the recovery file, %2 where that file is kept now.
+extern QString msgEventsRecovered;
+// %1 events, %2 the archives they were to go to, %3 the recovery file.
+extern QString msgEventsWouldBeLost;
 
 // Events beyond this PC: the central database destination.
 extern QString msgFwdLoginRefused;
