@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include "archive/archivio.h"
 #include "archive/file.h"
+#include "servizi_bench.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -149,7 +150,8 @@ struct Installazione {
 // The program on the simulator: started, identified, then fed bursts.
 class Programma {
 public:
-    explicit Programma(const Installazione &inst)
+    // altre: settings lines added to the stock ones (CR LF ended).
+    explicit Programma(const Installazione &inst, const QByteArray &altre = {})
     {
         const QString tty = inst.percorso(QStringLiteral("ztr-sim.tty"));
         sim_.setProgram(Eseguibile("ZTR_BENCH_SIM", ZTR_SIM_PATH));
@@ -160,7 +162,7 @@ public:
             return;
         QFile imp(inst.percorso(QStringLiteral("Impost.stp")));
         imp.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        imp.write(("COM=1\r\nLINGUA=2\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\nCOM1=" + tty + "\r\n").toUtf8());
+        imp.write(("COM=1\r\nLINGUA=2\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\nCOM1=" + tty + "\r\n").toUtf8() + altre);
         imp.close();
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -321,6 +323,79 @@ void Ricezione(benchmark::State &s)
 }
 BENCHMARK(Ricezione)->Args({10, 0})->Args({10000, 0})->Args({100000, 0})->Args({10, 1})->Args({100000, 1})
     ->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A free loopback port.
+QString PortaLibera()
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+        "import socket; s=socket.socket(); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])")});
+    p.waitForFinished();
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+// P1 with both destinations of the forwarder on: 0 with a PostgreSQL server
+// and a mosquitto broker taking the events, 1 with both down (nothing
+// listens on their ports). Reception must keep the stock shell's pace.
+// Second argument 1: the program folder on SenzaDisco(), as for P1.
+void RicezioneConDestinazioni(benchmark::State &s)
+{
+    const bool giu = s.range(0) == 1;
+    Installazione inst(10000, s.range(1) ? SenzaDisco() : QString());
+    bench::PostgresBench pg;
+    QTemporaryDir broker;
+    const QString mosquitto = QStringLiteral(ZTR_SOURCE_DIR "/tools/servizi/mosquitto.sh");
+    const QString porta = PortaLibera();
+    QByteArray righe = "INOLTRO_SITO=banco\r\nINOLTRO_PG=1\r\nINOLTRO_MQTT=1\r\nINOLTRO_MQTTHOST=127.0.0.1\r\n";
+    if (giu) {
+        righe += "INOLTRO_PGCONN=host=127.0.0.1 port=1 dbname=ztr user=ztr_sito\r\nINOLTRO_MQTTPORTA=1\r\n";
+    } else {
+        if (!inst.ok || !pg.ok || !pg.Database(QStringLiteral("ricezione"))
+            || QProcess::execute(QStringLiteral("bash"), {mosquitto, QStringLiteral("prepara"), broker.path(), porta,
+                                                          PortaLibera(), PortaLibera()}) != 0
+            || QProcess::execute(QStringLiteral("bash"), {mosquitto, QStringLiteral("avvia"), broker.path(),
+                                                          QString::number(QCoreApplication::applicationPid())}) != 0) {
+            s.SkipWithError("no PostgreSQL server or broker");
+            return;
+        }
+        pg.FilePassword(inst.percorso(QStringLiteral("Archivi/ztr.pgpass")));
+        QFile::copy(broker.path() + QStringLiteral("/password"), inst.percorso(QStringLiteral("Archivi/mqtt.pass")));
+        QFile::setPermissions(inst.percorso(QStringLiteral("Archivi/mqtt.pass")), QFile::ReadOwner | QFile::WriteOwner);
+        righe += "INOLTRO_PGCONN=" + pg.Connessione(QStringLiteral("ricezione")).toUtf8() + "\r\nINOLTRO_MQTTPORTA="
+            + porta.toUtf8() + "\r\nINOLTRO_MQTTUTENTE=ztr\r\n";
+    }
+    Programma prog(inst, righe);
+    if (!prog.pronto) {
+        s.SkipWithError("the program did not identify the interface");
+        return;
+    }
+    int seme = 0;
+    double wall = 0, cpu = 0;
+    for (auto _ : s) {
+        if (!prog.Raffica(inst.Raffica(RigheRaffica, seme++), wall, cpu)) {
+            s.SkipWithError("burst not handled");
+            return;
+        }
+        s.SetIterationTime(wall);
+    }
+    const double shell = Shell(inst, RigheRaffica);
+    if (!giu) {
+        // Every event reaches the central database (the forwarder runs on).
+        QString n;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && (pg.Psql(QStringLiteral("ricezione"), {QStringLiteral("-c"),
+                   QStringLiteral("SELECT count(*) FROM ztr_eventi")}, &n), n.toLongLong() < RigheRaffica * s.iterations()))
+            QThread::msleep(200);
+        s.counters["forwarded"] = n.toDouble();
+        QProcess::execute(QStringLiteral("bash"), {mosquitto, QStringLiteral("ferma"), broker.path()});
+    }
+    s.counters["lines_per_s"] = RigheRaffica / wall;
+    s.counters["shell_lines_per_s"] = shell > 0 ? RigheRaffica / shell : 0;
+    s.counters["ratio_to_shell"] = shell > 0 ? wall / shell : 0;
+}
+BENCHMARK(RicezioneConDestinazioni)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Iterations(1)->Repetitions(3)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Start-up to the first "&IC", of which one second is the splash timer.
 void Avvio(benchmark::State &s)

@@ -12,6 +12,8 @@ PKGS=(
   poppler-utils python3-xlrd python3-openpyxl libreoffice-calc-nogui
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev
+  postgresql-15 postgresql-client-15 libpq-dev openssl python3
+  libmosquitto-dev mosquitto mosquitto-clients
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

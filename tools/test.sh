@@ -3,12 +3,24 @@
 # Then the same suite in a checked build (build-asan: AddressSanitizer and
 # UndefinedBehaviorSanitizer, with clang also the fuzz targets for a few
 # seconds each), and the plain suite last. --rapido: the plain suite only.
+# The tests of the central database get a PostgreSQL server of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash install/deps.sh
+# Each test of the MQTT destination starts a broker of its own through
+# tools/servizi/mosquitto.sh; any left behind are stopped at the end.
+export ZTR_MOSQUITTO_RESTI="$(mktemp -d)"
+trap 'bash "'"$PWD"'/tools/servizi/mosquitto.sh" ferma-tutti' EXIT
 j=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$j"
+
+# A PostgreSQL server of the tests' own, for both suites, stopped on exit.
+pgdir=$(mktemp -d /tmp/ztr-pg.XXXXXX)
+trap "bash '$PWD/tools/pg_prova.sh' ferma '$pgdir'; bash '$PWD/tools/servizi/mosquitto.sh' ferma-tutti" EXIT
+trap 'exit 1' INT TERM
+bash tools/pg_prova.sh avvia "$pgdir"
+export ZTR_PG_PROVA="$pgdir"
 
 if [ "${1:-}" != "--rapido" ]; then
   export ASAN_OPTIONS="detect_leaks=1"

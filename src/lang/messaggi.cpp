@@ -10,7 +10,7 @@
 
 namespace ztr {
 
-// The 221 message keys, empty until the first CaricaMessaggi.
+// The 312 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -244,6 +244,58 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// The MQTT feed.
+QString msgMqttBadLogin;
+QString msgMqttNotAuthorised;
+QString msgMqttRefused;
+QString msgMqttUnknownHost;
+QString msgMqttConnectionRefused;
+QString msgMqttBadCertificate;
+QString msgMqttNoAnswer;
+QString msgMqttConnectionLost;
+QString msgMqttNotConnected;
+QString msgMqttError;
+QString msgPasswordFileOpen;
+QString msgMqttBadSiteName;
+QString msgMqttBadPrefix;
+
+// Events beyond this PC.
+QString msgFwdLoginRefused;
+QString msgFwdUnknownHost;
+QString msgFwdBadCertificate;
+QString msgFwdMissingTable;
+QString msgFwdWrongTable;
+QString msgFwdNotAnswering;
+QString msgFwdInsertRefused;
+QString msgFwdConnectionLost;
+QString msgFwdPasswordInSettings;
+QString msgFwdSite;
+QString msgFwdTitle;
+QString msgFwdMenu;
+QString msgFwdSiteName;
+QString msgFwdCentral;
+QString msgFwdConnection;
+QString msgFwdPassword;
+QString msgFwdPasswordKept;
+QString msgFwdOn;
+QString msgFwdTest;
+QString msgFwdTesting;
+QString msgFwdTestOk;
+QString msgFwdFeed;
+QString msgFwdBroker;
+QString msgFwdPort;
+QString msgFwdUser;
+QString msgFwdCaFile;
+QString msgFwdPrefix;
+QString msgFwdDiscovery;
+QString msgFwdConnected;
+QString msgFwdNotConnected;
+QString msgFwdOff;
+QString msgFwdWaiting;
+QString msgFwdLastSent;
+QString msgFwdLastError;
+QString msgFwdBacklog;
+QString msgFwdNotSaved;
 // ztr-report: the events written.
 QString msgEventWrittenTo;
 QString msgEventsWrittenTo;

@@ -21,7 +21,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (253).
+// Number of message keys (312).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -314,5 +314,68 @@ extern QString msgPrintingFailed;
 extern QString msgEventsRecovered;
 // %1 events, %2 the archives they were to go to, %3 the recovery file.
 extern QString msgEventsWouldBeLost;
+
+// Events beyond this PC: the central database destination.
+extern QString msgFwdLoginRefused;
+extern QString msgFwdUnknownHost;
+extern QString msgFwdBadCertificate;
+extern QString msgFwdMissingTable;
+extern QString msgFwdWrongTable;
+extern QString msgFwdNotAnswering;
+extern QString msgFwdInsertRefused;
+extern QString msgFwdConnectionLost;
+extern QString msgFwdPasswordInSettings;
+// Header of the site column of a report from the central database.
+extern QString msgFwdSite;
+// The set-up window, its status lines and the status bar.
+extern QString msgFwdTitle;
+extern QString msgFwdMenu;
+extern QString msgFwdSiteName;
+extern QString msgFwdCentral;
+extern QString msgFwdConnection;
+extern QString msgFwdPassword;
+extern QString msgFwdPasswordKept;
+extern QString msgFwdOn;
+extern QString msgFwdTest;
+extern QString msgFwdTesting;
+extern QString msgFwdTestOk;
+extern QString msgFwdFeed;
+extern QString msgFwdBroker;
+extern QString msgFwdPort;
+extern QString msgFwdUser;
+extern QString msgFwdCaFile;
+extern QString msgFwdPrefix;
+extern QString msgFwdDiscovery;
+extern QString msgFwdConnected;
+extern QString msgFwdNotConnected;
+extern QString msgFwdOff;
+extern QString msgFwdWaiting;
+extern QString msgFwdLastSent;
+extern QString msgFwdLastError;
+extern QString msgFwdBacklog;
+extern QString msgFwdNotSaved;
+// The MQTT feed: %1 the broker (host:port) unless said otherwise.
+// %1 host:port.
+extern QString msgMqttBadLogin;
+extern QString msgMqttNotAuthorised;
+// %2 the broker's reason.
+extern QString msgMqttRefused;
+// %1 the host, %2 the resolver's text.
+extern QString msgMqttUnknownHost;
+extern QString msgMqttConnectionRefused;
+// %2 the CA file, %3 the TLS library's text.
+extern QString msgMqttBadCertificate;
+// %2 seconds.
+extern QString msgMqttNoAnswer;
+extern QString msgMqttConnectionLost;
+extern QString msgMqttNotConnected;
+// %2 the library's or the system's text.
+extern QString msgMqttError;
+// %1 the file.
+extern QString msgPasswordFileOpen;
+// %1 the name.
+extern QString msgMqttBadSiteName;
+// %1 the prefix.
+extern QString msgMqttBadPrefix;
 
 } // namespace ztr

@@ -12,6 +12,7 @@
 #include "events/ricerca.h"
 #include "events/righe.h"
 #include "events/testi.h"
+#include "forward/centrale.h"
 #include "lang/messaggi.h"
 #include "events/listini.h"
 #include "print/stampa.h"
@@ -46,8 +47,14 @@ const char Aiuto[] =
     "result too large for .xls); 2 bad arguments; 3 written, but the archives\n"
     "of some days could not be read (named on the standard error).\n"
     "\n"
+    "With --source central the events come from the central database that the\n"
+    "sites forward to (PostgreSQL), with the site as the first column; --sites\n"
+    "chooses them (default all).\n"
+    "\n"
     "Example: ztr-report --home /opt/ztr --from 01/03/2024 --to 31/03/2024 \\\n"
     "           --types TX --channels AB --output marzo.xlsx\n"
+    "         ztr-report --source central --central service=ztr --sites nord,sud \\\n"
+    "           --from 01/03/2024 --to 31/03/2024 --output marzo.pdf\n"
     "\n"
     "With --attendance the same filters give an attendance report instead: per\n"
     "user and calendar day the first and last event and the time between\n"
@@ -80,6 +87,74 @@ bool CaricaNomi(const Contesto &ctx, Nominativi *nomi, QString *errore)
     const QString copia = lavoro.filePath(QStringLiteral("AnaCon.orv"));
     errore->clear();
     return CopiaArchivio(anagrafico, copia, ctx.passwordArchivi, errore) && nomi->Carica(copia, ctx.passwordArchivi, errore);
+}
+
+// The site column in front of the search listing's columns.
+DescrizioneListino ListinoCentrale()
+{
+    constexpr int larghezzaSito = 10;
+    DescrizioneListino d = ListinoRicercaEventi;
+    d.larghezza += larghezzaSito + 1;
+    d.banda = d.larghezza;
+    for (int &c : d.cornice)
+        c += larghezzaSito + 1;
+    d.cornice.prepend(0);
+    d.colonne.prepend({&msgFwdSite, nullptr, false, Regola::Centro, Campo::Note, Regola::Sinistra, larghezzaSito,
+                       nullptr, 0});
+    return d;
+}
+
+QString TestoScritti(int lingua, qint64 eventi, const QString &file);
+
+// The report from the central database, to a spreadsheet or a PDF.
+int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, const QStringList &siti,
+                     const QString &file, bool pdf, FormatoFoglio formato, int lingua)
+{
+    QString errore;
+    qint64 totale = 0, scritte = 0;
+    const DescrizioneListino listino = ListinoCentrale();
+    QVector<QStringList> righe;
+    std::unique_ptr<ScrittoreFoglio> scrittore;
+    bool troppe = false, fallita = false;
+    if (!pdf) {
+        scrittore = CreaScrittore(formato);
+        if (!scrittore->Inizia(file, NomeFoglioEsportazione(), QStringList{msgFwdSite} + IntestazioniEsportazione()))
+            return Errore(scrittore->UltimoErrore(), Fallito);
+    }
+    const bool ok = LeggiCentrale(imp, f, siti, [&](const QString &sito, const RigaEvento &r) {
+        if (pdf) {
+            QStringList v = ValoriRiga(ListinoRicercaEventi, r);
+            v.prepend(sito);
+            righe << v;
+            return true;
+        }
+        if (scrittore->RigheMassime() > 0 && totale > scrittore->RigheMassime()) {
+            troppe = true;
+            return false;
+        }
+        if (!scrittore->AggiungiRiga({sito, r.Cognome, r.Nome, r.Tipo, r.Canale, r.AbCh, r.Data, r.Ora, r.ZtrDis})) {
+            fallita = true;
+            return false;
+        }
+        ++scritte;
+        return true;
+    }, &totale, &errore);
+    if (!ok)
+        return Errore(errore, Fallito);
+    if (troppe)
+        return Errore(TestoTroppeRigheXls(LinguaInglese, totale).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), Fallito);
+    if (fallita || (scrittore && !scrittore->Termina()))
+        return Errore(scrittore->UltimoErrore(), Fallito);
+    if (pdf) {
+        QPdfWriter w(file);
+        w.setPageSize(QPageSize(QPageSize::A4));
+        w.setResolution(600);
+        if (!StampaListino(&w, listino, righe, &errore))
+            return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
+        scritte = righe.size();
+    }
+    std::fprintf(stderr, "ztr-report: %s\n", TestoScritti(lingua, scritte, file).toLocal8Bit().constData());
+    return Fatto;
 }
 
 // "1 event written", "2 events written": French counts no event as one.
@@ -129,8 +204,13 @@ int main(int argc, char **argv)
     const QCommandLineOption evento(QStringLiteral("event-type"), QStringLiteral("all, enabled or disabled (default all)."), QStringLiteral("type"));
     const QCommandLineOption lingua(QStringLiteral("lang"), QStringLiteral("Language of sheet name and headers: 1 Italian, 2 English, 3 French, 4 German (default: the settings file's)."), QStringLiteral("n"));
     const QCommandLineOption uscita(QStringLiteral("output"), QStringLiteral("Output file (.xls, .xlsx, .csv or .pdf)."), QStringLiteral("file"));
+    const QCommandLineOption sorgente(QStringLiteral("source"), QStringLiteral("archives (the day archives of the folder, the default) or central (the central database)."), QStringLiteral("source"));
+    const QCommandLineOption centrale(QStringLiteral("central"), QStringLiteral("The central database: a libpq connection string or service=NAME (default: the folder's settings). The password comes from Archivi/ztr.pgpass or ~/.pgpass."), QStringLiteral("connection"));
+    const QCommandLineOption siti(QStringLiteral("sites"), QStringLiteral("With --source central: the sites, comma-separated, or all (default all)."), QStringLiteral("list"));
+    
     const QCommandLineOption presenze(QStringLiteral("attendance"), QStringLiteral("An attendance report instead of the events: daily, monthly or all (.xlsx, .csv or .pdf)."), QStringLiteral("sheets"));
-    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita, presenze});
+    
+    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita, presenze, sorgente, centrale, siti});
     if (!p.parse(app.arguments()))
         return Errore(p.errorText() + QStringLiteral(" (see --help)"), ArgomentiErrati);
     if (p.isSet(QStringLiteral("help"))) {
@@ -219,6 +299,24 @@ int main(int argc, char **argv)
         n = LinguaDiSistema();
     }
     CaricaMessaggi(n);
+
+    if (p.isSet(sorgente) && p.value(sorgente) != QLatin1String("archives")) {
+        if (p.value(sorgente) != QLatin1String("central"))
+            return Errore(QStringLiteral("--source is archives or central"), ArgomentiErrati);
+        if (p.isSet(presenze))
+            return Errore(QStringLiteral("--attendance reads the day archives: not with --source central"), ArgomentiErrati);
+        ImpostazioniPostgres imp;
+        imp.connessione = p.isSet(centrale) ? p.value(centrale) : LeggiImpostazione(QStringLiteral("INOLTRO_PGCONN"));
+        if (imp.connessione.isEmpty())
+            return Errore(QStringLiteral("--central is required: no central database in the settings"), ArgomentiErrati);
+        if (EsisteFile(cartella + QStringLiteral("/Archivi/ztr.pgpass")))
+            imp.filePassword = cartella + QStringLiteral("/Archivi/ztr.pgpass");
+        QStringList elenco;
+        if (p.isSet(siti) && p.value(siti) != QLatin1String("all"))
+            for (const QString &s : p.value(siti).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                elenco << s.trimmed();
+        return RapportoCentrale(imp, f, elenco, file, pdf, formato, n);
+    }
 
     // ---- the folder
     const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QStringLiteral("/Archivi"))};

@@ -9,6 +9,7 @@
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "events/ui/frmprnlastev.h"
+#include "forward/ui/inoltro_ui.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/frmmessage.h"
@@ -257,6 +258,7 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuImpContZtr->setText(msgZtrControlSettings2);
     mnuLingua->setText(msgLanguage2);
     ImpostaTestiPassword(*this);
+    ImpostaTestiInoltro(*this);
     mnuHelp->setTitle(msgHelpMenu);
     mnuIstrZTR->setText(msgZtr710HardwareInstructions);
     mnuIstr720->setText(msgZtr720HardwareInstructions);
@@ -423,6 +425,8 @@ bool MDIForm1::Carica()
     if (const int n = link_->Ric().Recupera(&aParte); n > 0)
         recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->Ric().PercorsoRecupero() : aParte);
     link_->Ric().ApriArchivioGiorno();
+    // The forwarder to destinations beyond this PC (none unless set up).
+    InstallaInoltro(*this, *link_, link_->Ric().Ctx(), mnuStrumenti);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     Elabora();

@@ -1,0 +1,57 @@
+#pragma once
+// Set-up window of the forwarder: the site name, each destination on or off
+// with its settings, a test button per destination (run off the program's
+// thread) and a status line per destination.
+#include "app/ui/finestra.h"
+#include "forward/destinazione.h"
+
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QThread;
+
+namespace ztr {
+
+class ServizioInoltro;
+struct ImpostazioniInoltro;
+
+class frmInoltro : public FinestraFiglia {
+    Q_OBJECT
+public:
+    explicit frmInoltro(ServizioInoltro &servizio, QWidget *genitore = nullptr);
+    ~frmInoltro() override;
+    void Apri();
+    // The status lines from the forwarder's last state.
+    void AggiornaStato();
+
+    // Event handlers (public so that tests can drive them).
+    void cmdOk_Click();
+    void cmdProva_Click(const QString &nome);
+    // Waits for a test under way (tests, closing).
+    void AttendiProva();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void Costruisci();
+    void Carica();
+    ImpostazioniInoltro Campi() const;
+    bool Valida(const ImpostazioniInoltro &imp, QString *errore) const;
+
+    ServizioInoltro &servizio_;
+    QLineEdit *txtSito = nullptr, *txtPgConn = nullptr, *txtPgPassword = nullptr, *txtMqttHost = nullptr,
+              *txtMqttUtente = nullptr, *txtMqttPassword = nullptr, *txtMqttCa = nullptr, *txtMqttPrefisso = nullptr;
+    QSpinBox *txtMqttPorta = nullptr;
+    QCheckBox *chkPg = nullptr, *chkMqtt = nullptr, *chkDiscovery = nullptr;
+    QLabel *lblStatoPg = nullptr, *lblStatoMqtt = nullptr, *lblProva = nullptr;
+    QPushButton *cmdProvaPg = nullptr, *cmdProvaMqtt = nullptr;
+    QThread *prova_ = nullptr;
+};
+
+} // namespace ztr

@@ -1,0 +1,118 @@
+#include "forward/ui/impostazioni_inoltro.h"
+
+#include "app/impostazioni.h"
+#include "archive/file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ztr {
+
+namespace {
+QString Valore(const char *chiave)
+{
+    return LeggiImpostazione(QString::fromLatin1(chiave));
+}
+
+// A .pgpass line: every host, port, database and user; ":" and "\" escaped.
+QByteArray RigaPgpass(const QString &password)
+{
+    QString p = password;
+    p.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char(':'), QLatin1String("\\:"));
+    return "*:*:*:*:" + p.toUtf8() + '\n';
+}
+} // namespace
+
+QString FilePasswordPg(const Contesto &ctx)
+{
+    return ctx.Percorso(QStringLiteral("Archivi/ztr.pgpass"));
+}
+
+QString FilePasswordMqtt(const Contesto &ctx)
+{
+    return ctx.Percorso(QStringLiteral("Archivi/mqtt.pass"));
+}
+
+ImpostazioniInoltro LeggiImpostazioniInoltro(const Contesto &ctx)
+{
+    ImpostazioniInoltro i;
+    i.sito = Valore("INOLTRO_SITO");
+    i.pg.attiva = Valore("INOLTRO_PG") == QLatin1String("1");
+    i.pg.connessione = Valore("INOLTRO_PGCONN");
+    if (EsisteFile(FilePasswordPg(ctx)))
+        i.pg.filePassword = FilePasswordPg(ctx);
+    i.mqtt.attiva = Valore("INOLTRO_MQTT") == QLatin1String("1");
+    if (const QString h = Valore("INOLTRO_MQTTHOST"); !h.isEmpty())
+        i.mqtt.host = h;
+    if (const int porta = Valore("INOLTRO_MQTTPORTA").toInt(); porta > 0 && porta < 65536)
+        i.mqtt.porta = porta;
+    i.mqtt.utente = Valore("INOLTRO_MQTTUTENTE");
+    if (EsisteFile(FilePasswordMqtt(ctx)))
+        i.mqtt.filePassword = FilePasswordMqtt(ctx);
+    i.mqtt.fileCa = Valore("INOLTRO_MQTTCA");
+    if (const QString p = Valore("INOLTRO_MQTTPREFISSO"); !p.isEmpty())
+        i.mqtt.prefisso = p;
+    i.mqtt.discovery = Valore("INOLTRO_MQTTDISCOVERY") == QLatin1String("1");
+    return i;
+}
+
+bool ScriviFileRiservato(const QString &percorso, const QByteArray &contenuto, QString *errore)
+{
+    const QByteArray temp = QFile::encodeName(percorso + QStringLiteral(".nuovo"));
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::write(fd, contenuto.constData(), size_t(contenuto.size())) == contenuto.size()
+        && ::fsync(fd) == 0;
+    const int e = errno;
+    if (fd >= 0)
+        ::close(fd);
+    ok = ok && ::rename(temp.constData(), QFile::encodeName(percorso).constData()) == 0;
+    if (!ok) {
+        *errore = percorso + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ok ? errno : e));
+        ::unlink(temp.constData());
+    }
+    return ok;
+}
+
+bool ScriviImpostazioniInoltro(const Contesto &ctx, const ImpostazioniInoltro &i, const QString &passwordPg,
+                               const QString &passwordMqtt, QString *errore)
+{
+    if (!passwordPg.isEmpty() && !ScriviFileRiservato(FilePasswordPg(ctx), RigaPgpass(passwordPg), errore))
+        return false;
+    if (!passwordMqtt.isEmpty() && !ScriviFileRiservato(FilePasswordMqtt(ctx), passwordMqtt.toUtf8() + '\n', errore))
+        return false;
+    const auto uno = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    const std::pair<const char *, QString> righe[] = {
+        {"INOLTRO_SITO", i.sito},
+        {"INOLTRO_PG", uno(i.pg.attiva)},
+        {"INOLTRO_PGCONN", i.pg.connessione},
+        {"INOLTRO_MQTT", uno(i.mqtt.attiva)},
+        {"INOLTRO_MQTTHOST", i.mqtt.host},
+        {"INOLTRO_MQTTPORTA", QString::number(i.mqtt.porta)},
+        {"INOLTRO_MQTTUTENTE", i.mqtt.utente},
+        {"INOLTRO_MQTTCA", i.mqtt.fileCa},
+        {"INOLTRO_MQTTPREFISSO", i.mqtt.prefisso},
+        {"INOLTRO_MQTTDISCOVERY", uno(i.mqtt.discovery)},
+    };
+    for (const auto &[chiave, valore] : righe)
+        if (!ScriviImpostazione(QString::fromLatin1(chiave), QString::fromLatin1(chiave) + QLatin1Char('=') + valore,
+                                errore))
+            return false;
+    return true;
+}
+
+QVector<std::pair<QString, CreaDestinazione>> DestinazioniAttive(const ImpostazioniInoltro &imp)
+{
+    QVector<std::pair<QString, CreaDestinazione>> d;
+    if (imp.pg.attiva)
+        d.push_back({QStringLiteral("postgresql"), [pg = imp.pg] { return CreaDestinazionePostgres(pg); }});
+    if (imp.mqtt.attiva)
+        d.push_back({QStringLiteral("mqtt"), [m = imp.mqtt, s = imp.sito] { return CreaDestinazioneMqtt(m, s); }});
+    return d;
+}
+
+} // namespace ztr
