@@ -8,11 +8,18 @@
 #include "lang/messaggi.h"
 #include "support/cartella_temp.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 using namespace ztr;
 
@@ -202,12 +209,75 @@ TEST_F(EsportaTest, ErroriDiScritturaDettiDalSistema)
         EXPECT_EQ(Esporta(formato, dir.percorso("manca/eventi.out"), &errore), EsitoEsportazione::Errore);
         EXPECT_FALSE(errore.isEmpty());
     }
-    // A full disk while the rows are written.
+    // A full disk while the rows are written (a device is written in place),
+    // told in the system's words.
     QString errore;
-    EXPECT_EQ(Esporta(FormatoFoglio::Csv, "/dev/full", &errore), EsitoEsportazione::Errore);
-    EXPECT_FALSE(errore.isEmpty());
+    for (FormatoFoglio formato : {FormatoFoglio::Xls, FormatoFoglio::Xlsx, FormatoFoglio::Csv}) {
+        EXPECT_EQ(Esporta(formato, "/dev/full", &errore), EsitoEsportazione::Errore);
+        EXPECT_TRUE(errore.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << errore.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile());
     // An unreadable result archive.
     QFile::remove(ricerca.FileRisultati());
     EXPECT_EQ(Esporta(FormatoFoglio::Csv, dir.percorso("x.csv"), &errore), EsitoEsportazione::Errore);
     EXPECT_FALSE(QFile::exists(dir.percorso("x.csv")));
+}
+
+namespace {
+
+// Files of this process cannot grow past the limit while it lives: a write
+// beyond it fails with EFBIG, as one on a full disk fails with ENOSPC.
+class LimiteFile {
+public:
+    explicit LimiteFile(rlim_t byte)
+    {
+        getrlimit(RLIMIT_FSIZE, &prima_);
+        segnale_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = prima_;
+        r.rlim_cur = byte;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~LimiteFile()
+    {
+        setrlimit(RLIMIT_FSIZE, &prima_);
+        std::signal(SIGXFSZ, segnale_);
+    }
+
+private:
+    rlimit prima_{};
+    void (*segnale_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(EsportaTest, UnaScritturaFallitaLasciaIlVecchioFile)
+{
+    QVector<test::EventoProva> eventi;
+    for (int i = 0; i < 6000; ++i)
+        eventi.push_back({QString::number(i + 1), QString("08:%1:%2").arg(i / 60 % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'))});
+    Risultato(eventi);
+    for (const char *estensione : {"xls", "xlsx", "csv"}) {
+        SCOPED_TRACE(estensione);
+        const QString percorso = dir.percorso(QString("vecchio.") + estensione);
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("il vecchio contenuto");
+        f.close();
+        QString nome = percorso;
+        FormatoFoglio formato;
+        ASSERT_TRUE(FormatoDaNome(nome, &formato));
+        QString errore;
+        {
+            const LimiteFile limite(65536);
+            EXPECT_EQ(Esporta(formato, percorso, &errore), EsitoEsportazione::Errore);
+        }
+        // The system's own words, and the old file as it was, alone.
+        EXPECT_TRUE(errore.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << errore.toStdString();
+        EXPECT_EQ(test::Contenuto(percorso), "il vecchio contenuto");
+        EXPECT_EQ(QDir(dir.percorso()).entryList({QString("*vecchio.") + estensione + "*"}, QDir::Files | QDir::Hidden),
+                  QStringList{QString("vecchio.") + estensione});
+        // Without the limit the export replaces it.
+        ASSERT_EQ(Esporta(formato, percorso), EsitoEsportazione::Fatto);
+        EXPECT_GT(QFileInfo(percorso).size(), 65536);
+    }
 }

@@ -510,16 +510,12 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
-    if (EsisteFile(percorso)) {
-        if (Messaggio(msgFile2 + QFileInfo(percorso).fileName() + msgAlreadyExistsOverwrite, QMessageBox::Question,
-                      QMessageBox::Yes | QMessageBox::No)
+    // The export replaces the old file only once it is complete.
+    if (EsisteFile(percorso)
+        && Messaggio(msgFile2 + QFileInfo(percorso).fileName() + msgAlreadyExistsOverwrite, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
-            return;
-        if (!EliminaFile(percorso)) {
-            Messaggio(QFile(percorso).errorString(), QMessageBox::NoIcon);
-            return;
-        }
-    }
+        return;
     MDIForm1::Elabora();
     auto *pr = new frmRicercapr();
     objRicercaPr = pr;
