@@ -55,13 +55,14 @@ bool Sostituisci(const QString &destinazione, const std::function<bool(QFile &)>
     FileSostitutivo nuovo(destinazione);
     if (!nuovo.Crea(errore))
         return false;
+    // Unbuffered: each write reaches the system, and so does its failure.
     QFile f(nuovo.Temporaneo());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         Errore(errore, destinazione + QStringLiteral(": ") + f.errorString());
         return false;
     }
     errno = 0;
-    if (!scrivi(f) || !f.flush()) {
+    if (!scrivi(f)) {
         Errore(errore, destinazione + QStringLiteral(": ")
                    + (f.error() != QFileDevice::NoError ? f.errorString() : ErroreSistema()));
         return false;

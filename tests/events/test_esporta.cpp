@@ -7,6 +7,7 @@
 #include "support/archivi_prova.h"
 #include "lang/messaggi.h"
 #include "support/cartella_temp.h"
+#include "support/limite_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,7 @@
 #include <QProcess>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace ztr;
 
@@ -223,33 +222,6 @@ TEST_F(EsportaTest, ErroriDiScritturaDettiDalSistema)
     EXPECT_FALSE(QFile::exists(dir.percorso("x.csv")));
 }
 
-namespace {
-
-// Files of this process cannot grow past the limit while it lives: a write
-// beyond it fails with EFBIG, as one on a full disk fails with ENOSPC.
-class LimiteFile {
-public:
-    explicit LimiteFile(rlim_t byte)
-    {
-        getrlimit(RLIMIT_FSIZE, &prima_);
-        segnale_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = prima_;
-        r.rlim_cur = byte;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~LimiteFile()
-    {
-        setrlimit(RLIMIT_FSIZE, &prima_);
-        std::signal(SIGXFSZ, segnale_);
-    }
-
-private:
-    rlimit prima_{};
-    void (*segnale_)(int) = nullptr;
-};
-
-} // namespace
-
 TEST_F(EsportaTest, UnaScritturaFallitaLasciaIlVecchioFile)
 {
     QVector<test::EventoProva> eventi;
@@ -268,7 +240,7 @@ TEST_F(EsportaTest, UnaScritturaFallitaLasciaIlVecchioFile)
         ASSERT_TRUE(FormatoDaNome(nome, &formato));
         QString errore;
         {
-            const LimiteFile limite(65536);
+            const test::LimiteFile limite(65536);
             EXPECT_EQ(Esporta(formato, percorso, &errore), EsitoEsportazione::Errore);
         }
         // The system's own words, and the old file as it was, alone.

@@ -1,6 +1,7 @@
 // CSV import into the user list's working copy and export of it.
 #include "supporto_lista.h"
 #include "lang/messaggi.h"
+#include "support/limite_file.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ztr;
 using namespace ztr::test;
@@ -165,4 +169,16 @@ TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].startsWith(msgCannotWriteFile.arg(senzaCartella))) << m[0].toStdString();
     EXPECT_FALSE(QFile::exists(senzaCartella));
+    // A disk that fills up: the system's words, the old file as it was.
+    const QString vecchio = tmp.filePath("vecchio.csv");
+    Scrivi(vecchio, "1;TX");
+    {
+        const LimiteFile limite(16);
+        EXPECT_FALSE(l->Esporta(vecchio));
+    }
+    const QStringList pieno = p.Messaggi();
+    ASSERT_EQ(pieno.size(), 1);
+    EXPECT_TRUE(pieno[0].endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << pieno[0].toStdString();
+    EXPECT_EQ(Contenuto(vecchio), "1;TX");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vecchio.csv"});
 }
