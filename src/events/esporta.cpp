@@ -4,6 +4,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "lang/messaggi.h"
+#include "util/aiuti.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +62,8 @@ namespace {
 // ------------------------------------------------------------------- CSV
 
 // UTF-8 with a byte-order mark, ";" between fields, CR LF after each row,
-// a field quoted when it holds ";", a quote or a line break.
+// a field quoted when it holds ";", a quote or a line break, one that a
+// spreadsheet would take for a formula written after an apostrophe.
 class ScrittoreCsv : public ScrittoreFoglio {
 public:
     bool Inizia(const QString &percorso, const QString &, const QStringList &intestazioni) override
@@ -82,6 +84,8 @@ public:
             if (i)
                 riga_ += ';';
             QByteArray c = celle[i].toUtf8();
+            if (InizioDiFormula(celle[i]))
+                c.prepend('\'');
             if (c.contains(';') || c.contains('"') || c.contains('\r') || c.contains('\n')) {
                 c.replace("\"", "\"\"");
                 c = '"' + c + '"';

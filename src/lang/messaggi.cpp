@@ -240,6 +240,9 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// User CSV import: a file that is not text, a row whose quote never closes.
+QString msgImportNotText;
+QString msgReasonUnbalancedQuote;
 
 
 namespace {

@@ -275,5 +275,8 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// User CSV import: a file that is not text, a row whose quote never closes.
+extern QString msgImportNotText;
+extern QString msgReasonUnbalancedQuote;
 
 } // namespace ztr

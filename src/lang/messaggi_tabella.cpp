@@ -1178,6 +1178,17 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"%1 users written to the file %2",
       u"%1 utilisateurs écrits dans le fichier %2",
       u"%1 Benutzer in die Datei %2 geschrieben"}},
+    // User CSV import: a file that is not text, a row whose quote never closes.
+    {&msgImportNotText, "msgImportNotText",
+     {u"Il file %1 non è un file di testo CSV: nessun utente importato",
+      u"The file %1 is not a CSV text file: no user imported",
+      u"Le fichier %1 n'est pas un fichier texte CSV : aucun utilisateur importé",
+      u"Die Datei %1 ist keine CSV-Textdatei: kein Benutzer importiert"}},
+    {&msgReasonUnbalancedQuote, "msgReasonUnbalancedQuote",
+     {u"virgolette non chiuse",
+      u"quote never closed",
+      u"guillemet jamais fermé",
+      u"Anführungszeichen nicht geschlossen"}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,6 +44,15 @@ QString RigaGriglia(frmLstUtenti *l, const QString &codice, const QString &tipo)
     return {};
 }
 
+// Starts the import and waits for its end.
+bool Importa(frmLstUtenti *l, const QString &file)
+{
+    QSignalSpy fine(l, &frmLstUtenti::ImportazioneFinita);
+    if (!l->Importa(file))
+        return false;
+    return fine.wait(60000);
+}
+
 QStringList Utenti(frmLstUtenti *l)
 {
     QStringList r;
@@ -68,7 +78,7 @@ TEST(CsvUtenti, ImportaRiassuntoGrigliaEAnnullaLasciaIlRegistro)
                  "500;XX;;;\r\n");
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    ASSERT_TRUE(l->Importa(file));
+    ASSERT_TRUE(Importa(l, file));
     const QString atteso = msgImportSummary.arg(2).arg(4).arg(1) + "\r\n"
                            + msgImportSkippedRow.arg(3).arg("12a", msgReasonInvalidCode) + "\r\n"
                            + msgImportSkippedRow.arg(4).arg("100", msgReasonAlreadyPresent) + "\r\n"
@@ -100,7 +110,7 @@ TEST(CsvUtenti, RiassuntoElencaLePrimeVentiRigheScartate)
     Scrivi(file, dati);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    ASSERT_TRUE(l->Importa(file));
+    ASSERT_TRUE(Importa(l, file));
     const QStringList m = p.Messaggi();
     ASSERT_EQ(m.size(), 1);
     const QStringList righe = m[0].split("\r\n");
@@ -136,7 +146,7 @@ TEST(CsvUtenti, EsportaPoiImportaInUnRegistroVuotoDaGliStessiUtenti)
     ProgrammaConUtenti p({});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    ASSERT_TRUE(l->Importa(file));
+    ASSERT_TRUE(Importa(l, file));
     EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(4).arg(0).arg(0)}));
     EXPECT_EQ(Utenti(l), esportati);
     l->cmdSalva->click();
@@ -154,7 +164,7 @@ TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
     const QString mancante = tmp.filePath("manca.csv");
     const QString cartella = tmp.path();
     for (const QString &file : {mancante, cartella}) {
-        EXPECT_FALSE(l->Importa(file)) << file.toStdString();
+        EXPECT_FALSE(Importa(l, file)) << file.toStdString();
         const QStringList m = p.Messaggi();
         ASSERT_EQ(m.size(), 1);
         EXPECT_TRUE(m[0].startsWith(msgCannotReadFile.arg(QDir::toNativeSeparators(file)) + "\r\n"))
