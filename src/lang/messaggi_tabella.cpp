@@ -1185,10 +1185,10 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"Le fichier %1 n'est pas un fichier texte CSV : aucun utilisateur importé",
       u"Die Datei %1 ist keine CSV-Textdatei: kein Benutzer importiert"}},
     {&msgReasonUnbalancedQuote, "msgReasonUnbalancedQuote",
-     {u"virgolette non chiuse",
-      u"quote never closed",
-      u"guillemet jamais fermé",
-      u"Anführungszeichen nicht geschlossen"}},
+     {u"virgolette non bilanciate",
+      u"unbalanced quotes",
+      u"guillemets non appariés",
+      u"Anführungszeichen nicht paarig"}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,

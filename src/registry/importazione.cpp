@@ -92,12 +92,13 @@ struct Lettura {
         QStringList campi;
         QString campo;
         bool tra = false, quotato = false;
+        bool suPiuRighe = false;   // the quoted field holds a line break
         int inizio = riga;
         qsizetype inizioPos = da;
         auto chiudiCampo = [&] {
             campi << (quotato ? campo : campo.trimmed());
             campo.clear();
-            quotato = false;
+            quotato = suPiuRighe = false;
         };
         auto chiudiRecord = [&] {
             chiudiCampo();
@@ -121,8 +122,10 @@ struct Lettura {
                         tra = false;
                     }
                 } else {
-                    if (c == QLatin1Char('\n'))
+                    if (c == QLatin1Char('\n')) {
                         ++riga;
+                        suPiuRighe = true;
+                    }
                     campo += c;
                 }
             } else if (c == QLatin1Char('"') && campo.trimmed().isEmpty() && !quotato) {
@@ -138,6 +141,11 @@ struct Lettura {
                 inizioPos = i + 1;
             } else if (!quotato) {
                 campo += c;
+            } else if (suPiuRighe && !c.isSpace()) {
+                // Text after a quote that closed rows later: the quote that
+                // opened the field was a stray one.
+                tra = true;
+                break;
             }
         }
         if (tra) {

@@ -29,8 +29,9 @@ QChar SeparatoreCsv(const QString &testo);
 // The records of a CSV text, each a list of fields. Fields in double quotes
 // may hold the separator, line breaks and doubled quotes; lines of blanks
 // only are left out. riga[i] is the line where record i starts (from 1).
-// A record whose quote is still open at the end of the text is left out and
-// its line put in aperte; reading goes on at the line after it.
+// A record whose quote is still open at the end of the text, or closes rows
+// later with more text after it, is left out and its line put in aperte;
+// reading goes on at the line after it.
 QVector<QStringList> LeggiCsv(const QString &testo, QChar separatore, QVector<int> *righe = nullptr,
                               QVector<std::pair<int, QString>> *aperte = nullptr);
 
@@ -45,7 +46,7 @@ enum class Scarto {
     CodiceTroppoGrande,// above the limit of its type
     TipoSconosciuto,   // neither TX nor DKS
     GiaPresente,       // code and type already registered, or earlier in the file
-    VirgoletteAperte,  // a quote opened in the row never closes
+    VirgoletteAperte,  // a quote opened in the row never closes (or only rows later, misplaced)
 };
 
 struct RigaScartata {

@@ -143,13 +143,18 @@ TEST_F(EsportaTest, CsvPerIFogliDiCalcoloEuropei)
     CaricaMessaggi(LinguaInglese);
     nomi.Aggiungi("5", "TX", "Lefèvre", "a\r\nb");
     nomi.Aggiungi("6", "TX", "Müller; \"der Ältere\"", "");
-    Risultato({{"5", "08:00:00"}, {"6", "09:00:00", "TX", "B", "X"}});
+    nomi.Aggiungi("7", "TX", "=HYPERLINK(\"x\")", "@SUM(A1)");
+    nomi.Aggiungi("8", "TX", "+39", "-1");
+    Risultato({{"5", "08:00:00"}, {"6", "09:00:00", "TX", "B", "X"}, {"7", "10:00:00"}, {"8", "11:00:00"}});
     const QString percorso = dir.percorso("eventi.csv");
     ASSERT_EQ(Esporta(FormatoFoglio::Csv, percorso), EsitoEsportazione::Fatto);
     EXPECT_EQ(QString::fromUtf8(test::Contenuto(percorso)),
               QString("\uFEFFUser Surname;User First name;Type;CH;CH DIS;Date;Time;ZTR DIS\r\n"
                       "Lefèvre;\"a\r\nb\";TX;A;;05-03-2004;08:00:00;\r\n"
-                      "\"Müller; \"\"der Ältere\"\"\";;TX;B;X;05-03-2004;09:00:00;\r\n"));
+                      "\"Müller; \"\"der Ältere\"\"\";;TX;B;X;05-03-2004;09:00:00;\r\n"
+                      // Cells a spreadsheet would run as formulas, after an apostrophe.
+                      "\"'=HYPERLINK(\"\"x\"\")\";'@SUM(A1);TX;A;;05-03-2004;10:00:00;\r\n"
+                      "'+39;'-1;TX;A;;05-03-2004;11:00:00;\r\n"));
 }
 
 TEST_F(EsportaTest, MoltiNomiDiversiEUnNomeLunghissimo)

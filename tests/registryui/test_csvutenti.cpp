@@ -1,13 +1,16 @@
 // CSV import into the user list's working copy and export of it.
 #include "supporto_lista.h"
+#include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "support/limite_file.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -153,6 +156,70 @@ TEST(CsvUtenti, EsportaPoiImportaInUnRegistroVuotoDaGliStessiUtenti)
     QStringList registro = p.Registro();
     registro.sort();
     EXPECT_EQ(registro, QStringList({"100/DKS", "100/TX", "251658239/TX", "999999/DKS"}));
+}
+
+TEST(CsvUtenti, RiassuntoDiMisuraFissaEFileNonDiTestoRifiutato)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QTemporaryDir tmp;
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    // A code of a million digits and a quote never closed.
+    const QString file = tmp.filePath("lungo.csv");
+    Scrivi(file, "300;TX;Gialli\n" + QByteArray(1000000, '7') + ";TX\n\"400;TX;Neri\n500;DKS\n");
+    ASSERT_TRUE(Importa(l, file));
+    const QStringList m = p.Messaggi();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0], msgImportSummary.arg(2).arg(2).arg(0) + "\r\n"
+                        + msgImportSkippedRow.arg(2).arg(QString(23, '7') + QChar(0x2026), msgReasonCodeTooLarge)
+                        + "\r\n" + msgImportSkippedRow.arg(3).arg("\"400", msgReasonUnbalancedQuote));
+    EXPECT_EQ(RigaGriglia(l, "500", "DKS"), "||");
+    // A file that is no text: refused as a whole, nothing added.
+    const QString binario = tmp.filePath("foto.csv");
+    Scrivi(binario, QByteArray("600;TX;Ro\0ssi\n", 15));
+    ASSERT_TRUE(Importa(l, binario));
+    EXPECT_EQ(p.Messaggi(), QStringList{msgImportNotText.arg(QDir::toNativeSeparators(binario))});
+    EXPECT_EQ(RigaGriglia(l, "600", "TX"), "");
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 4);
+}
+
+TEST(CsvUtenti, ImportazioneInSottofondo)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QTemporaryDir tmp;
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    const QString file = tmp.filePath("molti.csv");
+    QByteArray dati;
+    for (int i = 0; i < 20000; ++i)
+        dati += QByteArray::number(1000 + i) + ";TX;Cognome" + QByteArray::number(i) + "\n";
+    Scrivi(file, dati);
+    // The window's thread stays free: a timer set after the start fires
+    // before the import ends.
+    QStringList ordine;
+    QSignalSpy fine(l, &frmLstUtenti::ImportazioneFinita);
+    QObject::connect(l, &frmLstUtenti::ImportazioneFinita, [&] { ordine << "fine"; });
+    ASSERT_TRUE(l->Importa(file));
+    QTimer::singleShot(0, [&] { ordine << "timer"; });
+    ASSERT_TRUE(fine.wait(60000));
+    EXPECT_EQ(ordine, QStringList({"timer", "fine"}));
+    EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(20000).arg(0).arg(0)}));
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);
+    EXPECT_EQ(RigaGriglia(l, "20999", "TX"), "Cognome19999||");
+    EXPECT_TRUE(l->isEnabled() && (!l->Sotto() || l->Sotto()->isEnabled()));
+
+    // Stopped from the progress window: nothing added.
+    QByteArray altri;
+    for (int i = 0; i < 20000; ++i)
+        altri += QByteArray::number(50000 + i) + ";DKS\n";
+    Scrivi(file, altri);
+    ASSERT_TRUE(l->Importa(file));
+    auto *pr = p.w->findChild<frmRicercapr *>();
+    ASSERT_TRUE(pr);
+    pr->cmdAnnulla->click();
+    ASSERT_TRUE(fine.wait(60000));
+    EXPECT_TRUE(p.Messaggi().isEmpty());
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);
 }
 
 TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)

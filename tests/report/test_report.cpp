@@ -210,14 +210,17 @@ TEST_F(Report, UnaUscitaInterrottaLasciaIlVecchioFile)
             QThread::msleep(durata * i / 11);
             ::kill(pid_t(p.processId()), SIGKILL);
             p.waitForFinished();
-            // Either the old file or a whole new one (same size and start: a
-            // workbook's or PDF's own timestamps may differ).
+            // Either the old file or a whole new one: the same bytes, or for a
+            // workbook and a PDF (their own timestamps may differ) the same
+            // start and their end record.
             const QByteArray c = test::Contenuto(file);
+            const bool intero = c == atteso
+                || (c.left(64) == atteso.left(64) && qAbs(c.size() - atteso.size()) < 64
+                    && (c.endsWith("%%EOF\n") || c.mid(c.size() - 22, 4) == "PK\x05\x06"));
             if (c == vecchio)
                 ++vecchi;
             else
-                EXPECT_TRUE(c.size() == atteso.size() && c.left(64) == atteso.left(64))
-                    << "kill " << i << ": " << c.size() << " bytes of " << atteso.size();
+                EXPECT_TRUE(intero) << "kill " << i << ": " << c.size() << " bytes of " << atteso.size();
         }
         // Some kills came before the end, some may not.
         EXPECT_GT(vecchi, 0);

@@ -457,7 +457,7 @@ QString Riepilogo(const EsitoImportazioneCsv &esito, const QString &errore)
     if (scartate.size() > elencati)
         testo += QStringLiteral("\r\n") + msgImportMoreSkipped.arg(scartate.size() - elencati);
     if (!errore.isEmpty())
-        testo += QStringLiteral("\r\n\r\n") + Accorciato(errore);
+        testo += QStringLiteral("\r\n\r\n") + errore;
     return testo;
 }
 
