@@ -491,8 +491,9 @@ bool ImportaCsv(const Contesto &ctx, int protocollo, const QByteArray &dati, Esi
         }
         if (esito.primoAggiunto.isEmpty())
             esito.primoAggiunto = u.Codice;
+        ++esito.aggiunti;
         if (avanzamento)
-            avanzamento(++esito.aggiunti, int(righe.size()));
+            avanzamento(esito.aggiunti, int(righe.size()));
     }
     // What was added before a failure stays.
     if (!db.Esegui(QString::fromLatin1(sql::ConfermaTransazione))) {
