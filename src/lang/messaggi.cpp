@@ -240,6 +240,9 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// ztr-report: the events written.
+QString msgEventWrittenTo;
+QString msgEventsWrittenTo;
 // User CSV import: a file that is not text, a row whose quote never closes.
 QString msgImportNotText;
 QString msgReasonUnbalancedQuote;

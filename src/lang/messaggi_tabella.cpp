@@ -1178,6 +1178,17 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"%1 users written to the file %2",
       u"%1 utilisateurs écrits dans le fichier %2",
       u"%1 Benutzer in die Datei %2 geschrieben"}},
+    // ztr-report: the events written.
+    {&msgEventWrittenTo, "msgEventWrittenTo",
+     {u"%1 evento scritto nel file %2",
+      u"%1 event written to the file %2",
+      u"%1 événement écrit dans le fichier %2",
+      u"%1 Ereignis in die Datei %2 geschrieben"}},
+    {&msgEventsWrittenTo, "msgEventsWrittenTo",
+     {u"%1 eventi scritti nel file %2",
+      u"%1 events written to the file %2",
+      u"%1 événements écrits dans le fichier %2",
+      u"%1 Ereignisse in die Datei %2 geschrieben"}},
     // User CSV import: a file that is not text, a row whose quote never closes.
     {&msgImportNotText, "msgImportNotText",
      {u"Il file %1 non è un file di testo CSV: nessun utente importato",
