@@ -41,9 +41,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa237ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa257ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 237);
+    ASSERT_EQ(NumeroMessaggi(), 257);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +53,16 @@ TEST_F(Messaggi, TabellaHa237ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 237);
-    EXPECT_EQ(nomi.size(), 237);
+    EXPECT_EQ(chiavi.size(), 257);
+    EXPECT_EQ(nomi.size(), 257);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(237), nullptr);
-    EXPECT_TRUE(NomeMessaggio(237).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(237, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(257), nullptr);
+    EXPECT_TRUE(NomeMessaggio(257).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(257, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;
