@@ -34,8 +34,9 @@ dipendenze=$(for f in "$opt/ztr" "$opt/ztr-sim" "$opt/ztr-report" "$opt/ztr-mode
     done | sort -u | while read -r lib; do
         dpkg -S "$(readlink -f "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null || true
     done | sed 's/:.*//; s/, /\n/g' | sort -u | paste -sd, | sed 's/,/, /g')
-# Plugins loaded at run time: the platforms (xcb, offscreen) and the fonts.
-dipendenze="$dipendenze, qt6-qpa-plugins, fonts-dejavu-core"
+# Loaded at run time: the platform plugins (xcb, offscreen), Qt's own
+# translations and the fonts.
+dipendenze="$dipendenze, qt6-qpa-plugins, qt6-translations-l10n, fonts-dejavu-core"
 
 mkdir -p "$radice/DEBIAN"
 cat > "$radice/DEBIAN/control" <<CONTROL

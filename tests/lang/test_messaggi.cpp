@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -41,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa257ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa263ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 257);
+    ASSERT_EQ(NumeroMessaggi(), 263);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +54,16 @@ TEST_F(Messaggi, TabellaHa257ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 257);
-    EXPECT_EQ(nomi.size(), 257);
+    EXPECT_EQ(chiavi.size(), 263);
+    EXPECT_EQ(nomi.size(), 263);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(257), nullptr);
-    EXPECT_TRUE(NomeMessaggio(257).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(257, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(263), nullptr);
+    EXPECT_TRUE(NomeMessaggio(263).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(263, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;
@@ -231,6 +232,24 @@ TEST_F(Messaggi, InterruzioniDiRigaEBlanchiCoerenti)
                 EXPECT_FALSE(t.startsWith(u' ')) << nome.toStdString() << " lingua " << n;
             }
         }
+    }
+}
+
+TEST_F(Messaggi, ITestiDiQtSeguonoLaLingua)
+{
+    const struct {
+        int lingua;
+        const char16_t *si, *cerca;
+    } casi[] = {
+        {LinguaTedesco, u"&Ja", u"Suchen in:"},
+        {LinguaFrancese, u"&Oui", u"Voir dans :"},
+        {LinguaItaliano, u"&S\u00ec", u"Cerca in:"},
+        {LinguaInglese, u"&Yes", u"Look in:"},
+    };
+    for (const auto &c : casi) {
+        CaricaMessaggi(c.lingua);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), U(c.si)) << c.lingua;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), U(c.cerca)) << c.lingua;
     }
 }
 

@@ -100,7 +100,8 @@ TEST_F(Pacchetto, PortaProgrammaSimulatoreLanciatoreEVoceDiMenu)
     EXPECT_TRUE(voce.contains(QLatin1String("\nExec=ztr\n")));
     EXPECT_TRUE(voce.contains(QLatin1String("\nIcon=ztr\n")));
     const Esito info = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Depends")});
-    EXPECT_TRUE(info.uscita.contains(QLatin1String("libsqlcipher"))) << info.uscita.toStdString();
+    for (const char *p : {"libsqlcipher", "qt6-translations-l10n"})
+        EXPECT_TRUE(info.uscita.contains(QLatin1String(p))) << p << ": " << info.uscita.toStdString();
 }
 
 TEST_F(Pacchetto, OgniUtenteHaLaSuaCartellaCheNonVieneToccataDopo)

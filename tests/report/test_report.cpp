@@ -272,7 +272,8 @@ TEST_F(Report, UnaUscitaInterrottaLasciaIlVecchioFile)
 
 TEST_F(Report, DiscoPienoDettoDalSistema)
 {
-    // A small disk of its own for the output, in a namespace of the test.
+    // A small disk of its own for the output, in a namespace of the test; the
+    // texts in English, as the C library gives them here.
     if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
         GTEST_SKIP() << "no user namespaces here";
     MoltiEventi(dir);
@@ -281,7 +282,7 @@ TEST_F(Report, DiscoPienoDettoDalSistema)
     const char script[] =
         "mount -t tmpfs -o size=64k none \"$1\" || exit 100\n"
         "printf 'il vecchio contenuto' > \"$1/$2\"\n"
-        "\"$3\" --home \"$4\" --from 31/12/2004 --to 01/01/2005 --output \"$1/$2\"\n"
+        "\"$3\" --home \"$4\" --lang 2 --from 31/12/2004 --to 01/01/2005 --output \"$1/$2\"\n"
         "rc=$?\n"
         "cat \"$1/$2\" > \"$4/resto\"; ls -A \"$1\" > \"$4/elenco\"\n"
         "exit $rc\n";
