@@ -2,6 +2,7 @@
 #include "app/avvio.h"
 #include "app/globali.h"
 #include "app/impostazioni.h"
+#include "app/segnali.h"
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "archive/file.h"
@@ -53,6 +54,9 @@ int main(int argc, char **argv)
         ztr::ImpostaStampanteCorrente(ztr::ElencoStampanti().value(ztr::IndiceStampante));
 
     ztr::MDIForm1 finestra;
+    // SIGTERM, SIGINT, SIGHUP: the program's own end, without questions.
+    ztr::FineDaSegnale fine;
+    QObject::connect(&fine, &ztr::FineDaSegnale::Richiesta, &finestra, &ztr::MDIForm1::TerminaDaSegnale);
     if (!finestra.Carica())
         return 1;
     // --eventi-odierni (the demo): today's events open once start-up is over

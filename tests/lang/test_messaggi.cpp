@@ -42,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa263ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa265ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 263);
+    ASSERT_EQ(NumeroMessaggi(), 265);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -54,16 +54,16 @@ TEST_F(Messaggi, TabellaHa263ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 263);
-    EXPECT_EQ(nomi.size(), 263);
+    EXPECT_EQ(chiavi.size(), 265);
+    EXPECT_EQ(nomi.size(), 265);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(263), nullptr);
-    EXPECT_TRUE(NomeMessaggio(263).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(263, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(265), nullptr);
+    EXPECT_TRUE(NomeMessaggio(265).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(265, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;
