@@ -328,6 +328,9 @@ QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
 QString msgEventsRecovered;
 QString msgEventsWouldBeLost;
+// User CSV import: a file that is not text, a row whose quote never closes.
+QString msgImportNotText;
+QString msgReasonUnbalancedQuote;
 
 
 namespace {

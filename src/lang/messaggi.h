@@ -314,6 +314,9 @@ extern QString msgPrintingFailed;
 extern QString msgEventsRecovered;
 // %1 events, %2 the archives they were to go to, %3 the recovery file.
 extern QString msgEventsWouldBeLost;
+// User CSV import: a file that is not text, a row whose quote never closes.
+extern QString msgImportNotText;
+extern QString msgReasonUnbalancedQuote;
 
 // Events beyond this PC: the central database destination.
 extern QString msgFwdLoginRefused;

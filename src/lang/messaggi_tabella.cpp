@@ -1579,6 +1579,17 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"%1 received events cannot be stored in:\r\n%2\r\nnor written to:\r\n%3\r\n\r\nIf the program ends now they are lost. End anyway?",
       u"%1 événements reçus ne peuvent être enregistrés dans :\r\n%2\r\nni écrits dans :\r\n%3\r\n\r\nSi le programme se termine maintenant, ils seront perdus. Terminer quand même ?",
       u"%1 empfangene Ereignisse können weder gespeichert werden in:\r\n%2\r\nnoch geschrieben werden in:\r\n%3\r\n\r\nWenn das Programm jetzt endet, gehen sie verloren. Trotzdem beenden?"}},
+    // User CSV import: a file that is not text, a row whose quote never closes.
+    {&msgImportNotText, "msgImportNotText",
+     {u"Il file %1 non è un file di testo CSV: nessun utente importato",
+      u"The file %1 is not a CSV text file: no user imported",
+      u"Le fichier %1 n'est pas un fichier texte CSV : aucun utilisateur importé",
+      u"Die Datei %1 ist keine CSV-Textdatei: kein Benutzer importiert"}},
+    {&msgReasonUnbalancedQuote, "msgReasonUnbalancedQuote",
+     {u"virgolette non bilanciate",
+      u"unbalanced quotes",
+      u"guillemets non appariés",
+      u"Anführungszeichen nicht paarig"}},
 };
 
 static_assert(std::size(TabellaMessaggi) == NumeroRigheMessaggi,

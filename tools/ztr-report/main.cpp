@@ -19,6 +19,7 @@
 #include "util/orologio.h"
 #include "presenze.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -173,6 +174,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ztr-report"));
+    // As the program: nothing written is ever writable by others.
+    LimitaPermessiNuoviFile();
 
     QCommandLineParser p;
     p.setApplicationDescription(QString::fromLatin1(Aiuto));
@@ -344,10 +347,18 @@ int main(int argc, char **argv)
         QVector<RigaEvento> righe;
         if (!LeggiRighe(ricerca.FileRisultati(), ctx.passwordArchivi, &righe, &errore))
             return Errore(errore, Fallito);
-        QPdfWriter w(file);
-        ImpostaPdfListino(w, ListinoRicercaEventi);
-        if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
-            return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
+        // Made in memory, then put in place of the file in one step.
+        QByteArray documento;
+        {
+            QBuffer b(&documento);
+            b.open(QIODevice::WriteOnly);
+            QPdfWriter w(&b);
+            ImpostaPdfListino(w, ListinoRicercaEventi);
+            if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
+                return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
+        }
+        if (!ScriviFileAtomico(file, documento, &errore))
+            return Errore(errore, Fallito);
     } else {
         auto scrittore = CreaScrittore(formato);
         switch (EsportaRisultati(ricerca.FileRisultati(), ctx.passwordArchivi, *scrittore, file,

@@ -569,14 +569,9 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
-    if (EsisteFile(percorso)) {
-        if (!ConfermaSovrascrittura(percorso))
-            return;
-        if (!EliminaFile(percorso)) {
-            Messaggio(QFile(percorso).errorString(), QMessageBox::NoIcon);
-            return;
-        }
-    }
+    // The export replaces the old file only once it is complete.
+    if (EsisteFile(percorso) && !ConfermaSovrascrittura(percorso))
+        return;
     MDIForm1::Elabora();
     auto *pr = new frmRicercapr();
     objRicercaPr = pr;
