@@ -2,8 +2,10 @@
 #include "app/avvio.h"
 #include "app/globali.h"
 #include "app/impostazioni.h"
+#include "app/istanza.h"
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
+#include "app/ui/vassoio.h"
 #include "archive/file.h"
 
 #include "lang/messaggi.h"
@@ -43,6 +45,11 @@ int main(int argc, char **argv)
             return 0;
         return ztr::ScriviImpostazioniPredefinite(ztr::LinguaDiSistema()) ? 0 : 1;
     }
+    // One program per program folder: a later start brings the first one's
+    // window forward and ends here, before the settings and the archives.
+    ztr::IstanzaUnica istanza;
+    if (const int uscita = ztr::PrendiCartella(istanza, ztr::CartellaProgramma()); uscita >= 0)
+        return uscita;
     QString errore;
     if (!ztr::PreparaAvvio(&errore)) {
         QMessageBox::critical(nullptr, QStringLiteral("Ztr"), errore);
@@ -53,6 +60,9 @@ int main(int argc, char **argv)
         ztr::ImpostaStampanteCorrente(ztr::ElencoStampanti().value(ztr::IndiceStampante));
 
     ztr::MDIForm1 finestra;
+    QObject::connect(&istanza, &ztr::IstanzaUnica::MostraRichiesta, &finestra, [&] { ztr::PortaInPrimoPiano(&finestra); });
+    // --vassoio (the start at login): the window goes to the tray once started.
+    finestra.AvviaNelVassoio(args.contains(QStringLiteral("--vassoio")));
     if (!finestra.Carica())
         return 1;
     // --eventi-odierni (the demo): today's events open once start-up is over

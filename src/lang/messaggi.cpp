@@ -240,6 +240,11 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// The desktop: tray, notifications, start at login, one program per folder.
+QString msgShowWindow;
+QString msgStartAtLogin;
+QString msgDesktopNotifications;
+QString msgProgramAlreadyRunning;
 
 
 namespace {

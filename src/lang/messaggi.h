@@ -276,4 +276,11 @@ extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
 
+// The desktop: tray, notifications, start at login, one program per folder.
+extern QString msgShowWindow;
+extern QString msgStartAtLogin;
+extern QString msgDesktopNotifications;
+// %1 the program folder.
+extern QString msgProgramAlreadyRunning;
+
 } // namespace ztr
