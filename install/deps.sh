@@ -12,6 +12,7 @@ PKGS=(
   poppler-utils python3-xlrd python3-openpyxl
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev
+  dbus-daemon appstream lintian help2man desktop-file-utils
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

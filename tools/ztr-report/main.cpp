@@ -43,7 +43,10 @@ const char Aiuto[] =
     "result too large for .xls); 2 bad arguments; 3 written, but the archives\n"
     "of some days could not be read (named on the standard error).\n"
     "\n"
-    "Example: ztr-report --home /opt/ztr --from 01/03/2024 --to 31/03/2024 \\\n"
+    "Installed by the package, ztr-report works on the user's own program folder\n"
+    "unless --home names another.\n"
+    "\n"
+    "Example: ztr-report --from 01/03/2024 --to 31/03/2024 \\\n"
     "           --types TX --channels AB --output marzo.xlsx";
 
 int Errore(const QString &testo, int codice)
