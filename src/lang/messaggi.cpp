@@ -245,6 +245,14 @@ QString msgShowWindow;
 QString msgStartAtLogin;
 QString msgDesktopNotifications;
 QString msgProgramAlreadyRunning;
+QString msgComPortName;
+QString msgSerialDeviceName;
+QString msgPreviousPage;
+QString msgNextPage;
+QString msgZoom;
+QString msgZoomOut;
+QString msgZoomIn;
+QString msgFitWidth;
 
 
 namespace {

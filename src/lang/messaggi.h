@@ -282,5 +282,15 @@ extern QString msgStartAtLogin;
 extern QString msgDesktopNotifications;
 // %1 the program folder.
 extern QString msgProgramAlreadyRunning;
+// Accessible names of the port window's COM number and device lists.
+extern QString msgComPortName;
+extern QString msgSerialDeviceName;
+// Accessible names of the manual viewer's controls.
+extern QString msgPreviousPage;
+extern QString msgNextPage;
+extern QString msgZoom;
+extern QString msgZoomOut;
+extern QString msgZoomIn;
+extern QString msgFitWidth;
 
 } // namespace ztr

@@ -191,6 +191,7 @@ frmEventi::frmEventi(QWidget *genitore)
     v->addLayout(alto);
     v->addWidget(dbgrdDati, 1);
     setWindowTitle(msgEventSearch);
+    dbgrdDati->setAccessibleName(msgEvents2);
 
     connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbCognome_Change);
     connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbNome_Change);

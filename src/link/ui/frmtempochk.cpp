@@ -38,6 +38,7 @@ frmTempochk::frmTempochk(QWidget *genitore)
     d_->lblCheck->setObjectName(QStringLiteral("lblCheck"));
     d_->txtMinuti = new QLineEdit(this);
     d_->txtMinuti->setObjectName(QStringLiteral("txtMinuti"));
+    d_->lblCheck->setBuddy(d_->txtMinuti);
     d_->txtMinuti->setMaxLength(4);
     d_->txtMinuti->setToolTip(QStringLiteral("Massimo 1440"));
     d_->txtMinuti->setMaximumWidth(Px(800));

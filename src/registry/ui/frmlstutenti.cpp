@@ -119,6 +119,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     v->addLayout(b1);
     v->addLayout(b2);
     setWindowTitle(msgUserList2);
+    findChild<QWidget *>(QStringLiteral("dbgrdDati"))->setAccessibleName(msgUserList2);
 
     connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbCognome_Change);
     connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbNome_Change);
