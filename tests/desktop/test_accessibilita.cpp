@@ -1,6 +1,7 @@
 // Every window of the program, opened as the operator opens it: each input
 // control has an accessible name (from its label, or its own) for a screen
-// reader, in every language.
+// reader, in every language, and the Tab key goes through the window as it
+// reads.
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
@@ -68,6 +69,32 @@ QStringList SenzaNome(QWidget *finestra)
         QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
         if (!i || i->text(QAccessible::Name).trimmed().isEmpty())
             r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    }
+    return r;
+}
+
+// The controls the Tab key reaches, in its order, as "name(y,x)" steps that
+// go back up the window: a chain in reading order has one, where it wraps.
+QStringList Risalite(QWidget *finestra)
+{
+    QList<QWidget *> catena;
+    QWidget *w = finestra;
+    for (int n = 0; n < 1000; ++n) {
+        w = w->nextInFocusChain();
+        if (w == finestra || catena.contains(w))
+            break;
+        QWidget *g = w->parentWidget();
+        if (finestra->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(finestra)
+            && w->isEnabled() && !qobject_cast<QAbstractSpinBox *>(g) && !qobject_cast<QComboBox *>(g))
+            catena << w;
+    }
+    QStringList r;
+    for (qsizetype i = 0; i < catena.size(); ++i) {
+        QWidget *a = catena[i], *b = catena[(i + 1) % catena.size()];
+        const QRect ra(a->mapTo(finestra, QPoint()), a->size()), rb(b->mapTo(finestra, QPoint()), b->size());
+        // b wholly above a, and not in a column to its right.
+        if (rb.bottom() < ra.top() && rb.left() <= ra.right())
+            r << b->objectName() + QStringLiteral(" after ") + a->objectName();
     }
     return r;
 }
@@ -141,6 +168,7 @@ TEST(Accessibilita, OgniControlloHaUnNomeInOgniLingua)
             QWidget *f = v.apri(*p.w);
             ASSERT_TRUE(f) << v.nome << " did not open";
             EXPECT_EQ(SenzaNome(f).join(QStringLiteral(", ")).toStdString(), "") << v.nome << " in language " << lingua;
+            EXPECT_LE(Risalite(f).size(), 1) << v.nome << ": " << Risalite(f).join(QStringLiteral(", ")).toStdString();
             p.operatore.prendi();
         }
 }

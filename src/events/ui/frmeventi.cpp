@@ -150,6 +150,8 @@ frmEventi::frmEventi(QWidget *genitore)
     g->addLayout(hc, 4, 3);
     g->addWidget(lblTipoEv, 5, 0);
     g->addWidget(cmbCanali, 5, 1);
+    // The event type's list is read after the check boxes above it.
+    setTabOrder(chkCanali[3], cmbCanali);
 
     const auto pulsante = [this](const char *nome, const QString &testo) {
         auto *b = new QPushButton(testo, this);

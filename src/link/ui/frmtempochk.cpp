@@ -34,6 +34,9 @@ frmTempochk::frmTempochk(QWidget *genitore)
 {
     setObjectName(QStringLiteral("frmTempochk"));
     auto *g = new QGridLayout(this);
+    // Made first: the Tab key reaches it first, as it reads.
+    d_->chkAutomatico = new QCheckBox(msgAutomaticZtrControl, this);
+    d_->chkAutomatico->setObjectName(QStringLiteral("chkAutomatico"));
     d_->lblCheck = new QLabel(msgCheckZtrEvery, this);
     d_->lblCheck->setObjectName(QStringLiteral("lblCheck"));
     d_->txtMinuti = new QLineEdit(this);
@@ -44,8 +47,6 @@ frmTempochk::frmTempochk(QWidget *genitore)
     d_->txtMinuti->setMaximumWidth(Px(800));
     d_->lblMinuti = new QLabel(msgMinutes, this);
     d_->lblMinuti->setObjectName(QStringLiteral("lblMinuti"));
-    d_->chkAutomatico = new QCheckBox(msgAutomaticZtrControl, this);
-    d_->chkAutomatico->setObjectName(QStringLiteral("chkAutomatico"));
     g->addWidget(d_->chkAutomatico, 0, 0, 1, 3);
     g->addWidget(d_->lblCheck, 1, 0);
     g->addWidget(d_->txtMinuti, 1, 1);
