@@ -66,8 +66,12 @@ QStringList SenzaNome(QWidget *finestra)
         if (qobject_cast<QComboBox *>(g) || qobject_cast<QAbstractSpinBox *>(g) || qobject_cast<QAbstractItemView *>(g)
             || (g && qobject_cast<QAbstractItemView *>(g->parentWidget())))
             continue;
+        // Named by a label (its buddy: what a screen reader reads as the
+        // control's label), by its own name, or, for a button, by its text.
         QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
-        if (!i || i->text(QAccessible::Name).trimmed().isEmpty())
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        const bool etichetta = i && !i->relations(QAccessible::Label).isEmpty();
+        if (!etichetta && w->accessibleName().trimmed().isEmpty() && !(b && !b->text().trimmed().isEmpty()))
             r << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
     }
     return r;

@@ -69,6 +69,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
         l->setObjectName(QString::fromLatin1(nl));
         c = new QComboBox(FrameRicerca);
         c->setObjectName(QString::fromLatin1(nc));
+        l->setBuddy(c);
         c->setMinimumWidth(Px(2800));
         c->setMaxVisibleItems(15);
         r->addWidget(l);
