@@ -1,16 +1,14 @@
 #pragma once
-// The four listings as constant data: title, line width, grey band, frame
-// columns and the columns with their header, field and fitting rule. The
-// printer, the grids and the export all read their columns from here.
+// Listings as constant data: title, line width, grey band, frame columns and
+// the columns with their header, field and fitting rule, and the text rules
+// that lay them out. Each subsystem describes the listings of its own rows;
+// the printer, the grids and the export read their columns from there.
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <utility>
 
 namespace ztr {
-
-struct RigaEvento;
-struct RigaUtente;
 
 // How a value is fitted to a field of n characters.
 enum class Regola {
@@ -49,11 +47,6 @@ struct DescrizioneListino {
     bool primaParteGrassetto;      // first column printed as a bold first part
 };
 
-extern const DescrizioneListino ListinoEventiOdierni;
-extern const DescrizioneListino ListinoRicercaEventi;
-extern const DescrizioneListino ListinoUltimiEventi;
-extern const DescrizioneListino ListinoUtenti;
-
 // ---- text rules
 
 // The value fitted to n characters by the rule.
@@ -69,12 +62,26 @@ std::pair<QString, QString> RigheIntestazione(const DescrizioneListino &d);
 std::pair<QString, QString> PartiRiga(const DescrizioneListino &d, const QStringList &valori);
 QString TestoRiga(const DescrizioneListino &d, const QStringList &valori);
 
-// Row values in the listing's column order.
-QString ValoreCampo(Campo c, const RigaEvento &r);
-QString ValoreCampo(Campo c, const RigaUtente &r);
-QStringList ValoriRiga(const DescrizioneListino &d, const RigaEvento &r);
-QStringList ValoriRiga(const DescrizioneListino &d, const RigaUtente &r);
-QVector<QStringList> ValoriRighe(const DescrizioneListino &d, const QVector<RigaEvento> &righe);
-QVector<QStringList> ValoriRighe(const DescrizioneListino &d, const QVector<RigaUtente> &righe);
+// Row values in the listing's column order. The row type's subsystem gives
+// ValoreCampo(Campo, const R &), found beside R.
+template <class R>
+QStringList ValoriRiga(const DescrizioneListino &d, const R &r)
+{
+    QStringList v;
+    v.reserve(d.colonne.size());
+    for (const Colonna &c : d.colonne)
+        v << ValoreCampo(c.campo, r);
+    return v;
+}
+
+template <class R>
+QVector<QStringList> ValoriRighe(const DescrizioneListino &d, const QVector<R> &righe)
+{
+    QVector<QStringList> v;
+    v.reserve(righe.size());
+    for (const R &r : righe)
+        v << ValoriRiga(d, r);
+    return v;
+}
 
 } // namespace ztr

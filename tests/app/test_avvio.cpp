@@ -276,8 +276,7 @@ TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliE
     // While an editor is open the refresh leaves the schedule alone.
     w->FerieAperta = true;
     w->SettimanaAperta = true;
-    w->rsGiorni.Chiudi();
-    w->dbFerie.Chiudi();
+    w->Orario().ChiudiFerie();
     aggiungi("Archivi/Ferie.orv", sql::GiorniPerInizio,
              {{"DalGiorno", "20/12/2004"}, {"AlGiorno", "20/12/2004"},
               {"DalGiornoOrd", "20041220"}, {"AlGiornoOrd", "20041220"}});

@@ -7,7 +7,7 @@
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
 #include "print/modello.h"
 #include "print/ui/stampa_ui.h"
 

@@ -2,7 +2,7 @@
 // (started and stopped by its process id) with one queue whose backend keeps
 // each job as a file. Skipped where CUPS is not installed.
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
 #include "print/stampa.h"
 #include "print/stampanti.h"
 

@@ -2,7 +2,8 @@
 #include "registratore.h"
 
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
+#include "registry/listini.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // Text rules of the listings: fitting, header split, row composition.
 #include "events/righe.h"
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
+#include "registry/listini.h"
 #include "registry/righe.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The grid model built from a listing description.
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
+#include "registry/listini.h"
 #include "print/modello.h"
 
 #include <QFont>

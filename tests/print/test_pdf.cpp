@@ -1,6 +1,7 @@
 // Listings printed to PDF and read back with poppler's tools.
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
+#include "registry/listini.h"
 #include "print/stampa.h"
 
 #include <QBuffer>

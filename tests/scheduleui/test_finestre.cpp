@@ -89,7 +89,7 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
     QPointer<frmSettimana> f = p.Settimana();
     ASSERT_TRUE(f);
     EXPECT_TRUE(p.w->SettimanaAperta);
-    EXPECT_FALSE(p.w->dbFascie.Aperto());
+    EXPECT_FALSE(p.w->Orario().FasceAperte());
     EXPECT_TRUE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
     EXPECT_EQ(f->windowTitle(), TogliAmpersand(msgWeeklyProgramming));
     auto *g = p.Controllo<QTableWidget>(f, "dbgrdSettimana");
@@ -184,7 +184,7 @@ TEST(frmSettimana, OkSenzaModificheSostituisceLArchivio)
     EXPECT_EQ(Contenuto(archivio), prima);
     EXPECT_FALSE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
     EXPECT_FALSE(p.w->SettimanaAperta);
-    EXPECT_TRUE(p.w->dbFascie.Aperto());
+    EXPECT_TRUE(p.w->Orario().FasceAperte());
 }
 
 TEST(frmSettimana, AnnullaEChiusuraScartanoLeModifiche)
@@ -209,7 +209,7 @@ TEST(frmSettimana, AnnullaEChiusuraScartanoLeModifiche)
         EXPECT_EQ(Contenuto(archivio), prima) << pulsante;
         EXPECT_FALSE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
         EXPECT_FALSE(p.w->SettimanaAperta);
-        EXPECT_TRUE(p.w->dbFascie.Aperto());
+        EXPECT_TRUE(p.w->Orario().FasceAperte());
     }
     // Without changes there is no question.
     QPointer<frmSettimana> f = p.Settimana();
@@ -268,7 +268,7 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     QPointer<frmFerie> f = p.Ferie();
     ASSERT_TRUE(f);
     EXPECT_TRUE(p.w->FerieAperta);
-    EXPECT_FALSE(p.w->dbFerie.Aperto());
+    EXPECT_FALSE(p.w->Orario().FerieAperte());
     EXPECT_EQ(p.Ferie(), f.data());
     EXPECT_EQ(f->windowTitle(), TogliAmpersand(msgHolidayProgramming));
     auto *g = p.Controllo<QTableWidget>(f, "dbgrdFerie");
@@ -315,11 +315,10 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     p.Premi(f, "cmdOk");
     EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
     EXPECT_FALSE(p.w->FerieAperta);
-    ASSERT_TRUE(p.w->rsGiorni.Aperto());
+    ASSERT_TRUE(p.w->Orario().FerieAperte());
     QStringList ord;
-    for (p.w->rsGiorni.VaiAlPrimo(); !p.w->rsGiorni.FineSet(); p.w->rsGiorni.VaiAlSuccessivo())
-        ord << p.w->rsGiorni.Campo(QStringLiteral("DalGiornoOrd")) + '-'
-                + p.w->rsGiorni.Campo(QStringLiteral("AlGiornoOrd"));
+    for (const Periodo &x : p.w->Orario().Ferie())
+        ord << x.DalGiornoOrd + '-' + x.AlGiornoOrd;
     EXPECT_EQ(ord, QStringList({"20040715-20040731", "20040801-20040815", "20041224-20041226"}));
 }
 

@@ -40,7 +40,7 @@ TEST(OrarioAllaChiusura, ConDueEditoriSiApplicaAllaChiusuraDelSecondo)
     p.w->tmrRefresh_Timer();
     p.Premi(s, "cmdOk");
     ASSERT_TRUE(AttendiFinche([&] { return s.isNull(); }));
-    EXPECT_TRUE(p.w->dbFascie.Aperto());
+    EXPECT_TRUE(p.w->Orario().FasceAperte());
     EXPECT_EQ(Orario(p), std::make_pair(Dis, true));
     p.w->tmrRefresh_Timer();
     EXPECT_EQ(Orario(p), std::make_pair(Dis, true));

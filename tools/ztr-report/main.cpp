@@ -11,7 +11,7 @@
 #include "events/righe.h"
 #include "events/testi.h"
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
 #include "print/stampa.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"

@@ -19,7 +19,6 @@
 #include "link/collegamento.h"
 #include "link/configurazione.h"
 #include "link/dispositivi.h"
-#include "link/orario.h"
 #include "link/portaseriale.h"
 #include "link/ricezione.h"
 #include "link/ui/frmconfint.h"
@@ -354,46 +353,14 @@ void MDIForm1::AggiornaDataOra()
     Pannello(2)->setText(OraDiSistema().left(5));
 }
 
-namespace {
-// Opens an archive of the schedule and its snapshot; the error names the file.
-bool ApriOrario(Archivio &db, Recordset &rs, const char *relativo, const char *istruzione,
-                QString *errore)
-{
-    rs.Chiudi();
-    const QString file = Percorso(QString::fromLatin1(relativo));
-    if (!db.Apri(file, PasswordArchivi)) {
-        *errore = file + QStringLiteral(": ") + db.UltimoErrore();
-        return false;
-    }
-    if (!rs.Apri(db, istruzione, Recordset::Snapshot)) {
-        *errore = file + QStringLiteral(": ") + rs.UltimoErrore();
-        db.Chiudi();
-        return false;
-    }
-    return true;
-}
-} // namespace
-
-bool MDIForm1::ApriFascie()
-{
-    return ApriOrario(dbFascie, rsFascie, "Archivi/Fascie.orv", sql::FasciePerInizio, &erroreFasce_);
-}
-
-bool MDIForm1::ApriFerie()
-{
-    return ApriOrario(dbFerie, rsGiorni, "Archivi/Ferie.orv", sql::GiorniPerInizioOrd, &erroreFasce_);
-}
-
 void MDIForm1::AggiornaFascia()
 {
-    // Bands or holidays that cannot be read are not "no bands": the picture
-    // and the RTS line stay as they are.
-    if (!rsFascie.Aperto() || !rsGiorni.Aperto())
+    // Bands or holidays that cannot be read leave the picture and the RTS line as they are.
+    const std::optional<bool> abilitata = orario_.Abilitata();
+    if (!abilitata)
         return;
-    const bool abilitata = InFasciaAbilitata(LeggiFasce(rsFascie), LeggiFerie(rsGiorni));
-    ImpostaImmagine(3, abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
-    // RTS off lets the interface work; on holds it outside the schedule.
-    ConOrv().ImpostaRTS(!abilitata);
+    ImpostaImmagine(3, *abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
+    ConOrv().ImpostaRTS(ProgrammaOrario::RtsAlzato(*abilitata));
 }
 
 // ----------------------------------------------------------------- load
@@ -426,6 +393,7 @@ bool MDIForm1::Carica()
     ChiusuraDaProgramma = false;
     StatoInterfaccia = link_->Stato();
     link_->ImpostaContesto(Contesto{CartellaProgramma(), PasswordArchivi});
+    orario_.ImpostaContesto(link_->Ric().Ctx());
     link_->ImpostaMinutiControllo(MinutiControllo);
     DiagnosticaAperta = false;
     ListaUtentiAperta = SerialeAperta = ControlloAperto = false;
@@ -446,10 +414,10 @@ bool MDIForm1::Carica()
     if (!link_->Ric().ApriAnagrafica())
         erroriCaricamento_ << link_->Ric().UltimoErrore();
     // Bands and holidays.
-    if (!ApriFascie())
-        erroriCaricamento_ << UltimoErroreFasce();
-    if (!ApriFerie())
-        erroriCaricamento_ << UltimoErroreFasce();
+    if (!orario_.ApriFasce())
+        erroriCaricamento_ << orario_.UltimoErrore();
+    if (!orario_.ApriFerie())
+        erroriCaricamento_ << orario_.UltimoErrore();
     // Date, time, schedule picture and RTS line.
     AggiornaDataOra();
     ImpostaImmagine(6, QStringLiteral("Immagini/Led_G.bmp"));
@@ -534,10 +502,7 @@ void MDIForm1::Scarica()
     tmrFlash.stop();
     link_->Ric().ChiudiArchivioGiorno();
     link_->Ric().ChiudiAnagrafica();
-    rsFascie.Chiudi();
-    dbFascie.Chiudi();
-    rsGiorni.Chiudi();
-    dbFerie.Chiudi();
+    orario_.Chiudi();
     // The interface stays enabled after the program has ended.
     ConOrv().ImpostaRTS(false);
     link_->ChiudiPorta();
@@ -847,8 +812,8 @@ void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
 void MDIForm1::objSettimana_Chiudi()
 {
     SettimanaAperta = false;
-    if (!ApriFascie())
-        SegnalaArchivio(UltimoErroreFasce());
+    if (!orario_.ApriFasce())
+        SegnalaArchivio(orario_.UltimoErrore());
     if (!FerieAperta)
         AggiornaFascia();
 }
@@ -856,8 +821,8 @@ void MDIForm1::objSettimana_Chiudi()
 void MDIForm1::objFerie_Chiudi()
 {
     FerieAperta = false;
-    if (!ApriFerie())
-        SegnalaArchivio(UltimoErroreFasce());
+    if (!orario_.ApriFerie())
+        SegnalaArchivio(orario_.UltimoErrore());
     if (!SettimanaAperta)
         AggiornaFascia();
 }
@@ -867,8 +832,7 @@ void MDIForm1::mnuFascieOr_Click()
     // One editor at a time; its archive is closed meanwhile.
     if (SettimanaAperta)
         return;
-    rsFascie.Chiudi();
-    dbFascie.Chiudi();
+    orario_.ChiudiFasce();
     SettimanaAperta = true;
     auto *w = new frmSettimana();
     objSettimana = w;
@@ -880,8 +844,7 @@ void MDIForm1::mnuProgFerie_Click()
 {
     if (FerieAperta)
         return;
-    rsGiorni.Chiudi();
-    dbFerie.Chiudi();
+    orario_.ChiudiFerie();
     FerieAperta = true;
     auto *w = new frmFerie();
     objFerie = w;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "archive/archivio.h"
+#include "schedule/programma.h"
 
 #include <memory>
 
@@ -110,13 +111,8 @@ public:
     // Updates Protocollo and "PRTC" from a protocol number.
     void AggiornaProtocollo(int16_t numero);
 
-    // ---- archives of the schedule, closed while their editors are open.
-    // Failures give the path and the system's description (UltimoErroreFasce).
-    Archivio dbFascie, dbFerie;
-    Recordset rsFascie, rsGiorni;
-    bool ApriFascie();
-    bool ApriFerie();
-    QString UltimoErroreFasce() const { return erroreFasce_; }
+    // ---- the schedule's archives, closed while their editors are open
+    ProgrammaOrario &Orario() { return orario_; }
 
     // ---- child windows of one instance
     // Shows the window of that type if it exists (brought forward) or a new one.
@@ -214,7 +210,7 @@ private:
     QStringList erroriCaricamento_;
     bool lampeggio_ = false;
     QString titolo_;
-    QString erroreFasce_;
+    ProgrammaOrario orario_;
     Vassoio *vassoio_ = nullptr;
     bool avvioNelVassoio_ = false;
 };

@@ -8,7 +8,7 @@
 #include "events/testi.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
 #include "print/ui/stampa_ui.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"

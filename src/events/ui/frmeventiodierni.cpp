@@ -6,7 +6,7 @@
 #include "archive/file.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
-#include "print/listini.h"
+#include "events/listini.h"
 #include "print/modello.h"
 #include "print/ui/stampa_ui.h"
 #include "util/aiuti.h"

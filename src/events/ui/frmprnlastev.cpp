@@ -7,7 +7,7 @@
 #include "events/odierni.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
-#include "print/listini.h"
+#include "events/listini.h"
 #include "print/ui/stampa_ui.h"
 #include "util/aiuti.h"
 

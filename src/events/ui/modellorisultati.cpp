@@ -1,7 +1,7 @@
 #include "events/ui/modellorisultati.h"
 
 #include "archive/istruzioni.h"
-#include "print/listini.h"
+#include "events/listini.h"
 
 namespace ztr {
 

@@ -4,7 +4,7 @@
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
-#include "print/listini.h"
+#include "registry/listini.h"
 #include "print/stampa.h"
 #include "print/ui/stampa_ui.h"
 #include "registry/importazione.h"

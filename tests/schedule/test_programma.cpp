@@ -1,4 +1,4 @@
-#include "link/orario.h"
+#include "schedule/programma.h"
 
 #include "util/orologio.h"
 
