@@ -1,4 +1,5 @@
-// The event search over a year and the export of large results, each beside
+// The event search over a year (and over the whole calendar with the same
+// archives) and the export of large results, each beside
 // a reference measured in the same run: the plain sqlite3 shell on
 // unencrypted copies of the same archives (and the sqlcipher shell with the
 // raw key), the CSV writer for the spreadsheet writers.
@@ -225,6 +226,37 @@ BENCHMARK(P3a_RicercaCodice)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// P3c: one code over every day of the calendar, 01/01/0001 to 31/12/9999,
+// with the same year of archives; the reference is the search of that year.
+void P3c_RicercaSecoli(benchmark::State &s)
+{
+    Anno &a = A();
+    RicercaEventi r(a.ctx);
+    FiltriRicerca anno;
+    anno.dataOrig = GiornoDi(0).replace('-', '/');
+    anno.dataFine = GiornoDi(Giorni - 1).replace('-', '/');
+    anno.perCodice = true;
+    anno.codice = QStringLiteral("123");
+    FiltriRicerca secoli = anno;
+    secoli.dataOrig = QStringLiteral("01/01/0001");
+    secoli.dataFine = QStringLiteral("31/12/9999");
+    double motore = 0, riferimento = 0;
+    qint64 trovati = 0, nellAnno = 0;
+    for (auto _ : s) {
+        const double e = Cerca(r, secoli);
+        s.SetIterationTime(e);
+        motore += e;
+        trovati = r.Trovati();
+        riferimento += Cerca(r, anno);
+        nellAnno = r.Trovati();
+    }
+    s.counters["matches"] = double(trovati);
+    s.counters["matches_year"] = double(nellAnno);
+    s.counters["year_s"] = riferimento / double(s.iterations());
+    s.counters["ratio_to_year"] = motore / riferimento;
+}
+BENCHMARK(P3c_RicercaSecoli)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // P3b: everything in the year, with names, into the result archive.
 void P3b_RicercaTutto(benchmark::State &s)

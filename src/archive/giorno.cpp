@@ -5,6 +5,12 @@
 #include "archive/istruzioni.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -46,7 +52,42 @@ QString NomeAccantonato(const QString &file)
     return nome;
 }
 
+// YYYYMMDD of DD?MM?YYYY.
+QString Ordinabile(const QString &giorno)
+{
+    return giorno.mid(6, 4) + giorno.mid(3, 2) + giorno.left(2);
+}
+
 } // namespace
+
+QStringList GiorniArchiviati(const Contesto &ctx, const QString &primo, const QString &ultimo)
+{
+    static const QRegularExpression nome(QStringLiteral("^Eventi_(\\d\\d)-(\\d\\d)-(\\d\\d\\d\\d)\\.orv$"));
+    const QString da = Ordinabile(primo), a = Ordinabile(ultimo);
+    QString inizio = primo;
+    inizio.replace(QLatin1Char('/'), QLatin1Char('-'));
+    std::vector<std::pair<QString, QString>> giorni;   // YYYYMMDD, DD-MM-YYYY
+    const QStringList file = QDir(ctx.Percorso(QStringLiteral("Archivi")))
+                                 .entryList({QStringLiteral("Eventi_*.orv")}, QDir::Files);
+    for (const QString &f : file) {
+        const QRegularExpressionMatch m = nome.match(f);
+        if (!m.hasMatch())
+            continue;
+        const QString giorno = f.mid(7, 10);
+        const QString ord = Ordinabile(giorno);
+        if (ord < da || ord > a)
+            continue;
+        if (giorno != inizio && !QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()).isValid())
+            continue;
+        giorni.emplace_back(ord, giorno);
+    }
+    std::sort(giorni.begin(), giorni.end());
+    QStringList r;
+    r.reserve(qsizetype(giorni.size()));
+    for (auto &g : giorni)
+        r << std::move(g.second);
+    return r;
+}
 
 bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore)
 {

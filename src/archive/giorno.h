@@ -4,6 +4,7 @@
 #include "archive/contesto.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace ztr {
 
@@ -16,6 +17,13 @@ bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QStrin
 // archive that a reader alone cannot open (a log left by a crash to bring
 // in) is opened as ApriGiorno does.
 bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore = nullptr);
+
+// The days from primo to ultimo (DD/MM/YYYY or DD-MM-YYYY, both included)
+// whose archive is in "Archivi", as DD-MM-YYYY in calendar order. One listing
+// of the folder, whatever the length of the range; a range past 31/12/9999
+// ends there. The first day is taken as written, the others only when they
+// are days of the calendar.
+QStringList GiorniArchiviati(const Contesto &ctx, const QString &primo, const QString &ultimo);
 
 // Opens the day archive of giorno, creating it from "Archivi/Eventiorg.orv"
 // when missing. A file that is there but is not a readable day archive

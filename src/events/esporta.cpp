@@ -18,8 +18,10 @@
 #include <gsf/gsf-utils.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 namespace ztr {
@@ -45,9 +47,32 @@ bool FormatoDaNome(QString &percorso, FormatoFoglio *formato)
     return true;
 }
 
+FormatoFoglio FormatoOScelto(QString &percorso, FormatoFoglio scelto)
+{
+    FormatoFoglio f = scelto;
+    if (!QFileInfo(percorso).suffix().isEmpty() && FormatoDaNome(percorso, &f))
+        return f;
+    if (!percorso.endsWith(QLatin1Char('.')))
+        percorso += QLatin1Char('.');
+    percorso += scelto == FormatoFoglio::Xlsx ? QStringLiteral("xlsx")
+        : scelto == FormatoFoglio::Csv        ? QStringLiteral("csv")
+                                              : QStringLiteral("xls");
+    return scelto;
+}
+
 QStringList IntestazioniEsportazione()
 {
     return {msgUserSurname, msgUserFirstName, msgType, msgCh, msgChDis, msgDate2, msgTime, msgZtrDis};
+}
+
+QList<int> LarghezzeEsportazione(const QStringList &intestazioni)
+{
+    // The widest values: 15 capitals of a name, "DKS", a letter, "DD-MM-YYYY", "HH:MM:SS".
+    static const int contenuti[] = {19, 19, 4, 2, 2, 11, 9, 2};
+    QList<int> l;
+    for (qsizetype c = 0; c < intestazioni.size(); ++c)
+        l << std::max(int(intestazioni[c].size()) + 2, c < qsizetype(std::size(contenuti)) ? contenuti[c] : 10);
+    return l;
 }
 
 QString NomeFoglioEsportazione()
@@ -142,6 +167,8 @@ public:
         format_set_num_format(grassetto_, "@");
         testo_ = workbook_add_format(wb_);
         format_set_num_format(testo_, "@");
+        for (qsizetype c = 0; c < larghezze_.size(); ++c)
+            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), larghezze_[c], nullptr);
         return Scrivi(intestazioni, grassetto_);
     }
     bool AggiungiRiga(const QStringList &celle) override
@@ -230,7 +257,7 @@ private:
 enum : quint16 {
     rBOF = 0x0809, rEOF = 0x000A, rCODEPAGE = 0x0042, rWINDOW1 = 0x003D, rFONT = 0x0031, rXF = 0x00E0,
     rSTYLE = 0x0293, rBOUNDSHEET = 0x0085, rSST = 0x00FC, rCONTINUE = 0x003C, rDIMENSIONS = 0x0200,
-    rWINDOW2 = 0x023E, rLABELSST = 0x00FD,
+    rWINDOW2 = 0x023E, rLABELSST = 0x00FD, rCOLINFO = 0x007D,
 };
 constexpr qsizetype MassimoDatiRecord = 8224;
 constexpr quint16 FormatoTesto = 49;   // built-in number format "@"
@@ -413,6 +440,16 @@ QByteArray ScrittoreXls::Foglio() const
     out.reserve(qsizetype(celle_.size()) * 14 + 256);
     Record r(out);
     Bof(r, 0x0010);
+    for (qsizetype c = 0; c < larghezze_.size() && c < colonne_; ++c) {
+        r.Inizia(rCOLINFO);
+        r.U16(quint16(c));
+        r.U16(quint16(c));
+        r.U16(quint16(std::clamp(larghezze_[c], 1, 255) * 256));   // 1/256 of a digit
+        r.U16(XfTesto);
+        r.U16(0);
+        r.U16(0);
+        r.Chiudi();
+    }
     r.Inizia(rDIMENSIONS);
     r.U32(0);
     r.U32(righe_);
@@ -547,6 +584,7 @@ EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &pass
                 indici[k] = c;
     }
 
+    scrittore.ImpostaLarghezze(LarghezzeEsportazione(intestazioni));
     if (!scrittore.Inizia(percorso, foglio, intestazioni))
         return fallito(scrittore.UltimoErrore());
     qint64 scritte = 0;

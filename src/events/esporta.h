@@ -13,6 +13,10 @@ enum class FormatoFoglio { Xls, Xlsx, Csv };
 // The format named by the file's extension (case ignored); a name without
 // an extension is given ".xls". False for any other extension.
 bool FormatoDaNome(QString &percorso, FormatoFoglio *formato);
+// The format of a name with a known extension; any other name is given the
+// extension of the chosen format after a dot ("report.txt" becomes
+// "report.txt.xls", "eventi." becomes "eventi.xls").
+FormatoFoglio FormatoOScelto(QString &percorso, FormatoFoglio scelto);
 
 // One sheet: a bold header row, then rows of text cells.
 class ScrittoreFoglio {
@@ -25,9 +29,13 @@ public:
     // Rows a sheet can hold below its header; 0 when unbounded.
     virtual qint64 RigheMassime() const { return 0; }
     QString UltimoErrore() const { return errore_; }
+    // Column widths in characters of the sheet's digits, set before Inizia;
+    // without them the columns keep the default width.
+    void ImpostaLarghezze(const QList<int> &caratteri) { larghezze_ = caratteri; }
 
 protected:
     QString errore_;
+    QList<int> larghezze_;
 };
 
 std::unique_ptr<ScrittoreFoglio> CreaScrittore(FormatoFoglio formato);
@@ -53,6 +61,9 @@ qint64 ContaRisultati(const QString &risultati, const QString &password, QString
 
 // The header texts and the sheet name in the current language.
 QStringList IntestazioniEsportazione();
+// Widths of the export's columns: each fits its bold header, the names
+// fit 15 characters in capitals, the dates and times their digits.
+QList<int> LarghezzeEsportazione(const QStringList &intestazioni);
 QString NomeFoglioEsportazione();
 
 } // namespace ztr

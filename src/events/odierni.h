@@ -1,37 +1,13 @@
 #pragma once
 // Today's events as the windows read them: the number of stored events,
-// cheap to ask again and again, and the last n events in archive order;
-// the names of a registry copy, looked up as the event windows do.
+// cheap to ask again and again, and the last n events in archive order.
 #include "archive/archivio.h"
 #include "archive/contesto.h"
 #include "events/righe.h"
 
-#include <QHash>
 #include <QVector>
-#include <utility>
 
 namespace ztr {
-
-// Surname and first name of the users of a registry copy, loaded once.
-class Nominativi {
-public:
-    // Reads the copy's users; false with the reason when it cannot.
-    bool Carica(Archivio &copia, QString *errore = nullptr);
-    // First user of the copy with that code and type in surname (first-name)
-    // order; empty when there is none.
-    QString Cognome(const QString &codice, const QString &tipo) const;
-    QString Nome(const QString &codice, const QString &tipo) const;
-    // First user with that code in code order, whatever the type.
-    std::pair<QString, QString> PerCodice(const QString &codice) const;
-    // The names of the row's code and type.
-    void Completa(RigaEvento &r) const;
-    // The names of the row's code alone.
-    void CompletaPerCodice(RigaEvento &r) const;
-
-private:
-    QHash<QString, QString> cognomi_, nomi_;
-    QHash<QString, std::pair<QString, QString>> perCodice_;
-};
 
 // One day archive read while reception adds to it.
 class EventiDelGiorno {

@@ -223,42 +223,6 @@ Condizione CondizioneRicerca(const FiltriRicerca &f)
     return c;
 }
 
-// ------------------------------------------------------------ names
-
-bool Nominativi::Carica(const QString &archivio, const QString &password, QString *errore)
-{
-    nomi_.clear();
-    Archivio db;
-    if (!db.Apri(archivio, password)) {
-        if (errore)
-            *errore = db.UltimoErrore();
-        return false;
-    }
-    Recordset rs;
-    if (!rs.Apri(db, sql::CodiceTipoCognomeNome, Recordset::Snapshot)) {
-        if (errore)
-            *errore = rs.UltimoErrore();
-        return false;
-    }
-    nomi_.reserve(rs.NumeroRecord());
-    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
-        Aggiungi(rs.Campo(0), rs.Campo(1), rs.Campo(2), rs.Campo(3));
-    return true;
-}
-
-void Nominativi::Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome)
-{
-    // The first record of a code and type wins, as a find-first would give.
-    const QString k = codice + QChar(0x1f) + tipo;
-    if (!nomi_.contains(k))
-        nomi_.insert(k, {cognome, nome});
-}
-
-std::pair<QString, QString> Nominativi::CercaNominativo(const QString &codice, const QString &tipo) const
-{
-    return nomi_.value(codice + QChar(0x1f) + tipo);
-}
-
 // ------------------------------------------------------------ search
 
 int LettoriPredefiniti()
@@ -329,9 +293,11 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
     for (const QString &v : cond.valori)
         valori << v.toUtf8();
 
-    QStringList giorni;
-    for (QString g = f.dataOrig; DataOrdinabile(g) <= DataOrdinabile(f.dataFine); g = GiornoSuccessivo(g))
-        giorni << g;
+    // Only the days that have an archive: a range of centuries costs what
+    // a range of the same archives would.
+    QStringList giorni = GiorniArchiviati(ctx_, f.dataOrig, f.dataFine);
+    for (QString &g : giorni)
+        g.replace(QLatin1Char('-'), QLatin1Char('/'));
 
     std::atomic<bool> fermo{false};
     std::optional<Lettori> lettori;

@@ -3,12 +3,11 @@
 // to an end day, runs one query per day with bound values, completes each
 // match with the user's names and appends it to a result archive.
 #include "archive/contesto.h"
+#include "events/nominativi.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <utility>
 
 namespace ztr {
 
@@ -29,21 +28,6 @@ struct Condizione {
     QStringList valori;
 };
 Condizione CondizioneRicerca(const FiltriRicerca &f);
-
-// Names of the registry copy by code and type, read once.
-class Nominativi {
-public:
-    // Reads "SELECT Codice, Tipo, Cognome, Nome" from the registry archive.
-    bool Carica(const QString &archivio, const QString &password, QString *errore);
-    void Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome);
-    // Surname and first name of the user with that code and type; two empty
-    // texts when there is none.
-    std::pair<QString, QString> CercaNominativo(const QString &codice, const QString &tipo) const;
-    int Numero() const { return int(nomi_.size()); }
-
-private:
-    QHash<QString, std::pair<QString, QString>> nomi_;
-};
 
 struct Avanzamento {
     QString giorno;      // DD/MM/YYYY of the day being read

@@ -240,6 +240,9 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+// ztr-report: the events written.
+QString msgEventWrittenTo;
+QString msgEventsWrittenTo;
 // The desktop: tray, notifications, start at login, one program per folder.
 QString msgShowWindow;
 QString msgStartAtLogin;

@@ -275,6 +275,9 @@ extern QString msgReasonAlreadyPresent;
 extern QString msgCannotReadFile;
 // %1 users written to the file %2.
 extern QString msgExportedUsers;
+// ztr-report: %1 events written to the file %2, one event and more.
+extern QString msgEventWrittenTo;
+extern QString msgEventsWrittenTo;
 
 // The desktop: tray, notifications, start at login, one program per folder.
 extern QString msgShowWindow;

@@ -1178,6 +1178,17 @@ constinit const RigaMessaggio TabellaMessaggi[] = {
       u"%1 users written to the file %2",
       u"%1 utilisateurs écrits dans le fichier %2",
       u"%1 Benutzer in die Datei %2 geschrieben"}},
+    // ztr-report: the events written.
+    {&msgEventWrittenTo, "msgEventWrittenTo",
+     {u"%1 evento scritto nel file %2",
+      u"%1 event written to the file %2",
+      u"%1 événement écrit dans le fichier %2",
+      u"%1 Ereignis in die Datei %2 geschrieben"}},
+    {&msgEventsWrittenTo, "msgEventsWrittenTo",
+     {u"%1 eventi scritti nel file %2",
+      u"%1 events written to the file %2",
+      u"%1 événements écrits dans le fichier %2",
+      u"%1 Ereignisse in die Datei %2 geschrieben"}},
     // The desktop: tray, notifications, start at login, one program per folder.
     {&msgShowWindow, "msgShowWindow",
      {u"&Mostra la finestra",

@@ -6,8 +6,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 
 #include <cmath>
@@ -200,6 +202,13 @@ int DisponiListino(Superficie &s, const DescrizioneListino &d, const QVector<QSt
                    QString *errore)
 {
     return Impaginazione(s, d).Esegui(righe, errore);
+}
+
+void ImpostaPdfListino(QPdfWriter &w, const DescrizioneListino &d)
+{
+    w.setTitle(d.titolo->toUpper());
+    w.setCreator(QStringLiteral("Ztr"));
+    w.setPageSize(QPageSize(QPageSize::A4));
 }
 
 bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,

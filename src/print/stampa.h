@@ -11,6 +11,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 
 namespace ztr {
 
@@ -48,6 +49,10 @@ int DisponiListino(Superficie &s, const DescrizioneListino &d, const QVector<QSt
 bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
                    const QVector<QStringList> &righe, QString *errore = nullptr,
                    int *pagine = nullptr);
+
+// A PDF of the listing as the program writes it: A4, the listing's title in
+// capitals as the document's title, "Ztr" as its creator.
+void ImpostaPdfListino(QPdfWriter &w, const DescrizioneListino &d);
 
 // The family the listings are printed in ("Courier New", which the system
 // resolves to a metric-compatible monospace).

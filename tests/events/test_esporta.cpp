@@ -94,6 +94,24 @@ TEST(FormatoDaNome, EstensioneSceglieIlFormato)
     }
 }
 
+TEST(FormatoDaNome, SenzaEstensioneNotaQuellaSceltaConIlPunto)
+{
+    struct { const char *nome; FormatoFoglio scelto; const char *atteso; FormatoFoglio formato; } casi[] = {
+        {"/t/report.txt", FormatoFoglio::Xls, "/t/report.txt.xls", FormatoFoglio::Xls},
+        {"/t/eventi_06.03.2004", FormatoFoglio::Xlsx, "/t/eventi_06.03.2004.xlsx", FormatoFoglio::Xlsx},
+        {"/t/eventi", FormatoFoglio::Csv, "/t/eventi.csv", FormatoFoglio::Csv},
+        {"/t/eventi.", FormatoFoglio::Xlsx, "/t/eventi.xlsx", FormatoFoglio::Xlsx},
+        {"/t/v1.2/eventi", FormatoFoglio::Xls, "/t/v1.2/eventi.xls", FormatoFoglio::Xls},
+        // A known extension wins over the chosen filter.
+        {"/t/eventi.CSV", FormatoFoglio::Xlsx, "/t/eventi.CSV", FormatoFoglio::Csv},
+    };
+    for (const auto &c : casi) {
+        QString nome = c.nome;
+        EXPECT_EQ(FormatoOScelto(nome, c.scelto), c.formato) << c.nome;
+        EXPECT_EQ(nome, c.atteso);
+    }
+}
+
 TEST_F(EsportaTest, FoglioLettoDaUnLettoreIndipendente)
 {
     nomi.Aggiungi("5", "TX", "Lefèvre", "Zoë");
@@ -129,6 +147,15 @@ TEST_F(EsportaTest, FoglioLettoDaUnLettoreIndipendente)
             EXPECT_EQ(p.toInt(), 700);
         for (const auto p : f["pesi"].toArray()[1].toArray())
             EXPECT_EQ(p.toInt(), 400);
+        // Every header fits its column, a name of 15 characters fits its
+        // own, and a one-letter column stays narrow.
+        const QJsonArray larghezze = f["larghezze"].toArray();
+        ASSERT_EQ(larghezze.size(), 8);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_GE(larghezze[k].toDouble(), IntestazioniEsportazione()[k].size() + 1) << k;
+        EXPECT_GE(larghezze[0].toDouble(), 17);
+        EXPECT_GE(larghezze[1].toDouble(), 17);
+        EXPECT_LE(larghezze[3].toDouble(), 6);
     }
 }
 

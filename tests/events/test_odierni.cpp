@@ -1,4 +1,4 @@
-// Today's events read while reception adds to the archive; registry names.
+// Today's events read while reception adds to the archive.
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
@@ -120,38 +120,6 @@ TEST_F(DelGiorno, ArchivioMancanteODanneggiato)
     ASSERT_TRUE(ScriviFileAtomico(PercorsoGiorno(dir.contesto(), QStringLiteral("02-01-2000")), QByteArray(4096, 'x')));
     int n = 0;
     EXPECT_FALSE(g.Apri(dir.contesto(), QStringLiteral("02-01-2000")) && g.Conta(&n));
-}
-
-TEST(Nominativi, PerCodiceETipoOPerCodiceSolo)
-{
-    CartellaTemp dir;
-    const QString copia = dir.percorso(QStringLiteral("Archivi/AnaCon2.orv"));
-    ASSERT_TRUE(CopiaFile(dir.percorso(QStringLiteral("Archivi/Anagraficoorg.orv")), copia));
-    Archivio db;
-    ASSERT_TRUE(db.Apri(copia, dir.password()));
-    Recordset u;
-    ASSERT_TRUE(u.Apri(db, sql::UtentiPerCodice, Recordset::Dynaset));
-    const char *utenti[][4] = {{"12345", "TX", "Rossi", "Mario"}, {"12345", "DKS", "Bianchi", "Anna"},
-                               {"7", "DKS", "Verdi", "Luca"}};
-    for (const auto &r : utenti) {
-        ASSERT_TRUE(u.Aggiungi());
-        u.Imposta(QStringLiteral("Codice"), QString::fromLatin1(r[0]));
-        u.Imposta(QStringLiteral("Tipo"), QString::fromLatin1(r[1]));
-        u.Imposta(QStringLiteral("Cognome"), QString::fromLatin1(r[2]));
-        u.Imposta(QStringLiteral("Nome"), QString::fromLatin1(r[3]));
-        ASSERT_TRUE(u.Aggiorna());
-    }
-    Nominativi n;
-    ASSERT_TRUE(n.Carica(db));
-    EXPECT_EQ(n.Cognome(QStringLiteral("12345"), QStringLiteral("TX")), QStringLiteral("Rossi"));
-    EXPECT_EQ(n.Nome(QStringLiteral("12345"), QStringLiteral("DKS")), QStringLiteral("Anna"));
-    EXPECT_EQ(n.Cognome(QStringLiteral("7"), QStringLiteral("TX")), QString());
-    EXPECT_EQ(n.Cognome(QStringLiteral("99"), QStringLiteral("TX")), QString());
-    // By code alone the type does not matter.
-    EXPECT_EQ(n.PerCodice(QStringLiteral("7")), (std::pair{QStringLiteral("Verdi"), QStringLiteral("Luca")}));
-    EXPECT_EQ(n.PerCodice(QStringLiteral("99")), (std::pair{QString(), QString()}));
-    db.Chiudi();
-    EXPECT_FALSE(n.Carica(db));
 }
 
 } // namespace

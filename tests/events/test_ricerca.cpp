@@ -12,6 +12,17 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CON_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define CON_ASAN 1
+#endif
+
 using namespace ztr;
 using test::EventoProva;
 
@@ -239,6 +250,55 @@ TEST_F(RicercaTest, PiuGiorniDeiLettoriLettiUnaVoltaInOrdine)
     }
 }
 
+TEST_F(RicercaTest, PeriodiFinoAl9999LegonoSoloGliArchiviPresenti)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char *g : {"01-01-0001", "02-01-1000", "30-02-2004", "05-03-2004", "30-12-9999", "31-12-9999"})
+        Giorno(g, {{"7", "08:00:00"}});
+    // Names that are not archives of a day (30/02 only as the first day typed).
+    for (const char *nome : {"Eventi_05-03-2004.orv.danneggiato-20040306-080000",
+                             "Eventi_1-1-2004.orv", "eventi_06-03-2004.orv"})
+        ASSERT_TRUE(QFile::copy(PercorsoGiorno(ctx, "05-03-2004"), ctx.Percorso(QString("Archivi/") + nome)));
+    // The ranges must end (and in a child, so that a walk that never
+    // ends fails the test instead of hanging it).
+    const auto cerca = [&](const char *da, const char *a) {
+        ricerca.Azzera();
+        return ricerca.Cerca(Giorni(da, a), nomi);
+    };
+    const auto terminano = [&] {
+        alarm(10);
+#ifndef CON_ASAN
+        // The shadow memory of the address checker needs the whole address space.
+        const rlimit memoria{rlim_t(2) << 30, rlim_t(2) << 30};
+        setrlimit(RLIMIT_AS, &memoria);
+#endif
+        const bool ok = cerca("30/12/9999", "31/12/9999") && cerca("01/01/0001", "30/12/9999")
+            && cerca("01/01/0001", "31/12/9999");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(terminano(), ::testing::ExitedWithCode(0), "");
+    if (HasFailure())
+        return;
+
+    // The day after 31/12/9999 is no day of the range.
+    EXPECT_EQ(Cerca(Giorni("30/12/9999", "31/12/9999")), (QStringList{"7 30 08:00:00", "7 31 08:00:00"}));
+    // Every archive of the calendar once, in order; the progress names only those days.
+    QStringList giorni;
+    EXPECT_EQ(Cerca(Giorni("01/01/0001", "31/12/9999"),
+                    [&](const Avanzamento &av) {
+                        if (giorni.isEmpty() || giorni.last() != av.giorno)
+                            giorni << av.giorno;
+                        return true;
+                    }),
+              (QStringList{"7 01 08:00:00", "7 02 08:00:00", "7 05 08:00:00", "7 30 08:00:00", "7 31 08:00:00"}));
+    EXPECT_EQ(giorni, (QStringList{"01/01/0001", "02/01/1000", "05/03/2004", "30/12/9999", "31/12/9999"}));
+    // A first day typed past the calendar is read as written, as the days after it.
+    EXPECT_EQ(Cerca(Giorni("30/02/2004", "05/03/2004")), (QStringList{"7 30 08:00:00", "7 05 08:00:00"}));
+    // A cancel at the first call stops a range of centuries at once.
+    EXPECT_TRUE(Cerca(Giorni("01/01/0001", "31/12/9999"), [](const Avanzamento &) { return false; }).isEmpty());
+    EXPECT_TRUE(ricerca.Annullata());
+}
+
 TEST_F(RicercaTest, RisultatoNonScrivibile)
 {
     Giorno("05-03-2004", {{"7", "08:00:00"}});
@@ -255,20 +315,4 @@ TEST_F(RicercaTest, RisultatoNonScrivibile)
     QFile::remove(ctx.Percorso("Archivi/Eventitmp.orv"));
     EXPECT_FALSE(ricerca.Azzera());
     EXPECT_TRUE(ricerca.UltimoErrore().contains("Eventitmp.orv"));
-}
-
-TEST(Nominativi, DallaCopiaDellAnagrafica)
-{
-    test::CartellaTemp dir;
-    const QString copia = dir.percorso("Archivi/AnaCon.orv");
-    test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), copia, dir.password(),
-                         {{"5", "TX", "Rossi", "Anna"}, {"5", "DKS", "Neri", ""}, {"5", "TX", "Doppio", "X"}});
-    Nominativi n;
-    QString errore;
-    ASSERT_TRUE(n.Carica(copia, dir.password(), &errore)) << errore.toStdString();
-    EXPECT_EQ(n.CercaNominativo("5", "TX"), (std::pair<QString, QString>{"Rossi", "Anna"}));
-    EXPECT_EQ(n.CercaNominativo("5", "DKS"), (std::pair<QString, QString>{"Neri", ""}));
-    EXPECT_EQ(n.CercaNominativo("05", "TX"), (std::pair<QString, QString>{}));
-    EXPECT_FALSE(n.Carica(dir.percorso("Archivi/nessuno.orv"), dir.password(), &errore));
-    EXPECT_FALSE(errore.isEmpty());
 }

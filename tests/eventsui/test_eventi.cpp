@@ -300,6 +300,15 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     filtro = "csv";
     f->cmdToExcel_Click();
     EXPECT_TRUE(test::Contenuto(dir.percorso("eventi.csv")).startsWith("\xEF\xBB\xBFUser Surname;"));
+    // An unknown extension keeps its text and gets the chosen filter's after a dot.
+    nome = dir.percorso("report.txt");
+    filtro = "xlsx";
+    f->cmdToExcel_Click();
+    EXPECT_TRUE(test::Contenuto(dir.percorso("report.txt.xlsx")).startsWith("PK"));
+    filtro.clear();
+    nome = dir.percorso("eventi_06.03.2004");
+    f->cmdToExcel_Click();
+    EXPECT_TRUE(test::Contenuto(dir.percorso("eventi_06.03.2004.xls")).startsWith("\xD0\xCF\x11\xE0"));
 
     // An existing file: No leaves it as it was, Yes replaces it.
     nome = dir.percorso("vecchio.xlsx");

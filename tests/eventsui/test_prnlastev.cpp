@@ -92,20 +92,28 @@ TEST_F(UltimiEventi, FiltroDelConteggio)
     EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->maxLength(), 4);
 }
 
-TEST_F(UltimiEventi, NomiPerCodiceDallaCopiaPresaAllApertura)
+TEST_F(UltimiEventi, NomiPerCodiceETipoDallaCopiaPresaAllApertura)
 {
+    // One code registered twice: a keypad and a transmitter of two people.
     a.Utente(QStringLiteral("1"), QStringLiteral("DKS"), QStringLiteral("Rossi"), QStringLiteral("Mario"));
+    a.Utente(QStringLiteral("1"), QStringLiteral("TX"), QStringLiteral("Bianchi"), QStringLiteral("Anna"));
+    a.Utente(QStringLiteral("3"), QStringLiteral("DKS"), QStringLiteral("Neri"), QStringLiteral("Ugo"));
     f->ChiudiFinestra();
     Apri();
     EXPECT_TRUE(QFile::exists(a.dir.percorso(QStringLiteral("Archivi/AnaPrn.orv"))));
     a.Utente(QStringLiteral("2"), QStringLiteral("TX"), QStringLiteral("Verdi"), QStringLiteral("Anna"));
     a.Eventi(Giorno, 3);
-    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("3"));
+    a.Eventi(Giorno, 1, 1, QStringLiteral("DKS"));
+    Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("4"));
     const QVector<QStringList> righe = f->Righe(true);
-    ASSERT_EQ(righe.size(), 3);
-    // By code alone: the TX event of code 1 takes the keypad user's names.
-    EXPECT_EQ(righe[0].mid(2, 2), (QStringList{QStringLiteral("Rossi"), QStringLiteral("Mario")}));
-    EXPECT_EQ(righe[1].mid(2, 2), (QStringList{QString(), QString()}));
+    ASSERT_EQ(righe.size(), 4);
+    const auto nomi = [&](int i) { return righe[i].mid(2, 2); };
+    // By code and type, as today's view names them.
+    EXPECT_EQ(nomi(0), (QStringList{QStringLiteral("Bianchi"), QStringLiteral("Anna")}));
+    EXPECT_EQ(nomi(1), (QStringList{QStringLiteral("Rossi"), QStringLiteral("Mario")}));
+    // A user added after the window opened, and a code of the other type only.
+    EXPECT_EQ(nomi(2), (QStringList{QString(), QString()}));
+    EXPECT_EQ(nomi(3), (QStringList{QString(), QString()}));
     f->cmdAnnulla_Click();
     QApplication::processEvents();
     EXPECT_FALSE(QFile::exists(a.dir.percorso(QStringLiteral("Archivi/AnaPrn.orv"))));

@@ -41,9 +41,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa245ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa247ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 245);
+    ASSERT_EQ(NumeroMessaggi(), 247);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +53,16 @@ TEST_F(Messaggi, TabellaHa245ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 245);
-    EXPECT_EQ(nomi.size(), 245);
+    EXPECT_EQ(chiavi.size(), 247);
+    EXPECT_EQ(nomi.size(), 247);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(245), nullptr);
-    EXPECT_TRUE(NomeMessaggio(245).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(245, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(247), nullptr);
+    EXPECT_TRUE(NomeMessaggio(247).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(247, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -174,6 +175,20 @@ TEST(Precodificati, FiltriELimiti)
     QTest::keyClicks(f->txtCodPart, "29");
     EXPECT_EQ(f->txtCodPart->text(), "251658229");
     EXPECT_EQ(f->lblMessage->text(), "");
+    // A count raised after the starting code meets the same limit.
+    QTest::keyClicks(f->txtNumTrasm, "0");
+    EXPECT_EQ(f->txtNumTrasm->text(), "10");
+    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    // Values past the limit that reached the boxes anyway: OK says so and keeps the window.
+    {
+        const QSignalBlocker b(f->txtNumTrasm);
+        f->txtNumTrasm->setText("11");
+    }
+    f->cmdOK->click();
+    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    EXPECT_EQ(p.Messaggi(), QStringList());
+    EXPECT_EQ(Aperta<frmAddCod>(*p.w), f);
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 0);
     f->txtNumTrasm->setText("0");
     f->cmdOK->click();
     EXPECT_EQ(f->lblMessage->text(), msgNumberTransmittersMustGreater);

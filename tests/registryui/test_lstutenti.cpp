@@ -223,6 +223,36 @@ TEST(ListaUtenti, ChiusuraDallaCroceSalvaERinfrescaLaCopiaDiRicezione)
     EXPECT_TRUE(p.w->Ric().UtenteRegistrato("777"));
 }
 
+TEST(ListaUtenti, CellaApertaSenzaScrivereNonModifica)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    const QModelIndex i = l->dbgrdDati->model()->index(0, 2);
+    l->dbgrdDati->setCurrentIndex(i);
+    l->dbgrdDati->setFocus();
+    // F2 and a double-click open the editor with the stored text.
+    QTest::keyClick(l->dbgrdDati, Qt::Key_F2);
+    auto *cella = l->dbgrdDati->findChild<QLineEdit *>("cella");
+    ASSERT_TRUE(cella);
+    EXPECT_FALSE(cella->text().isEmpty());
+    QTest::keyClick(cella, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(l->dbgrdDati->findChild<QLineEdit *>("cella"));
+    const QRect r = l->dbgrdDati->visualRect(l->dbgrdDati->model()->index(2, 3));
+    QTest::mouseClick(l->dbgrdDati->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(l->dbgrdDati->viewport(), Qt::LeftButton, {}, r.center());
+    cella = l->dbgrdDati->findChild<QLineEdit *>("cella");
+    ASSERT_TRUE(cella);
+    EXPECT_EQ(cella->text(), "Anna");
+    l->dbgrdDati->ConfermaModifica();
+    EXPECT_FALSE(l->Lista().Modificato);
+    // ANNULLA then closes without a question.
+    l->cmdChiudi->click();
+    EXPECT_EQ(p.Messaggi(), QStringList());
+    EXPECT_FALSE(p.w->ListaUtentiAperta);
+}
+
 TEST(ListaUtenti, AnnullaChiedeConfermaSoloSeModificata)
 {
     ProgrammaConUtenti p(kUtenti);

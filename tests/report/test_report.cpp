@@ -3,14 +3,17 @@
 
 #include "archive/archivio.h"
 #include "archive/contesto.h"
+#include "lang/messaggi.h"
 #include "support/archivi_prova.h"
 #include "support/cartella_temp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace ztr;
 
@@ -34,11 +37,13 @@ protected:
                          {{"5", "08:00:00"}, {"6", "09:00:00", "DKS", "B", "X"}});
         test::CreaGiorno(dir.percorso(), dir.password(), "01-01-2005", {{"5", "07:00:00", "TX", "C"}});
     }
-    Esito Esegui(QStringList argomenti, bool conCartella = true)
+    Esito Esegui(QStringList argomenti, bool conCartella = true,
+                 const QProcessEnvironment &ambiente = QProcessEnvironment::systemEnvironment())
     {
         if (conCartella)
             argomenti << "--home" << dir.percorso();
         QProcess p;
+        p.setProcessEnvironment(ambiente);
         p.start(ZTR_REPORT_PATH, argomenti);
         Esito e;
         if (!p.waitForFinished(120000))
@@ -96,6 +101,42 @@ TEST_F(Report, OgniFormatoRiletto)
     const QString testo = QString::fromUtf8(t.readAllStandardOutput());
     EXPECT_TRUE(testo.contains("Lefèvre")) << testo.toStdString();
     EXPECT_TRUE(testo.contains("01-01-2005"));
+    // Titled like the program's own PDF of the listing.
+    QProcess i;
+    i.start("pdfinfo", {pdf});
+    ASSERT_TRUE(i.waitForFinished(60000));
+    const QString info = QString::fromUtf8(i.readAllStandardOutput());
+    CaricaMessaggi(LinguaFrancese);
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +" + QRegularExpression::escape(msgEventSearch.toUpper()) + "\n")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Ztr\n"))) << info.toStdString();
+}
+
+TEST_F(Report, DaCronUnaRigaSoltantoConIlNumeroGiusto)
+{
+    // As cron starts it: no session, no display, no platform chosen.
+    QProcessEnvironment cron = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        cron.remove(v);
+    const QString tmp = dir.percorso("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    cron.insert("TMPDIR", tmp);
+    const QString out = dir.percorso("x.csv");
+    struct { const char *lingua, *da, *a; int eventi; } casi[] = {
+        {"3", "01/01/2005", "01/01/2005", 1}, {"3", "31/12/2004", "01/01/2005", 3}, {"3", "02/01/2005", "02/01/2005", 0},
+        {"2", "01/01/2005", "01/01/2005", 1}, {"2", "02/01/2005", "02/01/2005", 0}, {"4", "31/12/2004", "31/12/2004", 2},
+        {"1", "01/01/2005", "01/01/2005", 1}, {"2", "01/01/0001", "31/12/9999", 3},
+    };
+    for (const auto &c : casi) {
+        const Esito e = Esegui({"--lang", c.lingua, "--from", c.da, "--to", c.a, "--output", out}, true, cron);
+        ASSERT_EQ(e.codice, 0) << e.errori.toStdString();
+        CaricaMessaggi(QString(c.lingua).toInt());
+        // French counts no event as one; the other languages say "0 events".
+        const bool uno = c.eventi == 1 || (c.eventi == 0 && QString(c.lingua) == "3");
+        EXPECT_EQ(e.errori, "ztr-report: " + (uno ? msgEventWrittenTo : msgEventsWrittenTo).arg(c.eventi).arg(out) + "\n");
+    }
+    // The runtime folder it made for Qt is gone with it.
+    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST_F(Report, ArgomentiErratiECartellaIllegibile)

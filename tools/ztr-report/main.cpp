@@ -20,11 +20,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using namespace ztr;
@@ -69,10 +69,25 @@ bool LeggiRighe(const QString &risultati, const QString &password, QVector<RigaE
     return true;
 }
 
+// "1 event written", "2 events written": French counts no event as one.
+QString TestoScritti(int lingua, qint64 eventi, const QString &file)
+{
+    const bool uno = eventi == 1 || (eventi == 0 && lingua == LinguaFrancese);
+    return (uno ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Run from cron there is no session: Qt gets a private runtime folder
+    // instead of warning on every start that it has none.
+    std::optional<QTemporaryDir> esecuzione;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        esecuzione.emplace(QDir::tempPath() + QStringLiteral("/ztr-report-XXXXXX"));
+        if (esecuzione->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(esecuzione->path()));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -217,8 +232,7 @@ int main(int argc, char **argv)
         if (!LeggiRighe(ricerca.FileRisultati(), ctx.passwordArchivi, &righe, &errore))
             return Errore(errore, Fallito);
         QPdfWriter w(file);
-        w.setPageSize(QPageSize(QPageSize::A4));
-        w.setResolution(600);
+        ImpostaPdfListino(w, ListinoRicercaEventi);
         if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
             return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
     } else {
@@ -233,8 +247,7 @@ int main(int argc, char **argv)
             return Errore(errore, Fallito);
         }
     }
-    std::fprintf(stderr, "ztr-report: %lld events written to %s\n", static_cast<long long>(ricerca.Trovati()),
-                 file.toLocal8Bit().constData());
+    std::fprintf(stderr, "ztr-report: %s\n", TestoScritti(n, ricerca.Trovati(), file).toLocal8Bit().constData());
     if (!ricerca.GiorniIlleggibili().isEmpty())
         return Errore(QStringLiteral("the archives of these days could not be read: ")
                           + ricerca.GiorniIlleggibili().join(QStringLiteral(", ")), GiorniSaltati);

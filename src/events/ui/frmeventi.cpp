@@ -505,15 +505,9 @@ void frmEventi::cmdToExcel_Click()
         return;
     // The name's extension chooses the format; a name without a known one
     // is given the extension of the chosen filter.
-    FormatoFoglio formato;
-    QString nome = percorso;
-    if (QFileInfo(percorso).suffix().isEmpty() || !FormatoDaNome(nome, &formato)) {
-        const int i = filtri.indexOf(filtro);
-        if (QFileInfo(percorso).suffix().isEmpty() && !percorso.endsWith(QLatin1Char('.')))
-            percorso += QLatin1Char('.');
-        percorso += i == 1 ? QStringLiteral("xlsx") : i == 2 ? QStringLiteral("csv") : QStringLiteral("xls");
-    }
-    FormatoDaNome(percorso, &formato);
+    const int i = int(filtri.indexOf(filtro));
+    const FormatoFoglio formato = FormatoOScelto(
+        percorso, i == 1 ? FormatoFoglio::Xlsx : i == 2 ? FormatoFoglio::Csv : FormatoFoglio::Xls);
     auto scrittore = CreaScrittore(formato);
     if (scrittore->RigheMassime() > 0 && DataGrid.rowCount() > scrittore->RigheMassime()) {
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);

@@ -4,6 +4,7 @@
 #include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "events/nominativi.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
 #include "events/listini.h"

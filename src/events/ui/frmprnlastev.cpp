@@ -4,6 +4,7 @@
 #include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "events/nominativi.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
@@ -146,7 +147,7 @@ QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
         return {};
     }
     for (RigaEvento &r : eventi)
-        d_->nomi.CompletaPerCodice(r);
+        d_->nomi.Completa(r);
     return ValoriRighe(ListinoUltimiEventi, eventi);
 }
 

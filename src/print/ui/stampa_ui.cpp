@@ -88,9 +88,7 @@ bool SalvaListinoPdf(QWidget *chiamante, const DescrizioneListino &d, const QVec
         QBuffer b(&pdf);
         b.open(QIODevice::WriteOnly);
         QPdfWriter w(&b);
-        w.setTitle(d.titolo->toUpper());
-        w.setCreator(QStringLiteral("Ztr"));
-        w.setPageSize(QPageSize(QPageSize::A4));
+        ImpostaPdfListino(w, d);
         StampaListino(&w, d, righe, &errore);
     }
     if (errore.isEmpty())

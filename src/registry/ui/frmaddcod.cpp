@@ -82,11 +82,28 @@ void frmAddCod::TogliUltimo(QLineEdit *t)
     t->setCursorPosition(t->text().size());
 }
 
+bool frmAddCod::OltreIlLimite() const
+{
+    return ValoreNumerico(txtCodPart->text()) + ValoreNumerico(txtNumTrasm->text()) > Limite;
+}
+
+void frmAddCod::MostraLimite()
+{
+    lblMessage->setText(msgMaximumNumberCodesExceeded + QString::number(Limite) + QLatin1Char('!'));
+}
+
 void frmAddCod::txtNumTrasm_Change()
 {
     const QString t = txtNumTrasm->text();
-    if (!t.isEmpty() && !(t.back() >= QLatin1Char('0') && t.back() <= QLatin1Char('9')))
+    if (!t.isEmpty() && !(t.back() >= QLatin1Char('0') && t.back() <= QLatin1Char('9'))) {
         TogliUltimo(txtNumTrasm);
+        return;
+    }
+    // A count raised after the starting code is held to the same limit.
+    if (OltreIlLimite()) {
+        TogliUltimo(txtNumTrasm);
+        MostraLimite();
+    }
 }
 
 void frmAddCod::txtCodPart_Change()
@@ -103,10 +120,9 @@ void frmAddCod::txtCodPart_Change()
         lblMessage->setText(msgInsertNumberTransmitters);
         return;
     }
-    if (ValoreNumerico(t) + ValoreNumerico(txtNumTrasm->text()) > Limite) {
+    if (OltreIlLimite()) {
         TogliUltimo(txtCodPart);
-        lblMessage->setText(msgMaximumNumberCodesExceeded + QString::number(Limite)
-                            + QLatin1Char('!'));
+        MostraLimite();
     }
 }
 
@@ -122,6 +138,12 @@ void frmAddCod::cmdOK_Click()
     const qint64 primo = qint64(ValoreNumerico(txtCodPart->text()));
     if (primo < 1) {
         lblMessage->setText(msgNumberCodesMustGreater);
+        txtCodPart->setFocus();
+        txtCodPart->selectAll();
+        return;
+    }
+    if (OltreIlLimite()) {
+        MostraLimite();
         txtCodPart->setFocus();
         txtCodPart->selectAll();
         return;

@@ -44,6 +44,9 @@ protected:
 
 private:
     static void TogliUltimo(QLineEdit *t);
+    // Starting code plus count past Limite, and the message that says so.
+    bool OltreIlLimite() const;
+    void MostraLimite();
     void Esito(int16_t modal, const QString &primo);
     Contesto ctx_;
     int16_t Protocollo_;

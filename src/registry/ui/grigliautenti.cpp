@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace ztr {
@@ -27,6 +28,12 @@ public:
             });
         }
         return e;
+    }
+    // Filling the editor with the stored text is no change of the cell.
+    void setEditorData(QWidget *editor, const QModelIndex &i) const override
+    {
+        const QSignalBlocker b(editor);
+        QStyledItemDelegate::setEditorData(editor, i);
     }
 
 private:
