@@ -5,6 +5,8 @@
 // raw key), the CSV writer for the spreadsheet writers.
 #include <benchmark/benchmark.h>
 
+#include "anno_prova.h"
+
 #include "archive/archivio.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
@@ -33,10 +35,7 @@ constexpr int Giorni = 365;
 constexpr int EventiAlGiorno = 1000;
 constexpr int Codici = 480;   // one code matches about 760 events in a year
 
-QString GiornoDi(int i)
-{
-    return QDate(2023, 1, 1).addDays(i).toString(QStringLiteral("dd-MM-yyyy"));
-}
+using banco::GiornoDi;
 
 QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int iterazioni)
 {
@@ -70,40 +69,13 @@ struct Anno {
     Anno()
     {
         ctx.cartella = dir.path();
-        const QString archivi = dir.filePath(QStringLiteral("Archivi"));
-        QDir().mkpath(archivi);
         chiaro = dir.filePath(QStringLiteral("chiaro"));
         QDir().mkpath(chiaro);
-        ctx.passwordArchivi = CreaPasswordArchivi(archivi);
-        CreaModelli(archivi, ctx.passwordArchivi);
-        // Registry: every code, TX, with names.
-        CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagraficoorg.orv")), ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")));
-        {
-            Archivio db;
-            db.Apri(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), ctx.passwordArchivi);
-            db.Esegui(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO Utenti (Codice, Tipo, Cognome, Nome) "
-                                     "SELECT i, 'TX', 'Cognome ' || i, 'Nome ' || i FROM n").arg(Codici));
-            Esporta(db, chiaro + QStringLiteral("/Anagrafico.db"));
-        }
+        banco::CreaAnno(ctx, Giorni, EventiAlGiorno, Codici, [&](Archivio &db, const QString &giorno) {
+            Esporta(db, chiaro + (giorno.isEmpty() ? QStringLiteral("/Anagrafico.db")
+                                                   : QStringLiteral("/Eventi_") + giorno + QStringLiteral(".db")));
+        });
         nomi.Carica(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), ctx.passwordArchivi, nullptr);
-        for (int g = 0; g < Giorni; ++g) {
-            const QString giorno = GiornoDi(g);
-            const QString percorso = PercorsoGiorno(ctx, giorno);
-            CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), percorso);
-            Archivio db;
-            db.Apri(percorso, ctx.passwordArchivi);
-            const QString ord = giorno.mid(6, 4) + giorno.mid(3, 2) + giorno.left(2);
-            db.Esegui(QStringLiteral(
-                "BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
-                "SELECT abs(random()) % %2 + 1, '%3', substr('0' || (i * 86 / 3600), -2) || ':' || substr('0' || (i * 86 / 60 % 60), -2) || ':' || substr('0' || (i * 86 % 60), -2), "
-                "'TX', char(65 + abs(random()) % 4), '', '', '%4' FROM n; COMMIT;")
-                          .arg(EventiAlGiorno - 1).arg(Codici).arg(giorno, ord));
-            Esporta(db, chiaro + QStringLiteral("/Eventi_") + giorno + QStringLiteral(".db"));
-            // Past days as reception leaves them.
-            LasciaGiorno(db);
-        }
         QFile f(PercorsoGiorno(ctx, GiornoDi(0)));
         f.open(QIODevice::ReadOnly);
         const QByteArray sale = f.read(16);

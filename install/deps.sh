@@ -9,7 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   fonts-liberation libxlsxwriter-dev
-  poppler-utils python3-xlrd python3-openpyxl
+  poppler-utils python3-xlrd python3-openpyxl libreoffice-calc-nogui
   cups printer-driver-cups-pdf
   clang libclang-rt-14-dev
   dbus-daemon appstream lintian help2man desktop-file-utils

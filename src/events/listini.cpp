@@ -59,7 +59,8 @@ QString ValoreCampo(Campo c, const RigaEvento &r)
     case Campo::Ora: return r.Ora;
     case Campo::ZtrDis: return r.ZtrDis;
     case Campo::Note:
-    case Campo::CodTronc: break;
+    case Campo::CodTronc:
+    case Campo::Presenza: break;
     }
     return {};
 }

@@ -26,21 +26,8 @@ namespace ztr {
 namespace {
 
 // Fields of a day archive's event, in the order they are read.
-enum { cCodice, cTipo, cData, cOra, cCanale, cAbCh, cZtrDis, cDataOrd, cNumero };
+constexpr int cNumero = EventiLetti::NumeroCampi;
 constexpr const char *NomiCampi[cNumero] = {"Codice", "Tipo", "Data", "Ora", "Canale", "AbCh", "ZtrDis", "DataOrd"};
-
-// The events of a day in one buffer: field k of event i is the text from
-// inizi[i * cNumero + k] to the start of the next field.
-struct EventiGiorno {
-    QByteArray testo;
-    std::vector<int> inizi;   // cNumero + 1 per event would repeat; the end is the next start
-    int Numero() const { return int(inizi.size() / (cNumero + 1)); }
-    QByteArray Campo(int i, int k) const
-    {
-        const int a = inizi[size_t(i) * (cNumero + 1) + k], b = inizi[size_t(i) * (cNumero + 1) + k + 1];
-        return QByteArray::fromRawData(testo.constData() + a, b - a);
-    }
-};
 
 struct Istruzione {
     sqlite3_stmt *st = nullptr;
@@ -64,7 +51,7 @@ struct LetturaGiorno {
     bool esiste = false;
     bool letto = false;
     QString errore;
-    EventiGiorno eventi;
+    EventiLetti eventi;
 };
 
 LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByteArray &sql,
@@ -94,12 +81,13 @@ LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByt
     int rc;
     while (!fermo && (rc = sqlite3_step(q.st)) == SQLITE_ROW) {
         for (int k = 0; k < cNumero; ++k) {
-            g.eventi.inizi.push_back(int(g.eventi.testo.size()));
             if (indici[k] >= 0)
-                g.eventi.testo.append(reinterpret_cast<const char *>(sqlite3_column_text(q.st, indici[k])),
-                                      sqlite3_column_bytes(q.st, indici[k]));
+                g.eventi.AggiungiCampo(reinterpret_cast<const char *>(sqlite3_column_text(q.st, indici[k])),
+                                       sqlite3_column_bytes(q.st, indici[k]));
+            else
+                g.eventi.AggiungiCampo(nullptr, 0);
         }
-        g.eventi.inizi.push_back(int(g.eventi.testo.size()));
+        g.eventi.ChiudiEvento();
     }
     if (fermo)
         return g;
@@ -286,6 +274,69 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
 
     // Names by code and type as UTF-8, so that a match costs one hash lookup.
     QHash<QByteArray, std::pair<QByteArray, QByteArray>> nomiUtf8;
+    Avanzamento av;
+    bool ok = true;
+    QByteArray chiave;
+    Scorri(f, [&](const QString &giorno, const EventiLetti &g) {
+        av.giorno = giorno;
+        av.massimo = g.Numero();
+        av.valore = 0;
+        av.trovati = trovati_;
+        for (int i = 0; i < g.Numero(); ++i) {
+            const auto campo = [&](EventiLetti::CampoEvento k) { return g.Campo(i, k); };
+            chiave.clear();
+            chiave.append(campo(EventiLetti::Codice)).append('\x1f').append(campo(EventiLetti::Tipo));
+            auto it = nomiUtf8.constFind(chiave);
+            if (it == nomiUtf8.constEnd()) {
+                const auto n = nomi.CercaNominativo(QString::fromUtf8(campo(EventiLetti::Codice)),
+                                                    QString::fromUtf8(campo(EventiLetti::Tipo)));
+                it = nomiUtf8.insert(chiave, {n.first.toUtf8(), n.second.toUtf8()});
+            }
+            sqlite3_reset(ins.st);
+            ins.Lega(1, campo(EventiLetti::Codice));
+            ins.Lega(2, it->first);
+            ins.Lega(3, it->second);
+            ins.Lega(4, campo(EventiLetti::Tipo));
+            ins.Lega(5, campo(EventiLetti::Data));
+            ins.Lega(6, campo(EventiLetti::Ora));
+            ins.Lega(7, campo(EventiLetti::Canale));
+            ins.Lega(8, campo(EventiLetti::AbCh));
+            ins.Lega(9, campo(EventiLetti::ZtrDis));
+            ins.Lega(10, campo(EventiLetti::DataOrd));
+            if (sqlite3_step(ins.st) != SQLITE_DONE) {
+                errore_ = Errore(ris.Connessione());
+                ok = false;
+                return false;
+            }
+            ++trovati_;
+            ++av.valore;
+            ++av.trovati;
+            if (richiamo && !richiamo(av)) {
+                annullata_ = true;
+                return false;
+            }
+        }
+        return true;
+    }, richiamo);
+    sqlite3_reset(ins.st);
+    if (!ok) {
+        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
+        trovati_ = 0;
+        return false;
+    }
+    if (!ris.Esegui(QString::fromLatin1(sql::Conferma))) {
+        errore_ = ris.UltimoErrore();
+        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
+        trovati_ = 0;
+        return false;
+    }
+    return true;
+}
+
+bool RicercaEventi::Scorri(const FiltriRicerca &f, const RichiamoGiorno &perGiorno, const Richiamo &richiamo)
+{
+    annullata_ = false;
+    illeggibili_.clear();
 
     const Condizione cond = CondizioneRicerca(f);
     const QByteArray query = (QString::fromLatin1(sql::EventiDove) + cond.testo).toUtf8();
@@ -315,68 +366,27 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, const 
         return !annullata_;
     };
 
-    for (int i = 0; i < giorni.size() && ok && !annullata_; ++i) {
+    for (int i = 0; i < giorni.size() && !annullata_; ++i) {
         av.giorno = giorni[i];
         av.valore = av.massimo = 0;
         std::optional<LetturaGiorno> letto = lettori->Prendi(i, continua);
         if (!letto)
             break;
         LetturaGiorno &g = *letto;
-        if (g.esiste && !g.letto) {
+        if (g.esiste && !g.letto)
             illeggibili_ << giorni[i];
-            continue;
-        }
         av.massimo = g.eventi.Numero();
         if (!continua())
             break;
-        QByteArray chiave;
-        for (int i = 0; i < g.eventi.Numero(); ++i) {
-            const auto campo = [&](int k) { return g.eventi.Campo(i, k); };
-            chiave.clear();
-            chiave.append(campo(cCodice)).append('\x1f').append(campo(cTipo));
-            auto it = nomiUtf8.constFind(chiave);
-            if (it == nomiUtf8.constEnd()) {
-                const auto n = nomi.CercaNominativo(QString::fromUtf8(campo(cCodice)), QString::fromUtf8(campo(cTipo)));
-                it = nomiUtf8.insert(chiave, {n.first.toUtf8(), n.second.toUtf8()});
-            }
-            sqlite3_reset(ins.st);
-            ins.Lega(1, campo(cCodice));
-            ins.Lega(2, it->first);
-            ins.Lega(3, it->second);
-            ins.Lega(4, campo(cTipo));
-            ins.Lega(5, campo(cData));
-            ins.Lega(6, campo(cOra));
-            ins.Lega(7, campo(cCanale));
-            ins.Lega(8, campo(cAbCh));
-            ins.Lega(9, campo(cZtrDis));
-            ins.Lega(10, campo(cDataOrd));
-            if (sqlite3_step(ins.st) != SQLITE_DONE) {
-                errore_ = Errore(ris.Connessione());
-                ok = false;
-                break;
-            }
-            ++trovati_;
-            ++av.valore;
-            ++av.trovati;
-            if (!continua())
-                break;
+        if (!perGiorno(giorni[i], g.eventi)) {
+            ok = false;
+            break;
         }
+        av.trovati += av.massimo;
     }
     fermo = true;
     lettori.reset();   // waits for the readers still running
-    sqlite3_reset(ins.st);
-    if (!ok) {
-        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
-        trovati_ = 0;
-        return false;
-    }
-    if (!ris.Esegui(QString::fromLatin1(sql::Conferma))) {
-        errore_ = ris.UltimoErrore();
-        ris.Esegui(QString::fromLatin1(sql::Rinuncia));
-        trovati_ = 0;
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 } // namespace ztr

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace ztr {
 
@@ -39,6 +41,35 @@ struct Avanzamento {
 // stops the search after that record.
 using Richiamo = std::function<bool(const Avanzamento &)>;
 
+// The matching events of one day archive, their fields as stored (UTF-8),
+// in the archive's order. Valid only during the call that receives them.
+class EventiLetti {
+public:
+    enum CampoEvento { Codice, Tipo, Data, Ora, Canale, AbCh, ZtrDis, DataOrd, NumeroCampi };
+    int Numero() const { return int(inizi_.size() / (NumeroCampi + 1)); }
+    QByteArray Campo(int evento, CampoEvento c) const
+    {
+        const size_t i = size_t(evento) * (NumeroCampi + 1) + c;
+        return QByteArray::fromRawData(testo_.constData() + inizi_[i], inizi_[i + 1] - inizi_[i]);
+    }
+
+    // Building, by the reader: the fields of an event in order, then the end.
+    void AggiungiCampo(const char *dati, int n)
+    {
+        inizi_.push_back(int(testo_.size()));
+        testo_.append(dati, n);
+    }
+    void ChiudiEvento() { inizi_.push_back(int(testo_.size())); }
+
+private:
+    QByteArray testo_;
+    std::vector<int> inizi_;   // NumeroCampi + 1 per event: the end is the next start
+};
+// Called for every day of the walk, in calendar order, with its matching
+// events (none for a day without archive or one that could not be read);
+// returning false stops the walk.
+using RichiamoGiorno = std::function<bool(const QString &giorno, const EventiLetti &eventi)>;
+
 int LettoriPredefiniti();
 
 class RicercaEventi {
@@ -55,6 +86,12 @@ public:
     // cannot be written; days whose archive cannot be read are skipped and
     // listed in GiorniIlleggibili().
     bool Cerca(const FiltriRicerca &f, const Nominativi &nomi, const Richiamo &richiamo = {});
+
+    // The same walk and filters without a result archive: every day's
+    // matches go to perGiorno as soon as the day is read; richiamo is called
+    // before each day and while waiting for one. False when perGiorno
+    // returned false; a cancel through richiamo sets Annullata().
+    bool Scorri(const FiltriRicerca &f, const RichiamoGiorno &perGiorno, const Richiamo &richiamo = {});
 
     qint64 Trovati() const { return trovati_; }
     bool Annullata() const { return annullata_; }

@@ -243,6 +243,27 @@ QString msgExportedUsers;
 // ztr-report: the events written.
 QString msgEventWrittenTo;
 QString msgEventsWrittenTo;
+// Attendance reports.
+QString msgAttendance;
+QString msgAttendanceReport;
+QString msgAttendancePerDay;
+QString msgAttendancePerMonth;
+QString msgFirstEvent;
+QString msgLastEvent;
+QString msgTimeOnSite;
+QString msgDecimalHours;
+QString msgNumberOfEvents;
+QString msgMonth;
+QString msgDaysPresent;
+QString msgAttendanceCsvDay;
+QString msgAttendanceCsvMonth;
+QString msgSurnameShort;
+QString msgNameShort;
+QString msgFirstShort;
+QString msgLastShort;
+QString msgTimeShort;
+QString msgHoursShort;
+QString msgDaysShort;
 // The desktop: tray, notifications, start at login, one program per folder.
 QString msgShowWindow;
 QString msgStartAtLogin;

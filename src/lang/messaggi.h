@@ -19,7 +19,7 @@ int16_t LinguaDiSistema();
 int16_t LinguaDaCodice(const QString &codice);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (221).
+// Number of message keys (253).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -278,6 +278,27 @@ extern QString msgExportedUsers;
 // ztr-report: %1 events written to the file %2, one event and more.
 extern QString msgEventWrittenTo;
 extern QString msgEventsWrittenTo;
+// Attendance reports: the button, sheets, headers, save filters, short listing headers.
+extern QString msgAttendance;
+extern QString msgAttendanceReport;
+extern QString msgAttendancePerDay;
+extern QString msgAttendancePerMonth;
+extern QString msgFirstEvent;
+extern QString msgLastEvent;
+extern QString msgTimeOnSite;
+extern QString msgDecimalHours;
+extern QString msgNumberOfEvents;
+extern QString msgMonth;
+extern QString msgDaysPresent;
+extern QString msgAttendanceCsvDay;
+extern QString msgAttendanceCsvMonth;
+extern QString msgSurnameShort;
+extern QString msgNameShort;
+extern QString msgFirstShort;
+extern QString msgLastShort;
+extern QString msgTimeShort;
+extern QString msgHoursShort;
+extern QString msgDaysShort;
 
 // The desktop: tray, notifications, start at login, one program per folder.
 extern QString msgShowWindow;

@@ -19,7 +19,8 @@ enum class Regola {
 };
 
 // The fields a listing row may show.
-enum class Campo { ProgEv, Codice, Tipo, Cognome, Nome, Canale, AbCh, Data, Ora, ZtrDis, Note, CodTronc };
+// Presenza: a value of the attendance rows, given as text by their writer.
+enum class Campo { ProgEv, Codice, Tipo, Cognome, Nome, Canale, AbCh, Data, Ora, ZtrDis, Note, CodTronc, Presenza };
 
 struct Colonna {
     const QString *intestazione;   // message key of the header text

@@ -30,7 +30,16 @@ public:
 
     int Esegui(const QVector<QStringList> &righe, QString *errore)
     {
-        // Title, first page only.
+        Inizia();
+        for (const QStringList &r : righe)
+            if (!Riga(r, errore))
+                return 0;
+        return Termina();
+    }
+
+    // Title (first page only) and the header band.
+    void Inizia()
+    {
         s_.Carattere(10, false);
         VuotaRiga(2);
         s_.Carattere(16, true);
@@ -42,39 +51,49 @@ public:
         inizioCornice_ = y_;
         StampaIntestazione();
         pagina_ = 1;
-        for (int i = 0; i < righe.size(); ++i) {
-            const int yRiga = y_;
-            const int regola = ultimaRiga_ + 2 * TH();
-            if (d_.primaParteGrassetto)
-                s_.Riquadro(margine_, ultimaRiga_, margine_ + TW(d_.banda) + 30, regola, GrigioBanda, 1);
-            const auto [prima, resto] = PartiRiga(d_, righe[i]);
-            int x = margine_;
-            if (!prima.isEmpty()) {
-                s_.Carattere(10, true);
-                s_.Testo(x, yRiga, prima);
-                x += s_.LarghezzaTesto(prima);
-                s_.Carattere(10, false);
+        righe_ = 0;
+    }
+
+    // One row; a full page is closed and a new one begun before it.
+    bool Riga(const QStringList &valori, QString *errore)
+    {
+        if (righe_ > 0 && s_.ScaleHeight() - TH() - 100 < 3 * TH() + ultimaRiga_) {
+            fineCornice_ = ultimaRiga_;
+            StampaCornice();
+            if (!s_.NuovaPagina()) {
+                if (errore)
+                    *errore = QStringLiteral("cannot start page %1").arg(pagina_ + 1);
+                return false;
             }
-            s_.Testo(x, yRiga, resto);
-            y_ = yRiga + TH();
-            ultimaRiga_ = regola;
-            s_.Linea(margine_, ultimaRiga_, margine_ + TW(d_.larghezza) + 30, ultimaRiga_, 1);
-            VuotaRiga(1);
-            const bool altra = i + 1 < righe.size();
-            if (altra && s_.ScaleHeight() - TH() - 100 < 3 * TH() + ultimaRiga_) {
-                fineCornice_ = ultimaRiga_;
-                StampaCornice();
-                if (!s_.NuovaPagina()) {
-                    if (errore)
-                        *errore = QStringLiteral("cannot start page %1").arg(pagina_ + 1);
-                    return 0;
-                }
-                y_ = 400;
-                inizioCornice_ = 400;
-                StampaIntestazione();
-                ++pagina_;
-            }
+            y_ = 400;
+            inizioCornice_ = 400;
+            StampaIntestazione();
+            ++pagina_;
         }
+        const int yRiga = y_;
+        const int regola = ultimaRiga_ + 2 * TH();
+        if (d_.primaParteGrassetto)
+            s_.Riquadro(margine_, ultimaRiga_, margine_ + TW(d_.banda) + 30, regola, GrigioBanda, 1);
+        const auto [prima, resto] = PartiRiga(d_, valori);
+        int x = margine_;
+        if (!prima.isEmpty()) {
+            s_.Carattere(10, true);
+            s_.Testo(x, yRiga, prima);
+            x += s_.LarghezzaTesto(prima);
+            s_.Carattere(10, false);
+        }
+        s_.Testo(x, yRiga, resto);
+        y_ = yRiga + TH();
+        ultimaRiga_ = regola;
+        s_.Linea(margine_, ultimaRiga_, margine_ + TW(d_.larghezza) + 30, ultimaRiga_, 1);
+        VuotaRiga(1);
+        ++righe_;
+        return true;
+    }
+
+    // The frame of the last page; the number of pages.
+    int Termina()
+    {
         fineCornice_ = y_ - TH();
         StampaCornice();
         return pagina_;
@@ -124,6 +143,7 @@ private:
     int y_ = 0;
     int margine_ = 0, inizioCornice_ = 0, ultimaRiga_ = 0, fineCornice_ = 0;
     int16_t pagina_ = 1;
+    qint64 righe_ = 0;
 };
 
 // A paged paint device seen in twips.
@@ -232,6 +252,64 @@ bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
     if (n == 0 || !fine) {
         if (errore)
             *errore = e.isEmpty() ? QStringLiteral("the printer failed") : e;
+        return false;
+    }
+    return true;
+}
+
+struct StampaInSequenza::Dati {
+    QPagedPaintDevice *dispositivo;
+    QPainter p;
+    std::unique_ptr<SuperficiePagina> s;
+    std::unique_ptr<Impaginazione> listino;
+};
+
+StampaInSequenza::StampaInSequenza(QPagedPaintDevice *dispositivo) : d_(std::make_unique<Dati>())
+{
+    d_->dispositivo = dispositivo;
+}
+
+StampaInSequenza::~StampaInSequenza()
+{
+    if (d_->p.isActive())
+        d_->p.end();
+}
+
+bool StampaInSequenza::Inizia(const DescrizioneListino &d, QString *errore)
+{
+    if (!d_->s) {
+        d_->dispositivo->setPageOrientation(QPageLayout::Portrait);
+        if (!d_->p.begin(d_->dispositivo)) {
+            if (errore)
+                *errore = QStringLiteral("cannot print on the device");
+            return false;
+        }
+        d_->s = std::make_unique<SuperficiePagina>(d_->dispositivo, d_->p);
+    } else {
+        d_->listino->Termina();
+        if (!d_->s->NuovaPagina()) {
+            if (errore)
+                *errore = QStringLiteral("cannot start a page");
+            return false;
+        }
+    }
+    d_->listino = std::make_unique<Impaginazione>(*d_->s, d);
+    d_->listino->Inizia();
+    return true;
+}
+
+bool StampaInSequenza::Riga(const QStringList &valori, QString *errore)
+{
+    return d_->listino->Riga(valori, errore);
+}
+
+bool StampaInSequenza::Termina(QString *errore)
+{
+    if (d_->listino)
+        d_->listino->Termina();
+    if (!d_->p.isActive() || !d_->p.end()) {
+        if (errore)
+            *errore = QStringLiteral("the printer failed");
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -53,6 +54,26 @@ bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
 // A PDF of the listing as the program writes it: A4, the listing's title in
 // capitals as the document's title, "Ztr" as its creator.
 void ImpostaPdfListino(QPdfWriter &w, const DescrizioneListino &d);
+
+// Listings printed one after the other on one device (portrait), each from
+// a new page with its title, their rows given one at a time, so that they
+// need not be in memory.
+class StampaInSequenza {
+public:
+    explicit StampaInSequenza(QPagedPaintDevice *dispositivo);
+    ~StampaInSequenza();
+    StampaInSequenza(const StampaInSequenza &) = delete;
+    StampaInSequenza &operator=(const StampaInSequenza &) = delete;
+    // Ends the listing before (if any) and begins this one.
+    bool Inizia(const DescrizioneListino &d, QString *errore = nullptr);
+    bool Riga(const QStringList &valori, QString *errore = nullptr);
+    // Ends the last listing and the document.
+    bool Termina(QString *errore = nullptr);
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
+};
 
 // The family the listings are printed in ("Courier New", which the system
 // resolves to a metric-compatible monospace).

@@ -9,8 +9,10 @@
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmricercapr.h"
 #include "support/archivi_prova.h"
+#include "support/presenze_prova.h"
 #include "lang/messaggi.h"
 #include "support/programma/principale.h"
+#include "support/aspetto.h"
 #include "support/messaggi.h"
 #include "util/orologio.h"
 
@@ -19,12 +21,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace ztr;
 
@@ -411,3 +417,111 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     f->ChiudiFinestra();
 }
 #endif
+
+TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
+{
+    test::CreaTabellaPresenze(dir.percorso(), dir.password());
+    Apri();
+    Periodo("31/01/2025", "03/02/2025");
+    QString nome, filtro;
+    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+        EXPECT_EQ(filtri.split(";;").size(), 4);
+        if (!filtro.isEmpty())
+            *scelto = filtri.split(";;").filter(filtro).value(0);
+        return nome;
+    });
+    const auto fatto = [&] { return QTest::qWaitFor([&] { return !f->PresenzeInCorso(); }, 20000); };
+
+    // The workbook by default: the click returns at once, the progress window
+    // shows over the search window until the worker is done.
+    nome = dir.percorso("presenze");
+    Rispondi();
+    f->cmdPresenze->click();
+    EXPECT_TRUE(f->PresenzeInCorso());
+    auto *pr = w->findChild<frmRicercapr *>();
+    ASSERT_TRUE(pr);
+    EXPECT_EQ(pr->windowTitle(), msgAttendanceReport);
+    EXPECT_FALSE(f->Sotto()->isEnabled());
+    ASSERT_TRUE(fatto());
+    EXPECT_TRUE(Testi().isEmpty()) << Testi().join('|').toStdString();
+    EXPECT_TRUE(test::Contenuto(dir.percorso("presenze.xlsx")).startsWith("PK"));
+    EXPECT_TRUE(f->Sotto()->isEnabled());
+
+    // The monthly .csv chosen by its filter; the user filter of the window applies.
+    f->txtCodice->setText("8");
+    nome = dir.percorso("mese");
+    filtro = msgAttendanceCsvMonth;
+    f->cmdPresenze_Click();
+    ASSERT_TRUE(fatto());
+    EXPECT_EQ(test::Contenuto(dir.percorso("mese.csv")),
+              "\xEF\xBB\xBF" "Code;Type;User Surname;User First name;Month;Days present;Time on site;Decimal hours;"
+              "Number of events\r\n8;TX;Verdi;;02/2025;1;23:59:59;24.00;2\r\n");
+
+    // An existing file: No keeps it; a cancel keeps it too, with nothing left beside it.
+    nome = dir.percorso("mese.csv");
+    Rispondi(QMessageBox::No);
+    f->cmdPresenze_Click();
+    EXPECT_FALSE(f->PresenzeInCorso());
+    EXPECT_EQ(Testi(), QStringList{msgFile2 + "mese.csv" + msgAlreadyExistsOverwrite});
+    std::atomic<bool> via{false};
+    test::ImpostaGuasto([&](test::Operazione, const QString &) {
+        while (!via)
+            QThread::msleep(5);
+        return QString();
+    });
+    Rispondi(QMessageBox::Yes);
+    f->txtCodice->clear();
+    f->cmdPresenze_Click();
+    ASSERT_TRUE(f->PresenzeInCorso());
+    w->findChild<frmRicercapr *>()->cmdAnnulla->click();
+    via = true;
+    ASSERT_TRUE(fatto());
+    test::ImpostaGuasto({});
+    EXPECT_EQ(Testi().size(), 1);   // the question only
+    EXPECT_TRUE(test::Contenuto(dir.percorso("mese.csv")).endsWith("24.00;2\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.percorso(".mese.csv.nuovo")));
+
+    // A folder that cannot be written: the system's text in a plain box.
+    nome = dir.percorso("manca/p.xlsx");
+    filtro.clear();
+    Rispondi();
+    f->cmdPresenze_Click();
+    ASSERT_TRUE(fatto());
+    ASSERT_EQ(Testi().size(), 1);
+    EXPECT_TRUE(Testi()[0].contains("manca/p.xlsx")) << Testi()[0].toStdString();
+
+    // The program ending while a report runs: it stops, then the window closes.
+    via = false;
+    test::ImpostaGuasto([&](test::Operazione, const QString &) {
+        while (!via)
+            QThread::msleep(5);
+        return QString();
+    });
+    nome = dir.percorso("fine.xlsx");
+    Rispondi();
+    f->cmdPresenze_Click();
+    f->ChiudiFinestra();
+    EXPECT_TRUE(f);
+    via = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f; }, 20000));
+    test::ImpostaGuasto({});
+    EXPECT_TRUE(Testi().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.percorso("fine.xlsx")));
+}
+
+// The search window in each language: no button text touches its edges.
+TEST_F(FinestraEventi, PulsantiLargiInOgniLingua)
+{
+    for (int lingua = LinguaItaliano; lingua <= LinguaTedesco; ++lingua) {
+        SCOPED_TRACE(lingua);
+        CaricaMessaggi(lingua);
+        Apri();
+        f->layout()->activate();
+        EXPECT_EQ(test::PulsantiStretti(f), QStringList());
+        EXPECT_EQ(f->cmdPresenze->text(), msgAttendance);
+        f->ChiudiFinestra();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f; }, 5000));
+        p.reset();
+    }
+    CaricaMessaggi(LinguaInglese);
+}

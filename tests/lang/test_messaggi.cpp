@@ -41,9 +41,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa247ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa267ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 247);
+    ASSERT_EQ(NumeroMessaggi(), 267);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +53,16 @@ TEST_F(Messaggi, TabellaHa247ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 247);
-    EXPECT_EQ(nomi.size(), 247);
+    EXPECT_EQ(chiavi.size(), 267);
+    EXPECT_EQ(nomi.size(), 267);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(247), nullptr);
-    EXPECT_TRUE(NomeMessaggio(247).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(247, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(267), nullptr);
+    EXPECT_TRUE(NomeMessaggio(267).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(267, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

@@ -20,11 +20,12 @@ void CreaGiorno(const QString &cartella, const QString &password, const QString 
     db.Esegui(sql::Inizia);
     Recordset rs;
     ASSERT_TRUE(rs.Apri(db, sql::EventiPerDataOra, Recordset::Dynaset));
-    const QString ord = giorno.mid(6, 4) + giorno.mid(3, 2) + giorno.left(2);
     for (const EventoProva &e : eventi) {
+        const QString data = e.data.isEmpty() ? giorno : e.data;
+        const QString ord = data.mid(6, 4) + data.mid(3, 2) + data.left(2);
         rs.Aggiungi();
         rs.Imposta("Codice", e.codice);
-        rs.Imposta("Data", giorno);
+        rs.Imposta("Data", data);
         rs.Imposta("Ora", e.ora);
         rs.Imposta("Tipo", e.tipo);
         rs.Imposta("Canale", e.canale);

@@ -7,6 +7,7 @@ namespace ztr::test {
 
 struct EventoProva {
     QString codice{}, ora{}, tipo = "TX", canale = "A", abch{}, ztrdis{};
+    QString data{};   // DD-MM-YYYY when it is not the archive's day
 };
 
 // Creates "Archivi/Eventi_<giorno>.orv" (giorno DD-MM-YYYY) from the template

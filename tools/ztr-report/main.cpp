@@ -7,6 +7,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/esporta.h"
+#include "events/fogliopresenze.h"
 #include "events/ricerca.h"
 #include "events/righe.h"
 #include "events/testi.h"
@@ -15,6 +16,7 @@
 #include "print/stampa.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
+#include "presenze.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -47,7 +49,13 @@ const char Aiuto[] =
     "unless --home names another.\n"
     "\n"
     "Example: ztr-report --from 01/03/2024 --to 31/03/2024 \\\n"
-    "           --types TX --channels AB --output marzo.xlsx";
+    "           --types TX --channels AB --output marzo.xlsx\n"
+    "\n"
+    "With --attendance the same filters give an attendance report instead: per\n"
+    "user and calendar day the first and last event and the time between\n"
+    "(daily), per user and month the days present and the total time (monthly),\n"
+    "or both beside the events (all). As .xlsx (one sheet each), .csv (daily or\n"
+    "monthly) or .pdf (one listing each).";
 
 int Errore(const QString &testo, int codice)
 {
@@ -108,7 +116,8 @@ int main(int argc, char **argv)
     const QCommandLineOption evento(QStringLiteral("event-type"), QStringLiteral("all, enabled or disabled (default all)."), QStringLiteral("type"));
     const QCommandLineOption lingua(QStringLiteral("lang"), QStringLiteral("Language of sheet name and headers: 1 Italian, 2 English, 3 French, 4 German (default: the settings file's)."), QStringLiteral("n"));
     const QCommandLineOption uscita(QStringLiteral("output"), QStringLiteral("Output file (.xls, .xlsx, .csv or .pdf)."), QStringLiteral("file"));
-    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita});
+    const QCommandLineOption presenze(QStringLiteral("attendance"), QStringLiteral("An attendance report instead of the events: daily, monthly or all (.xlsx, .csv or .pdf)."), QStringLiteral("sheets"));
+    p.addOptions({home, da, a, oraIn, oraFine, codice, tipi, canali, evento, lingua, uscita, presenze});
     if (!p.parse(app.arguments()))
         return Errore(p.errorText() + QStringLiteral(" (see --help)"), ArgomentiErrati);
     if (p.isSet(QStringLiteral("help"))) {
@@ -177,6 +186,13 @@ int main(int argc, char **argv)
     QString nome = file;
     if (!pdf && (estensione.isEmpty() || !FormatoDaNome(nome, &formato)))
         return Errore(QStringLiteral("the output file must end in .xls, .xlsx, .csv or .pdf"), ArgomentiErrati);
+    const int fogli = p.isSet(presenze) ? FogliDaOpzione(p.value(presenze)) : 0;
+    if (p.isSet(presenze) && fogli == 0)
+        return Errore(QStringLiteral("--attendance is daily, monthly or all"), ArgomentiErrati);
+    if (fogli && !pdf && formato == FormatoFoglio::Xls)
+        return Errore(QStringLiteral("an attendance report is written as .xlsx, .csv or .pdf"), ArgomentiErrati);
+    if (fogli == TuttiIFogli && !pdf && formato == FormatoFoglio::Csv)
+        return Errore(QStringLiteral("a .csv holds one sheet: --attendance daily or monthly"), ArgomentiErrati);
 
     const QString cartella = QDir(p.isSet(home) ? p.value(home) : QCoreApplication::applicationDirPath()).absolutePath();
     ImpostaCartellaProgramma(cartella);
@@ -206,6 +222,8 @@ int main(int argc, char **argv)
         || !nomi.Carica(anagrafica, ctx.passwordArchivi, &errore))
         return Errore(QStringLiteral("cannot read the user archive of ") + cartella
                           + (errore.isEmpty() ? QString() : QStringLiteral(": ") + errore), Fallito);
+    if (fogli)
+        return ReportPresenze(ctx, f, nomi, file, pdf, formato, fogli, n == LinguaInglese ? QLatin1Char('.') : QLatin1Char(','));
     RicercaEventi ricerca(ctx);
     if (!ricerca.Azzera(lavoro.filePath(QStringLiteral("Eventitmp.$$$"))))
         return Errore(ricerca.UltimoErrore(), Fallito);

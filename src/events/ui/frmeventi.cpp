@@ -5,10 +5,13 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/esporta.h"
+#include "events/fogliopresenze.h"
+#include "events/presenze.h"
 #include "events/testi.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "events/listini.h"
+#include "events/pdfpresenze.h"
 #include "print/ui/stampa_ui.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
@@ -29,8 +32,11 @@
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace ztr {
 
@@ -169,9 +175,10 @@ frmEventi::frmEventi(QWidget *genitore)
     cmdStampa = pulsante("cmdStampa", msgPrint);
     cmdAnteprima = pulsante("cmdAnteprima", msgPrintPreview);
     cmdToExcel = pulsante("cmdToExcel", msgExportExcel);
+    cmdPresenze = pulsante("cmdPresenze", msgAttendance);
     cmdChiudi = pulsante("cmdChiudi", msgClose);
     auto *vb = new QVBoxLayout();
-    for (QPushButton *b : {cmdRicerca, cmdStampa, cmdAnteprima, cmdToExcel, cmdChiudi})
+    for (QPushButton *b : {cmdRicerca, cmdStampa, cmdAnteprima, cmdToExcel, cmdPresenze, cmdChiudi})
         vb->addWidget(b);
     vb->addStretch();
 
@@ -210,6 +217,7 @@ frmEventi::frmEventi(QWidget *genitore)
     tmrStampa = new QTimer(this);
     tmrStampa->setObjectName(QStringLiteral("tmrStampa"));
     connect(cmdToExcel, &QPushButton::clicked, this, &frmEventi::cmdToExcel_Click);
+    connect(cmdPresenze, &QPushButton::clicked, this, &frmEventi::cmdPresenze_Click);
     connect(cmdChiudi, &QPushButton::clicked, this, &frmEventi::cmdChiudi_Click);
 
     // Load: the registry copy, a fresh result archive, the initial values.
@@ -229,7 +237,26 @@ frmEventi::frmEventi(QWidget *genitore)
     cmbCanali->setCurrentIndex(0);
 }
 
-frmEventi::~frmEventi() = default;
+// The attendance report while it runs: the worker thread and what it tells.
+struct frmEventi::Presenze {
+    std::atomic<bool> annulla{false};
+    QThread *filo = nullptr;
+    QPointer<frmRicercapr> avanzamento;
+    // Written by the worker, read after it has finished.
+    bool ok = false, annullata = false;
+    QString errore;
+    QStringList illeggibili;
+    qint64 righe = 0;
+};
+
+frmEventi::~frmEventi()
+{
+    if (presenze_) {
+        presenze_->annulla = true;
+        presenze_->filo->wait();
+        delete presenze_->filo;
+    }
+}
 
 bool frmEventi::ApriCopiaAnagrafica()
 {
@@ -382,12 +409,12 @@ bool frmEventi::Valida()
     return true;
 }
 
-void frmEventi::cmdRicerca_Click()
+bool frmEventi::LeggiFiltri(FiltriRicerca *filtri)
 {
-    const Occupato occupato(this);
     if (!Valida())
-        return;
-    FiltriRicerca f;
+        return false;
+    FiltriRicerca &f = *filtri;
+    f = {};
     // A chosen user: the surname combo's code, else (a user without
     // surname) the first-name combo's.
     QString utente = CodiceScelto(dbcmbCognome);
@@ -396,7 +423,7 @@ void frmEventi::cmdRicerca_Click()
     if (dbcmbCognome->currentIndex() >= 0 || dbcmbNome->currentIndex() >= 0) {
         if (!rsCodici.TrovaPrimo({{QStringLiteral("Codice"), utente}})) {
             Errore(nullptr, msgCodeNameNotData);
-            return;
+            return false;
         }
         f.perCodice = true;
         f.codice = utente;
@@ -413,6 +440,15 @@ void frmEventi::cmdRicerca_Click()
     for (int i = 0; i < 4; ++i)
         f.canali[i] = chkCanali[i]->isChecked();
     f.tipoEvento = cmbCanali->currentIndex();
+    return true;
+}
+
+void frmEventi::cmdRicerca_Click()
+{
+    const Occupato occupato(this);
+    FiltriRicerca f;
+    if (!LeggiFiltri(&f))
+        return;
 
     DataGrid.Svuota();
     if (!ricerca_.Azzera()) {
@@ -489,6 +525,32 @@ void frmEventi::cmdAnteprima_Click()
         AnteprimaListino(this, ListinoRicercaEventi, RigheDaStampare());
 }
 
+QString frmEventi::ChiediFile(const QStringList &filtri, const QStringList &estensioni, int *scelto)
+{
+    QString filtro = filtri.value(0);
+    const SceltaFile &scelta = Scelta() ? Scelta() : SceltaFile(SceltaDiSistema);
+    QString percorso = scelta(this, filtri.join(QStringLiteral(";;")), &filtro);
+    if (percorso.isEmpty())
+        return {};
+    *scelto = std::max<int>(0, int(filtri.indexOf(filtro)));
+    // The name's extension chooses the format; a name without a known one
+    // is given the extension of the chosen filter.
+    if (!estensioni.contains(QFileInfo(percorso).suffix().toLower())) {
+        if (!percorso.endsWith(QLatin1Char('.')))
+            percorso += QLatin1Char('.');
+        percorso += estensioni.value(*scelto);
+    }
+    return percorso;
+}
+
+bool frmEventi::ConfermaSovrascrittura(const QString &percorso)
+{
+    return !EsisteFile(percorso)
+        || Messaggio(msgFile2 + QFileInfo(percorso).fileName() + msgAlreadyExistsOverwrite, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void frmEventi::cmdToExcel_Click()
 {
     const Occupato occupato(this);
@@ -496,27 +558,20 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
         return;
     }
-    const QString filtroXls = msgMicrosoftExcelWorkingFolder;
-    const QStringList filtri{filtroXls, FiltroXlsx(Lingua), FiltroCsv(Lingua)};
-    QString filtro = filtroXls;
-    const SceltaFile &scelta = Scelta() ? Scelta() : SceltaFile(SceltaDiSistema);
-    QString percorso = scelta(this, filtri.join(QStringLiteral(";;")), &filtro);
+    int filtro = 0;
+    QString percorso = ChiediFile({msgMicrosoftExcelWorkingFolder, FiltroXlsx(Lingua), FiltroCsv(Lingua)},
+                                  {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")}, &filtro);
     if (percorso.isEmpty())
         return;
-    // The name's extension chooses the format; a name without a known one
-    // is given the extension of the chosen filter.
-    const int i = int(filtri.indexOf(filtro));
     const FormatoFoglio formato = FormatoOScelto(
-        percorso, i == 1 ? FormatoFoglio::Xlsx : i == 2 ? FormatoFoglio::Csv : FormatoFoglio::Xls);
+        percorso, filtro == 1 ? FormatoFoglio::Xlsx : filtro == 2 ? FormatoFoglio::Csv : FormatoFoglio::Xls);
     auto scrittore = CreaScrittore(formato);
     if (scrittore->RigheMassime() > 0 && DataGrid.rowCount() > scrittore->RigheMassime()) {
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
     if (EsisteFile(percorso)) {
-        if (Messaggio(msgFile2 + QFileInfo(percorso).fileName() + msgAlreadyExistsOverwrite, QMessageBox::Question,
-                      QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!ConfermaSovrascrittura(percorso))
             return;
         if (!EliminaFile(percorso)) {
             Messaggio(QFile(percorso).errorString(), QMessageBox::NoIcon);
@@ -554,6 +609,99 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(errore, QMessageBox::NoIcon);
 }
 
+void frmEventi::cmdPresenze_Click()
+{
+    if (occupato_)
+        return;
+    FiltriRicerca f;
+    if (!LeggiFiltri(&f))
+        return;
+    int filtro = 0;
+    const QString percorso = ChiediFile(
+        {FiltroXlsx(Lingua), msgAttendanceCsvDay, msgAttendanceCsvMonth, msgPdfFiles},
+        {QStringLiteral("xlsx"), QStringLiteral("csv"), QStringLiteral("csv"), QStringLiteral("pdf")}, &filtro);
+    if (percorso.isEmpty() || !ConfermaSovrascrittura(percorso))
+        return;
+    const QString estensione = QFileInfo(percorso).suffix().toLower();
+    const bool pdf = estensione == QLatin1String("pdf");
+    const bool csv = estensione == QLatin1String("csv");
+    const int fogli = csv ? (filtro == 2 ? FoglioMesi : FoglioGiorni) : TuttiIFogli;
+    const QChar decimale = Lingua == LinguaInglese ? QLatin1Char('.') : QLatin1Char(',');
+    std::shared_ptr<FilePresenze> file(pdf ? CreaPdfPresenze(decimale)
+                                           : CreaFilePresenze(csv ? FormatoFoglio::Csv : FormatoFoglio::Xlsx, decimale));
+
+    occupato_ = true;
+    presenze_ = std::make_unique<Presenze>();
+    Presenze *lavoro = presenze_.get();
+    auto *pr = new frmRicercapr();
+    lavoro->avanzamento = pr;
+    pr->ImpostaTitolo(msgAttendanceReport);
+    pr->ImpostaTesto(msgDay + f.dataOrig);
+    const int giorni = int(QDate::fromString(f.dataOrig, QStringLiteral("dd/MM/yyyy"))
+                               .daysTo(QDate::fromString(f.dataFine, QStringLiteral("dd/MM/yyyy"))))
+        + 2;   // the day before is read too
+    pr->ImpostaMassimo(giorni);
+    connect(pr, &frmRicercapr::Annulla, this, [lavoro] { lavoro->annulla = true; });
+    pr->Apri(this);
+
+    // The worker reads copies; what it tells the window goes through the
+    // window's event queue.
+    lavoro->filo = QThread::create([this, lavoro, f, file, percorso, fogli, nomi = nomi_, ctx = ctx_]() mutable {
+        CalcoloPresenze calcolo(ctx);
+        QString giorno;
+        int fatti = 0;
+        lavoro->ok = file->Inizia(percorso, fogli)
+            && calcolo.Calcola(f, nomi, *file, [&](const Avanzamento &av) {
+                   if (av.giorno != giorno) {
+                       giorno = av.giorno;
+                       // The day before the first is read too; it is not shown.
+                       const QString testo = msgDay
+                           + (DataOrdinabile(av.giorno) < DataOrdinabile(f.dataOrig) ? f.dataOrig : av.giorno);
+                       const int valore = ++fatti;
+                       QMetaObject::invokeMethod(this, [lavoro, testo, valore] {
+                           if (!lavoro->avanzamento)
+                               return;
+                           lavoro->avanzamento->ImpostaTesto(testo);
+                           lavoro->avanzamento->ImpostaValore(valore);
+                       }, Qt::QueuedConnection);
+                   }
+                   return !lavoro->annulla;
+               });
+        lavoro->annullata = calcolo.Annullata();
+        if (lavoro->ok && !lavoro->annullata)
+            lavoro->ok = file->Termina();
+        if (!lavoro->ok)
+            lavoro->errore = calcolo.UltimoErrore().isEmpty() ? file->UltimoErrore() : calcolo.UltimoErrore();
+        lavoro->illeggibili = calcolo.GiorniIlleggibili();
+        lavoro->righe = calcolo.RigheGiorno();
+        file.reset();   // an unfinished file is removed here, on this thread
+    });
+    connect(lavoro->filo, &QThread::finished, this, &frmEventi::PresenzeFinite, Qt::QueuedConnection);
+    lavoro->filo->start();
+}
+
+void frmEventi::PresenzeFinite()
+{
+    std::unique_ptr<Presenze> lavoro = std::move(presenze_);
+    lavoro->filo->wait();
+    delete lavoro->filo;
+    occupato_ = false;
+    if (lavoro->avanzamento)
+        lavoro->avanzamento->Chiudi();
+    if (chiudiDopo_) {
+        ChiudiFinestra();
+        return;
+    }
+    if (lavoro->annullata)
+        return;
+    if (!lavoro->ok)
+        Messaggio(lavoro->errore, QMessageBox::NoIcon);
+    else if (!lavoro->illeggibili.isEmpty())
+        Messaggio(TestoGiorniIlleggibili(Lingua, lavoro->illeggibili), QMessageBox::Warning);
+    else if (lavoro->righe == 0)
+        Messaggio(msgNoEventsFound, QMessageBox::Information);
+}
+
 void frmEventi::cmdChiudi_Click()
 {
     ChiudiFinestra();
@@ -565,6 +713,8 @@ void frmEventi::closeEvent(QCloseEvent *e)
         // A close while searching or exporting (the program ending) stops the
         // search; the window closes when the job has returned.
         RicercaAttiva = false;
+        if (presenze_)
+            presenze_->annulla = true;
         chiudiDopo_ = true;
         e->ignore();
         return;

@@ -42,7 +42,7 @@ public:
     QLineEdit *txtDataOrig, *txtDataFine, *txtOraIn, *txtOraFine, *txtCodice;
     QComboBox *dbcmbCognome, *dbcmbNome, *cmbCanali;
     QCheckBox *chkTipo[2], *chkCanali[4];
-    QPushButton *cmdRicerca, *cmdStampa, *cmdAnteprima, *cmdToExcel, *cmdChiudi;
+    QPushButton *cmdRicerca, *cmdStampa, *cmdAnteprima, *cmdToExcel, *cmdPresenze, *cmdChiudi;
     QTimer *tmrStampa;
     QTableView *dbgrdDati;
     ModelloRisultati DataGrid;
@@ -57,6 +57,10 @@ public:
     void cmdStampa_Click();
     void cmdAnteprima_Click();
     void cmdToExcel_Click();
+    // The attendance report of the current filters, written off the GUI
+    // thread behind the progress window.
+    void cmdPresenze_Click();
+    bool PresenzeInCorso() const { return presenze_ != nullptr; }
     void cmdChiudi_Click();
     void objRicercaPr_Annulla();
 
@@ -73,6 +77,15 @@ private:
     // The bound code of a combo's chosen row; empty when none is chosen.
     static QString CodiceScelto(const QComboBox *c);
     bool Valida();
+    // The filters of the fields, validated; false (the operator told) when not.
+    bool LeggiFiltri(FiltriRicerca *f);
+    // The save dialog; the path with a known extension (else the chosen
+    // filter's) and the index of the chosen filter. Empty when cancelled.
+    QString ChiediFile(const QStringList &filtri, const QStringList &estensioni, int *scelto);
+    // True when the file does not exist or the operator agrees to replace it.
+    bool ConfermaSovrascrittura(const QString &percorso);
+    struct Presenze;
+    void PresenzeFinite();
     // The result as rows of the event-search listing.
     QVector<QStringList> RigheDaStampare() const;
     void Errore(QLineEdit *casella, const QString &testo);
@@ -88,6 +101,7 @@ private:
     struct Occupato;
     bool occupato_ = false;
     bool chiudiDopo_ = false;
+    std::unique_ptr<Presenze> presenze_;
 };
 
 } // namespace ztr
