@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6
-  libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+  libqt6svg6 qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
   libsqlcipher-dev sqlcipher sqlite3 libsodium-dev libgsf-1-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick

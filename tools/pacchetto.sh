@@ -60,11 +60,11 @@ find "$radice/usr/share" -type d -exec chmod 755 {} +
 
 # Dependencies: the packages of the shared libraries the programs use, as
 # dpkg-shlibdeps finds them; with the plugins loaded at run time (the
-# platforms: xcb, offscreen) and the listings' font.
+# platforms: xcb, offscreen), Qt's own translations and the listings' font.
 mkdir -p "$radice/DEBIAN"   # how dpkg-shlibdeps knows the package tree
 dipendenze=$(cd "$lavoro" && dpkg-shlibdeps -O debian/ztr/opt/ztr/ztr debian/ztr/opt/ztr/ztr-sim \
     debian/ztr/opt/ztr/ztr-report debian/ztr/opt/ztr/ztr-modelli | sed -n 's/^shlibs:Depends=//p')
-dipendenze="$dipendenze, qt6-qpa-plugins, fonts-liberation"
+dipendenze="$dipendenze, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation"
 
 cat > "$radice/DEBIAN/control" <<CONTROL
 Package: ztr

@@ -4,11 +4,13 @@
 #include "archive/file.h"
 #include "archive/giorno.h"
 #include "archive/istruzioni.h"
+#include "lang/messaggi.h"
 #include "util/aiuti.h"
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QThread>
 
 #include <algorithm>
@@ -234,13 +236,14 @@ bool RicercaEventi::Azzera(const QString &risultati)
     illeggibili_.clear();
     const QString modello = ctx_.Percorso(QStringLiteral("Archivi/Eventitmp.orv"));
     if (!EsisteFile(modello)) {
-        errore_ = QStringLiteral("file not found: ") + modello;
+        errore_ = msgFileNotFound + QStringLiteral(": ") + QDir::toNativeSeparators(modello);
         return false;
     }
     EliminaFile(risultati_);
     QString e;
     if (!CopiaArchivio(modello, risultati_, ctx_.passwordArchivi, &e)) {
-        errore_ = e.isEmpty() ? QStringLiteral("cannot write ") + risultati_ : e;
+        errore_ = msgCannotWriteFile.arg(QDir::toNativeSeparators(risultati_))
+            + (e.isEmpty() ? QString() : QStringLiteral("\r\n") + e);
         return false;
     }
     return true;

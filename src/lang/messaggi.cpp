@@ -1,7 +1,11 @@
 #include "lang/messaggi.h"
 #include "lang/messaggi_tabella.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QStringView>
 
 namespace ztr {
@@ -264,6 +268,12 @@ QString msgLastShort;
 QString msgTimeShort;
 QString msgHoursShort;
 QString msgDaysShort;
+QString msgFileSaved;
+QString msgCannotDeleteFile;
+QString msgCannotCreateFolder;
+QString msgCannotCopyFile;
+QString msgPrinterNotAvailable;
+QString msgPrintingFailed;
 // The desktop: tray, notifications, start at login, one program per folder.
 QString msgShowWindow;
 QString msgStartAtLogin;
@@ -290,12 +300,34 @@ QString Testo(const RigaMessaggio &riga, int lingua)
 
 } // namespace
 
+namespace {
+
+// Qt's own texts (file dialogs, the buttons of message boxes) follow the
+// language: its translations for the language replace the previous ones.
+void CaricaTraduzioniQt(int n)
+{
+    static QPointer<QTranslator> traduttore;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (!traduttore)
+        traduttore = new QTranslator(app);
+    QCoreApplication::removeTranslator(traduttore);
+    static const char *const codici[] = {"it", "en", "fr", "de"};
+    if (traduttore->load(QStringLiteral("qtbase_") + QLatin1String(codici[n - 1]),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traduttore);
+}
+
+} // namespace
+
 void CaricaMessaggi(int n)
 {
     if (!LinguaValida(n))
         return;
     for (int i = 0; i < NumeroRigheMessaggi; ++i)
         *TabellaMessaggi[i].chiave = Testo(TabellaMessaggi[i], n);
+    CaricaTraduzioniQt(n);
 }
 
 int NumeroMessaggi() { return NumeroRigheMessaggi; }

@@ -11,7 +11,9 @@ constexpr int16_t LinguaInglese = 2;
 constexpr int16_t LinguaFrancese = 3;
 constexpr int16_t LinguaTedesco = 4;
 
-// Sets every message to its text in language n (1 to 4); any other n changes nothing.
+// Sets every message to its text in language n (1 to 4), and Qt's own texts
+// (standard buttons, file dialogs) to that language while an application
+// object exists; any other n changes nothing.
 void CaricaMessaggi(int n);
 // Language number from the system locale: German 4, French 3, Italian 1, other 2.
 int16_t LinguaDiSistema();
@@ -299,6 +301,14 @@ extern QString msgLastShort;
 extern QString msgTimeShort;
 extern QString msgHoursShort;
 extern QString msgDaysShort;
+// Texts of the program's own failures and confirmations: %1 a file, a
+// folder or a printer; the system's description follows on its own line.
+extern QString msgFileSaved;
+extern QString msgCannotDeleteFile;
+extern QString msgCannotCreateFolder;
+extern QString msgCannotCopyFile;
+extern QString msgPrinterNotAvailable;
+extern QString msgPrintingFailed;
 
 // The desktop: tray, notifications, start at login, one program per folder.
 extern QString msgShowWindow;

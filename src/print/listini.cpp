@@ -34,9 +34,13 @@ QString Adatta(const QString &testo, Regola regola, int n)
 std::pair<QString, QString> DividiIntestazione(const QString &testo)
 {
     const qsizetype i = testo.indexOf(QLatin1Char(' '));
-    if (i < 0)
-        return {testo, QString()};
-    return {testo.left(i), testo.mid(i + 1)};
+    if (i >= 0)
+        return {testo.left(i), testo.mid(i + 1)};
+    // One word: at its first inner hyphen, which stays on the first line.
+    const qsizetype t = testo.indexOf(QLatin1Char('-'), 1);
+    if (t > 0 && t + 1 < testo.size())
+        return {testo.left(t + 1), testo.mid(t + 1)};
+    return {testo, QString()};
 }
 
 std::pair<QString, QString> RigheIntestazione(const DescrizioneListino &d)

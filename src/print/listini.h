@@ -53,7 +53,8 @@ struct DescrizioneListino {
 // The value fitted to n characters by the rule.
 QString Adatta(const QString &testo, Regola regola, int n);
 // A header text split at its first blank: the part before it and the rest.
-// Without a blank the whole text and an empty second part.
+// Without a blank, after its first hyphen inside the word ("Benutzer-" and
+// "Nachname"); without either, the whole text and an empty second part.
 std::pair<QString, QString> DividiIntestazione(const QString &testo);
 
 // The two header lines of the listing.

@@ -62,7 +62,7 @@ public:
             StampaCornice();
             if (!s_.NuovaPagina()) {
                 if (errore)
-                    *errore = QStringLiteral("cannot start page %1").arg(pagina_ + 1);
+                    *errore = msgPrintingFailed;
                 return false;
             }
             y_ = 400;
@@ -240,7 +240,7 @@ bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
     QPainter p;
     if (!p.begin(dispositivo)) {
         if (errore)
-            *errore = QStringLiteral("cannot print on the device");
+            *errore = msgPrintingFailed;
         return false;
     }
     SuperficiePagina s(dispositivo, p);
@@ -251,7 +251,7 @@ bool StampaListino(QPagedPaintDevice *dispositivo, const DescrizioneListino &d,
         *pagine = n;
     if (n == 0 || !fine) {
         if (errore)
-            *errore = e.isEmpty() ? QStringLiteral("the printer failed") : e;
+            *errore = e.isEmpty() ? msgPrintingFailed : e;
         return false;
     }
     return true;
@@ -281,7 +281,7 @@ bool StampaInSequenza::Inizia(const DescrizioneListino &d, QString *errore)
         d_->dispositivo->setPageOrientation(QPageLayout::Portrait);
         if (!d_->p.begin(d_->dispositivo)) {
             if (errore)
-                *errore = QStringLiteral("cannot print on the device");
+                *errore = msgPrintingFailed;
             return false;
         }
         d_->s = std::make_unique<SuperficiePagina>(d_->dispositivo, d_->p);
@@ -289,7 +289,7 @@ bool StampaInSequenza::Inizia(const DescrizioneListino &d, QString *errore)
         d_->listino->Termina();
         if (!d_->s->NuovaPagina()) {
             if (errore)
-                *errore = QStringLiteral("cannot start a page");
+                *errore = msgPrintingFailed;
             return false;
         }
     }
@@ -309,7 +309,7 @@ bool StampaInSequenza::Termina(QString *errore)
         d_->listino->Termina();
     if (!d_->p.isActive() || !d_->p.end()) {
         if (errore)
-            *errore = QStringLiteral("the printer failed");
+            *errore = msgPrintingFailed;
         return false;
     }
     return true;

@@ -2,8 +2,10 @@
 
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "lang/messaggi.h"
 #include "registry/troncato.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -21,9 +23,16 @@ const QString kIndir = QStringLiteral("Indir");
 const QString kCodTronc = QStringLiteral("CodTronc");
 
 // Text of a failed copy: both paths and the system's description.
+// The file layer's text names the file and gives the system's description.
 QString Copia(const QString &da, const QString &a, const QString &errore)
 {
-    return QStringLiteral("%1 -> %2: %3").arg(da, a, errore);
+    return msgCannotCopyFile.arg(QDir::toNativeSeparators(da)) + QStringLiteral(" -> ")
+        + QDir::toNativeSeparators(a) + QStringLiteral("\r\n") + errore;
+}
+
+QString NonEliminato(const QString &file)
+{
+    return msgCannotDeleteFile.arg(QDir::toNativeSeparators(file));
 }
 
 QVector<RigaUtente> TutteLeRighe(Recordset &rs)
@@ -62,7 +71,7 @@ bool ListaUtenti::Apri()
     errore_.clear();
     const QString lavoro = ctx_.Percorso(FileLavoro());
     if (EsisteFile(lavoro) && !EliminaFile(lavoro))
-        return Fallito(QStringLiteral("cannot delete ") + lavoro);
+        return Fallito(NonEliminato(lavoro));
     QString e;
     if (!CopiaArchivio(ctx_.Percorso(FileRegistro()), lavoro, ctx_.passwordArchivi, &e))
         return Fallito(Copia(ctx_.Percorso(FileRegistro()), lavoro, e));
@@ -306,7 +315,7 @@ bool ListaUtenti::Salva()
     const QString cartellaBackup = QFileInfo(backup).absolutePath();
     QString fallito;
     if (!EsisteCartella(cartellaBackup) && !CreaCartella(cartellaBackup))
-        fallito = QStringLiteral("cannot create ") + cartellaBackup;
+        fallito = msgCannotCreateFolder.arg(QDir::toNativeSeparators(cartellaBackup));
     else if (QString e; !CopiaArchivio(registro, backup, ctx_.passwordArchivi, &e))
         fallito = Copia(registro, backup, e);
     else if (!CopiaArchivio(lavoro, registro, ctx_.passwordArchivi, &e))
@@ -328,7 +337,7 @@ bool ListaUtenti::Annulla()
     db_.Chiudi();
     const QString lavoro = ctx_.Percorso(FileLavoro());
     if (EsisteFile(lavoro) && !EliminaFile(lavoro))
-        return Fallito(QStringLiteral("cannot delete ") + lavoro);
+        return Fallito(NonEliminato(lavoro));
     return true;
 }
 
@@ -350,7 +359,7 @@ bool AggiungiPrecodificati(const Contesto &ctx, int protocollo, qint64 primo, in
         return false;
     };
     if (numero < 1 || numero > 9999 || primo < 1 || primo + numero > 251658239)
-        return fallito(QStringLiteral("codes out of range"));
+        return fallito(msgMaximumNumberCodesExceeded.trimmed());
     Archivio db;
     if (!db.Apri(ctx.Percorso(ListaUtenti::FileLavoro()), ctx.passwordArchivi))
         return fallito(db.UltimoErrore());

@@ -2,6 +2,9 @@
 
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "lang/messaggi.h"
+
+#include <QDir>
 
 #include <cerrno>
 #include <cstring>
@@ -17,10 +20,10 @@ CopiaLavoro::CopiaLavoro(const Contesto &ctx, const QString &nome)
 
 bool CopiaLavoro::Fallito(const QString &azione, const QString &percorso, const QString &motivo)
 {
-    // The file layer's own text already names the file and gives the system's description.
-    errore_ = !motivo.isEmpty() ? motivo
-                                : azione + QStringLiteral(" \"") + percorso + QStringLiteral("\": ")
-            + QString::fromLocal8Bit(std::strerror(errno));
+    // The file layer's own text names the file and gives the system's
+    // description; without it, the system's description of errno.
+    errore_ = azione.arg(QDir::toNativeSeparators(percorso)) + QStringLiteral("\r\n")
+        + (!motivo.isEmpty() ? motivo : QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
 
@@ -28,14 +31,14 @@ bool CopiaLavoro::Apri()
 {
     db_.Chiudi();
     if (EsisteFile(copia_) && !EliminaFile(copia_))
-        return Fallito(QStringLiteral("cannot delete"), copia_);
+        return Fallito(msgCannotDeleteFile, copia_);
     if (!EsisteFile(archivio_)) {
         errno = ENOENT;
-        return Fallito(QStringLiteral("cannot read"), archivio_);
+        return Fallito(msgCannotReadFile, archivio_);
     }
     QString motivo;
     if (!CopiaFile(archivio_, copia_, &motivo))
-        return Fallito(QStringLiteral("cannot copy to"), copia_, motivo);
+        return Fallito(msgCannotCopyFile, archivio_, motivo);
     if (!db_.Apri(copia_, ctx_.passwordArchivi)) {
         errore_ = archivio_ + QStringLiteral(": ") + db_.UltimoErrore();
         return false;
@@ -48,7 +51,7 @@ bool CopiaLavoro::Conferma()
     db_.Chiudi();
     QString motivo;
     if (!CopiaFile(copia_, archivio_, &motivo)) {
-        Fallito(QStringLiteral("cannot write"), archivio_, motivo);
+        Fallito(msgCannotWriteFile, archivio_, motivo);
         db_.Apri(copia_, ctx_.passwordArchivi);
         return false;
     }
@@ -61,7 +64,7 @@ bool CopiaLavoro::Scarta()
 {
     db_.Chiudi();
     if (EsisteFile(copia_) && !EliminaFile(copia_))
-        return Fallito(QStringLiteral("cannot delete"), copia_);
+        return Fallito(msgCannotDeleteFile, copia_);
     return true;
 }
 

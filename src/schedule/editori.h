@@ -34,6 +34,7 @@ public:
     QString UltimoErrore() const { return errore_; }
 
 private:
+    // azione: the message of the failure, %1 the file.
     bool Fallito(const QString &azione, const QString &percorso, const QString &motivo = {});
     Contesto ctx_;
     QString archivio_, copia_;

@@ -3,7 +3,9 @@
 
 #include "app/avvio.h"
 #include "app/globali.h"
+#include "app/ui/griglie.h"
 #include "app/ui/mdiform1.h"
+#include "events/listini.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
 #include "events/ui/frmeventi.h"
@@ -27,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 #include <QThread>
 
@@ -260,6 +263,48 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     }
 }
 
+// A click on a header sorts what the grid shows; the rows printed and
+// exported keep the stored order (day, then time).
+TEST_F(FinestraEventi, ClicSullIntestazioneOrdinaSoloLaVista)
+{
+    Apri();
+    Periodo("05/03/2004", "06/03/2004");
+    f->cmdRicerca_Click();
+    const QStringList memorizzati = {"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"};
+    ASSERT_EQ(Cognomi(), memorizzati);
+    QHeaderView *h = f->dbgrdDati->horizontalHeader();
+    // Each header fits its column in every language (the grid has the room).
+    for (int c = 0; c < h->count(); ++c)
+        for (const QString &t : InOgniLingua(ListinoRicercaEventi.colonne[c].intestazione))
+            EXPECT_LE(LarghezzaIntestazione(h, c, t), h->sectionSize(c)) << t.toStdString();
+    const auto clic = [h](int colonna) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(colonna) + 4, h->height() / 2));
+    };
+    clic(0);
+    EXPECT_EQ(Cognomi(), (QStringList{"@10:00:00", "@11:00:00", "Bianchi@09:00:00", "Rossi@08:00:00", "Rossi@07:00:00"}));
+    clic(0);
+    EXPECT_EQ(Cognomi(), (QStringList{"Rossi@08:00:00", "Rossi@07:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00"}));
+    clic(6);   // time
+    EXPECT_EQ(Cognomi(), (QStringList{"Rossi@07:00:00", "Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00"}));
+    QStringList ordine;
+    for (int i = 0; i < f->DataGrid.rowCount(); ++i)
+        ordine << f->DataGrid.Riga(i).Cognome + "@" + f->DataGrid.Riga(i).Ora;
+    EXPECT_EQ(ordine, memorizzati);
+    const QString csv = dir.percorso("ordine.csv");
+    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+        *scelto = filtri.split(";;").filter("csv").value(0);
+        return csv;
+    });
+    Rispondi();
+    f->cmdToExcel_Click();
+    const QString scritto = QString::fromUtf8(test::Contenuto(csv));
+    EXPECT_LT(scritto.indexOf("08:00:00"), scritto.indexOf("07:00:00"));
+    // A new search keeps the chosen order.
+    f->cmdRicerca_Click();
+    EXPECT_EQ(Cognomi().value(0), "Rossi@07:00:00");
+}
+
 TEST_F(FinestraEventi, StampaRifiutaSenzaStampanteOSenzaEventi)
 {
     Apri();
@@ -301,7 +346,11 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     f->cmdToExcel_Click();
     // A name without extension gets the chosen filter's, ".xls" by default.
     nome = dir.percorso("eventi");
-    f->cmdToExcel_Click();
+    {
+        Rispondi();
+        f->cmdToExcel_Click();
+        EXPECT_EQ(Testi(), QStringList{msgFileSaved.arg(dir.percorso("eventi.xls"))});
+    }
     EXPECT_TRUE(test::Contenuto(dir.percorso("eventi.xls")).startsWith("\xD0\xCF\x11\xE0"));
     filtro = "csv";
     f->cmdToExcel_Click();
@@ -328,7 +377,7 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     {
         Rispondi(QMessageBox::Yes);
         f->cmdToExcel_Click();
-        EXPECT_EQ(Testi().size(), 1);
+        EXPECT_EQ(Testi().size(), 2);
     }
     EXPECT_TRUE(test::Contenuto(nome).startsWith("PK"));
     EXPECT_TRUE(f->Sotto()->isEnabled());

@@ -186,6 +186,7 @@ TEST_F(Vista, StampaLeRigheFinoAllaPrimaVuotaEFermaIlRefreshIntanto)
         GTEST_SKIP() << "poppler-utils not installed";
     const QString pdf = a.dir.percorso(QStringLiteral("oggi.pdf"));
     ASSERT_TRUE(SalvaListinoPdf(v, ListinoEventiOdierni, v->RigheDaStampare(), pdf));
+    EXPECT_EQ(a.messaggi.testi.value(1), msgFileSaved.arg(pdf));   // the operator is told where
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(60000));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -41,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa267ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa273ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 267);
+    ASSERT_EQ(NumeroMessaggi(), 273);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -53,16 +54,16 @@ TEST_F(Messaggi, TabellaHa267ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 267);
-    EXPECT_EQ(nomi.size(), 267);
+    EXPECT_EQ(chiavi.size(), 273);
+    EXPECT_EQ(nomi.size(), 273);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(267), nullptr);
-    EXPECT_TRUE(NomeMessaggio(267).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(267, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(273), nullptr);
+    EXPECT_TRUE(NomeMessaggio(273).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(273, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;
@@ -231,6 +232,24 @@ TEST_F(Messaggi, InterruzioniDiRigaEBlanchiCoerenti)
                 EXPECT_FALSE(t.startsWith(u' ')) << nome.toStdString() << " lingua " << n;
             }
         }
+    }
+}
+
+TEST_F(Messaggi, ITestiDiQtSeguonoLaLingua)
+{
+    const struct {
+        int lingua;
+        const char16_t *si, *cerca;
+    } casi[] = {
+        {LinguaTedesco, u"&Ja", u"Suchen in:"},
+        {LinguaFrancese, u"&Oui", u"Voir dans :"},
+        {LinguaItaliano, u"&S\u00ec", u"Cerca in:"},
+        {LinguaInglese, u"&Yes", u"Look in:"},
+    };
+    for (const auto &c : casi) {
+        CaricaMessaggi(c.lingua);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), U(c.si)) << c.lingua;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), U(c.cerca)) << c.lingua;
     }
 }
 

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Casi, DispositivoTornato, ::testing::Values(Assenza::Al
                          [](const auto &i) { return i.param == Assenza::AllAvvio ? "AllAvvio" : "Staccato"; });
 
 // The port window maps a COM number whose device is gone to another one;
-// the line is stored and read back, and the number can be chosen at once.
+// the number can be chosen at once, the line is stored by OK and read back,
+// and CANCEL leaves the settings as they were.
 TEST(Adattatore, LaFinestraDellaPortaAssociaUnNumeroAUnDispositivo)
 {
     Simulatore sim;
@@ -71,27 +72,43 @@ TEST(Adattatore, LaFinestraDellaPortaAssociaUnNumeroAUnDispositivo)
     Principale p({QStringLiteral("COM=2")});
     MDIForm1 &w = *p.w;
     p.operatore.prendi();
-    w.mnuImpCom_Click();
-    auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+    const QString com5Prima = p.impostazione(QStringLiteral("COM5"));
+    const auto apri = [&w] {
+        w.mnuImpCom_Click();
+        auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+        EXPECT_TRUE(f && AttendiFinche([f] { return f->Pronta(); }));
+        return f;
+    };
+
+    frmImpCom *f = apri();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(AttendiFinche([f] { return f->Pronta(); }));
-    auto *com5 = f->findChild<QRadioButton *>(QStringLiteral("Com4"));
-    EXPECT_FALSE(com5->isEnabled());
-
     ASSERT_TRUE(f->Associa(5, sim.dispositivo()));
-    EXPECT_EQ(p.impostazione(QStringLiteral("COM5")), sim.dispositivo());
-    EXPECT_EQ(DispositivoCom(5), sim.dispositivo());
-    EXPECT_EQ(f->findChild<QLabel *>(QStringLiteral("lblDispositivo4"))->text(), sim.dispositivo());
-    EXPECT_TRUE(com5->isEnabled());
-    EXPECT_EQ(p.impostazione(QStringLiteral("COM")), QStringLiteral("2"));   // the choice is the operator's
+    f->findChild<QAbstractButton *>(QStringLiteral("cmdAnnulla"))->click();
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM5")), com5Prima);
+    EXPECT_NE(DispositivoCom(5), sim.dispositivo());
+    p.operatore.prendi();   // what reopening the old port said
 
-    // A path that would not stay one line is refused and nothing is written.
+    f = apri();
+    ASSERT_NE(f, nullptr);
+    auto *com5 = f->findChild<QRadioButton *>(QStringLiteral("Com4"));
+    auto *lbl5 = f->findChild<QLabel *>(QStringLiteral("lblDispositivo4"));
+    EXPECT_FALSE(com5->isEnabled());
+    EXPECT_FALSE(lbl5->isEnabled());
+    ASSERT_TRUE(f->Associa(5, sim.dispositivo()));
+    EXPECT_EQ(lbl5->text(), sim.dispositivo());
+    EXPECT_TRUE(com5->isEnabled());
+    EXPECT_TRUE(lbl5->isEnabled());
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM5")), com5Prima);   // not before OK
+
+    // A path that would not stay one line is refused.
     EXPECT_FALSE(f->Associa(6, QStringLiteral("/dev/x\r\nCOM=1")));
     EXPECT_EQ(p.operatore.prendi(), QStringList{msgChooseComPort});
-    EXPECT_EQ(p.impostazione(QStringLiteral("COM")), QStringLiteral("2"));
 
     com5->click();
     f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM5")), sim.dispositivo());
+    EXPECT_EQ(DispositivoCom(5), sim.dispositivo());
+    EXPECT_EQ(p.impostazione(QStringLiteral("COM6")), QStringLiteral("/dev/ztr-nessuna-porta-6"));
     EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
     EXPECT_TRUE(AttendiFinche([] { return StatoInterfaccia == 0; }));
 }

@@ -64,7 +64,7 @@ TEST_F(Tempochk, CaricamentoDalleImpostazioni)
     EXPECT_TRUE(chk->isChecked());
     EXPECT_EQ(txt->text(), QStringLiteral("45"));
     EXPECT_EQ(txt->cursorPosition(), 2);
-    EXPECT_EQ(txt->toolTip(), QStringLiteral("Massimo 1440"));
+    EXPECT_EQ(txt->toolTip(), msgMinutesMustBetween1);
     EXPECT_TRUE(txt->isEnabled());
     EXPECT_TRUE(w->ControlloAperto);
     chk->click();

@@ -165,11 +165,13 @@ TEST(Impaginazione, ListaUtentiConCodiceInGrassettoESenzaLineaASinistra)
 
 TEST(Impaginazione, PaginaRifiutataDalDispositivo)
 {
+    CaricaMessaggi(LinguaTedesco);
     Registratore r;
     r.pagineRifiutateDa = 1;
     QString errore;
     EXPECT_EQ(DisponiListino(r, ListinoEventiOdierni, Righe(40), &errore), 0);
-    EXPECT_FALSE(errore.isEmpty());
+    EXPECT_EQ(errore, msgPrintingFailed);   // in the operator's language
+    CaricaMessaggi(LinguaItaliano);
 }
 
 } // namespace

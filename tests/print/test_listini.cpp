@@ -44,6 +44,11 @@ TEST(Listini, DivisioneIntestazioni)
         {"User First name", {"User", "First name"}},
         {"Tipo", {"Tipo", ""}},
         {"", {"", ""}},
+        // one word: after its hyphen; a blank still comes first
+        {"Benutzer-Nachname", {"Benutzer-", "Nachname"}},
+        {"Multi-Kanal Code", {"Multi-Kanal", "Code"}},
+        {"-Code", {"-Code", ""}},
+        {"Code-", {"Code-", ""}},
     };
     for (const auto &[testo, parti] : casi) {
         const auto [a, b] = DividiIntestazione(QString::fromUtf8(testo));
@@ -55,11 +60,11 @@ TEST(Listini, DivisioneIntestazioni)
 const DescrizioneListino *const Tutti[] = {&ListinoEventiOdierni, &ListinoRicercaEventi,
                                            &ListinoUltimiEventi, &ListinoUtenti};
 
-// French and German headers longer than their column are not cut (centre
-// rule), so only Italian and English are held to W here.
+// French headers longer than their column are not cut (centre rule), so
+// only Italian, English and German are held to W here.
 TEST(Listini, OgniRigaEOgniIntestazioneHaLaLarghezzaDelListino)
 {
-    for (int lingua = 1; lingua <= 2; ++lingua) {
+    for (int lingua : {LinguaItaliano, LinguaInglese, LinguaTedesco}) {
         CaricaMessaggi(lingua);
         for (const DescrizioneListino *d : Tutti) {
             const auto [uno, due] = RigheIntestazione(*d);

@@ -150,10 +150,12 @@ TEST(Pdf, ListaUtentiConLaRigaComposta)
 
 TEST(Pdf, DispositivoCheNonSiApre)
 {
+    CaricaMessaggi(LinguaFrancese);
     QPdfWriter w(QStringLiteral("/nonexistent-folder/x.pdf"));
     QString errore;
     EXPECT_FALSE(StampaListino(&w, ListinoEventiOdierni, Eventi(1), &errore));
-    EXPECT_FALSE(errore.isEmpty());
+    EXPECT_EQ(errore, msgPrintingFailed);   // in the operator's language
+    CaricaMessaggi(LinguaItaliano);
 }
 
 } // namespace

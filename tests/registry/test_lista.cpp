@@ -1,3 +1,4 @@
+#include "lang/messaggi.h"
 #include <gtest/gtest.h>
 #include "archive/file.h"
 #include "registry/lista.h"
@@ -302,13 +303,16 @@ TEST(Precodificati, CorsaDiCodiciConsecutivi)
 
 TEST(Precodificati, FuoriLimitiOSenzaCopiaDiLavoro)
 {
+    CaricaMessaggi(LinguaFrancese);
     RegistroTemp r;
     EsitoPrecodificati esito;
+    for (const auto &[primo, numero] : {std::pair<qint64, int>{251658230, 10}, {1, 0}, {1, 10000}}) {
+        QString errore;
+        EXPECT_FALSE(AggiungiPrecodificati(r.ctx, 1, primo, numero, esito, {}, &errore));
+        EXPECT_EQ(errore, msgMaximumNumberCodesExceeded.trimmed()) << primo;   // the operator's language
+    }
+    CaricaMessaggi(LinguaItaliano);
     QString errore;
-    EXPECT_FALSE(AggiungiPrecodificati(r.ctx, 1, 251658230, 10, esito, {}, &errore));
-    EXPECT_FALSE(AggiungiPrecodificati(r.ctx, 1, 1, 0, esito, {}, &errore));
-    EXPECT_FALSE(AggiungiPrecodificati(r.ctx, 1, 1, 10000, esito, {}, &errore));
-    errore.clear();
     EXPECT_FALSE(AggiungiPrecodificati(r.ctx, 1, 1, 5, esito, {}, &errore));   // no working copy
     EXPECT_FALSE(errore.isEmpty());
 }

@@ -14,6 +14,8 @@
 #include "support/simulatore.h"
 #include "util/orologio.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -89,6 +91,29 @@ TEST(InserimentoCodice, LimitiFiltroEDoppioni)
         EXPECT_EQ(Corrente(l, 2), "");
     }
     EXPECT_TRUE(l->Lista().Modificato);
+}
+
+TEST(InserimentoCodice, DopoOkIlCognomeDellaNuovaRigaHaIlFuoco)
+{
+    ProgrammaConUtenti p(QVector<Utente>{{"100", "TX", "Rossi"}, {"300", "TX", "Verdi"}});
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    QApplication::setActiveWindow(p.w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
+    frmInsCodice *f = Nuovo(p, l);
+    ASSERT_TRUE(f);
+    QTest::keyClicks(f->txtCodice, "200");
+    f->cmdOk->click();
+    ASSERT_FALSE(Aperta<frmInsCodice>(*p.w));
+    EXPECT_EQ(QApplication::focusWidget(), l->dbgrdDati);
+    EXPECT_EQ(l->dbgrdDati->currentIndex().column(), 2);
+    // what is typed next is the new user's surname, not a search
+    for (const char c : std::string("Neri"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    l->dbgrdDati->ConfermaModifica();
+    EXPECT_EQ(Corrente(l), "200");
+    EXPECT_EQ(Corrente(l, 2), "Neri");
+    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
 }
 
 TEST(InserimentoCodice, CatturaDelPrimoCodiceDopoLApertura)

@@ -2,11 +2,13 @@
 // searches, deletion, the close questions and the duplicate report.
 #include "supporto_lista.h"
 #include "support/programma/anteprima.h"
+#include "support/aspetto.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/ricezione.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
+#include "app/ui/griglie.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 using namespace ztr;
@@ -93,6 +97,106 @@ TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
     EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
     for (QAction *a : {p.w->mnuAttPass, p.w->mnuAttPassUte, p.w->mnuAttPassUty})
         EXPECT_TRUE(a->isEnabled());
+}
+
+// In every language each header fits its column, or the columns fill the
+// grid; a header that is cut shows whole in a tooltip.
+TEST(ListaUtenti, IntestazioniInteroInOgniLingua)
+{
+    for (int lingua = LinguaItaliano; lingua <= LinguaTedesco; ++lingua) {
+        SCOPED_TRACE(lingua);
+        ProgrammaConUtenti p(kUtenti, {QStringLiteral("LINGUA=%1").arg(lingua)});
+        frmLstUtenti *l = p.ApriLista();
+        ASSERT_TRUE(l);
+        QHeaderView *h = l->dbgrdDati->horizontalHeader();
+        const QString *chiavi[] = {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
+                                   &msgAdditionalInformation, &msgTruncatedCode};
+        int totale = 0;
+        bool tutte = true;
+        for (int c = 0; c < h->count(); ++c) {
+            totale += h->sectionSize(c);
+            for (const QString &t : InOgniLingua(chiavi[c]))
+                tutte = tutte && LarghezzaIntestazione(h, c, t) <= h->sectionSize(c);
+        }
+        EXPECT_TRUE(tutte || totale >= l->dbgrdDati->viewport()->width() - 30) << totale;
+
+        const QString testo = h->model()->headerData(4, Qt::Horizontal).toString();
+        const auto suggerimento = [h] {
+            const QPoint punto(h->sectionViewportPosition(4) + 3, h->height() / 2);
+            QHelpEvent e(QEvent::ToolTip, punto, h->viewport()->mapToGlobal(punto));
+            QApplication::sendEvent(h->viewport(), &e);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        h->resizeSection(4, LarghezzaIntestazione(h, 4, testo));
+        EXPECT_EQ(suggerimento(), QString());
+        h->resizeSection(4, 30);
+        EXPECT_EQ(suggerimento(), testo);
+        QToolTip::hideText();
+        CaricaMessaggi(LinguaInglese);
+    }
+}
+
+// The access letters of the list's buttons open one button each, in every
+// language, except where the message table itself gives two the same.
+TEST(ListaUtenti, LettereDAccessoSenzaDoppioniAggiunti)
+{
+    const QStringList dellaTabella[] = {
+        {"P: NUOVI &PRECODIFICATI | STAM&PA"},
+        {"D: &DELETE | &DOUBLES"},
+        {"P: IM&PRIMER | NOUVEAUX &PR\u00c9COD\u00c9S"},
+        {},
+    };
+    for (int lingua = LinguaItaliano; lingua <= LinguaTedesco; ++lingua) {
+        ProgrammaConUtenti p(kUtenti, {QStringLiteral("LINGUA=%1").arg(lingua)});
+        frmLstUtenti *l = p.ApriLista();
+        ASSERT_TRUE(l);
+        EXPECT_EQ(LettereDoppie(l), dellaTabella[lingua - 1]) << lingua;
+        CaricaMessaggi(LinguaInglese);
+    }
+}
+
+// A click on a header sorts the view; the list, its file and its exports
+// keep code order, and the row chosen in the sorted view is the one acted on.
+TEST(ListaUtenti, ClicSullIntestazioneOrdinaSoloLaVista)
+{
+    ProgrammaConUtenti p(kUtenti);
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    QHeaderView *h = l->dbgrdDati->horizontalHeader();
+    const auto clic = [h](int colonna) {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(colonna) + 4, h->height() / 2));
+    };
+    const auto colonna = [l](int c) {
+        QStringList r;
+        for (int i = 0; i < l->dbgrdDati->model()->rowCount(); ++i)
+            r << Cella(l, i, c);
+        return r;
+    };
+    EXPECT_EQ(colonna(0), QStringList({"100", "165535", "200", "265535"}));
+    clic(2);
+    EXPECT_EQ(colonna(2), QStringList({"", "Bianchi", "Rossi", "Verdi"}));
+    EXPECT_EQ(l->dbgrdDati->model()->headerData(0, Qt::Vertical).toInt(), 1);   // numbered as shown
+    clic(2);
+    EXPECT_EQ(colonna(2), QStringList({"Verdi", "Rossi", "Bianchi", ""}));
+    // The chosen row is the list's current user.
+    l->dbgrdDati->setCurrentIndex(l->dbgrdDati->model()->index(2, 3));
+    EXPECT_EQ(l->Lista().Corrente().Cognome, "Bianchi");
+    p.risposte.risposta = QMessageBox::Yes;
+    l->cmdElimina_Click();
+    EXPECT_EQ(p.Messaggi(), QStringList{msgDeleteUser + "Bianchi Anna ?"});
+    EXPECT_EQ(colonna(2), QStringList({"Verdi", "Rossi", ""}));
+    // Codes sort as numbers.
+    clic(0);
+    EXPECT_EQ(colonna(0), QStringList({"100", "165535", "265535"}));
+    const QString csv = p.dir.percorso("utenti.csv");
+    clic(3);
+    ASSERT_TRUE(l->Esporta(csv));
+    const QStringList righe = QString::fromUtf8(test::Contenuto(csv)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 4);
+    EXPECT_TRUE(righe[1].startsWith("100;") && righe[2].startsWith("165535;") && righe[3].startsWith("265535;"));
+    l->cmdSalva->click();
+    EXPECT_EQ(p.Registro(), QStringList({"100/TX", "165535/TX", "265535/TX"}));
 }
 
 TEST(ListaUtenti, RegistroVuotoRifiutaCiòCheNonPuòFare)

@@ -2,11 +2,15 @@
 
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "lang/messaggi.h"
 #include "support/cartella_temp.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -173,10 +177,14 @@ TEST_F(Editori, CopiaRimastaSostituitaAllApertura)
 
 TEST_F(Editori, ArchivioMancanteODanneggiato)
 {
+    CaricaMessaggi(LinguaTedesco);
     EditorFasce ed(ctx);
     ASSERT_TRUE(QFile::remove(archivio));
     EXPECT_FALSE(ed.Apri());
-    EXPECT_TRUE(ed.UltimoErrore().contains(archivio)) << ed.UltimoErrore().toStdString();
+    // The message in the operator's language, the file and the system's description.
+    EXPECT_TRUE(ed.UltimoErrore().startsWith(msgCannotReadFile.arg(archivio))) << ed.UltimoErrore().toStdString();
+    EXPECT_TRUE(ed.UltimoErrore().contains(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    CaricaMessaggi(LinguaItaliano);
     EXPECT_FALSE(QFile::exists(archivio));
 
     ASSERT_TRUE(ScriviFileAtomico(archivio, QByteArray(4096, 'x')));

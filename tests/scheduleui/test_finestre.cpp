@@ -158,8 +158,12 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
     p.Premi(f, "cmdElimina");
     EXPECT_EQ(p.Messaggi(), QStringList{msgEliminateCurrentTimeBand});
     EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(p.Controllo<QLineEdit>(f, "txtOraIn")->text(), "06:00");
     p.operatore.risposta = QMessageBox::Yes;
     p.Premi(f, "cmdElimina");
+    // The deleted band's times do not stay in the boxes.
+    EXPECT_EQ(p.Controllo<QLineEdit>(f, "txtOraIn")->text(), "");
+    EXPECT_EQ(p.Controllo<QLineEdit>(f, "txtOraFine")->text(), "");
     p.Premi(f, "cmdElimina");
     EXPECT_EQ(g->rowCount(), 0);
     EXPECT_FALSE(p.Controllo<QPushButton>(f, "cmdModifica")->isEnabled());
@@ -312,6 +316,8 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     p.Premi(f, "cmdElimina");
     EXPECT_EQ(p.Messaggi(), QStringList{msgEliminateCurrentHolidayInterval});
     EXPECT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(p.Controllo<QLineEdit>(f, "txtDalGiorno")->text(), "");
+    EXPECT_EQ(p.Controllo<QLineEdit>(f, "txtAlGiorno")->text(), "");
     p.Premi(f, "cmdOk");
     EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
     EXPECT_FALSE(p.w->FerieAperta);

@@ -1,6 +1,9 @@
 #include "aspetto.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QMap>
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -21,6 +24,30 @@ QStringList PulsantiStretti(QWidget *finestra)
         if (b->isVisibleTo(finestra) && b->width() < serve)
             r << QStringLiteral("%1 \"%2\" %3 < %4").arg(b->objectName(), testo).arg(b->width()).arg(serve);
     }
+    return r;
+}
+
+QStringList LettereDoppie(QWidget *finestra)
+{
+    QMap<QChar, QStringList> testi;
+    const auto nota = [&](const QString &t) {
+        const qsizetype i = t.indexOf(QLatin1Char('&'));
+        if (i >= 0 && i + 1 < t.size())
+            testi[t.at(i + 1).toUpper()] << t;
+    };
+    for (QAbstractButton *b : finestra->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(finestra))
+            nota(b->text());
+    for (QLabel *l : finestra->findChildren<QLabel *>())
+        if (l->buddy() && l->isVisibleTo(finestra))
+            nota(l->text());
+    QStringList r;
+    for (auto it = testi.cbegin(); it != testi.cend(); ++it)
+        if (it->size() > 1) {
+            QStringList t = *it;
+            t.sort();
+            r << QString(it.key()) + QStringLiteral(": ") + t.join(QStringLiteral(" | "));
+        }
     return r;
 }
 

@@ -15,6 +15,11 @@ namespace ztr::test {
 // 150 twips of room on each side; empty when every text has room.
 QStringList PulsantiStretti(QWidget *finestra);
 
+// Access letters that more than one control of the window has (buttons,
+// check and option boxes, labels with a buddy), each as "P: STAM&PA |
+// NUOVI &PRECODIFICATI"; empty when every letter opens one control.
+QStringList LettereDoppie(QWidget *finestra);
+
 // While it lives, notes the centre of each message box as it closes, and
 // whether the busy cursor was showing over it.
 class PosizioneMessaggi : public QObject {

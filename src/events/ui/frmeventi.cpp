@@ -1,6 +1,8 @@
 #include "events/ui/frmeventi.h"
 
 #include "app/globali.h"
+#include "app/ui/dialoghi.h"
+#include "app/ui/griglie.h"
 #include "app/ui/mdiform1.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
@@ -50,8 +52,7 @@ frmEventi::SceltaFile &Scelta()
 
 QString SceltaDiSistema(QWidget *genitore, const QString &filtri, QString *filtroScelto)
 {
-    return QFileDialog::getSaveFileName(genitore, QString(), QString(), filtri, filtroScelto,
-                                        QFileDialog::DontConfirmOverwrite);
+    return NomeDaSalvare(genitore, QString(), QString(), filtri, filtroScelto, false);
 }
 
 } // namespace
@@ -190,14 +191,20 @@ frmEventi::frmEventi(QWidget *genitore)
     dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
     dbgrdDati->setMinimumSize(Px(11000), Px(3600));
     dbgrdDati->horizontalHeader()->setStretchLastSection(true);
-    // Columns as wide as the listing's fields or their header, whichever is wider.
+    // The view sorts by a click on a header; printing and export keep the stored order.
+    OrdinaDalClic(dbgrdDati);
+    IntestazioniIntere(dbgrdDati);
+    // Columns as wide as the listing's fields, and as their header in every
+    // language where the grid has room.
     const QFontMetrics fm = dbgrdDati->fontMetrics();
-    for (int c = 0; c < ListinoRicercaEventi.colonne.size(); ++c) {
-        const Colonna &col = ListinoRicercaEventi.colonne[c];
-        dbgrdDati->setColumnWidth(c, std::max(fm.horizontalAdvance(col.IntestazioneGriglia()) + fm.averageCharWidth() * 3,
-                                              fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0')))
-                                                  + fm.averageCharWidth() * 3));
+    QVector<int> larghezze;
+    QVector<QStringList> intestazioni;
+    for (const Colonna &col : ListinoRicercaEventi.colonne) {
+        larghezze << fm.horizontalAdvance(QString(col.larghezza, QLatin1Char('0'))) + fm.averageCharWidth() * 3;
+        const QString *chiave = col.intestazioneGriglia ? col.intestazioneGriglia : col.intestazione;
+        intestazioni << (chiave ? InOgniLingua(chiave) : QStringList{col.IntestazioneGriglia()});
     }
+    LarghezzePerIntestazioni(dbgrdDati, larghezze, intestazioni);
 
     auto *alto = new QHBoxLayout();
     alto->addWidget(FrameRic, 1);
@@ -263,7 +270,8 @@ bool frmEventi::ApriCopiaAnagrafica()
     const QString copia = ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv"));
     QString e;
     if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi, &e)) {
-        dbAnaCon.ImpostaErrore(e.isEmpty() ? QStringLiteral("cannot copy the user archive to ") + copia : e);
+        dbAnaCon.ImpostaErrore(msgCannotCopyFile.arg(QDir::toNativeSeparators(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"))))
+                               + (e.isEmpty() ? QString() : QStringLiteral("\r\n") + e));
         return false;
     }
     if (!dbAnaCon.Apri(copia, ctx_.passwordArchivi)
@@ -607,6 +615,8 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
         Messaggio(errore, QMessageBox::NoIcon);
+    else
+        ConfermaFileScritto(percorso, this);
 }
 
 void frmEventi::cmdPresenze_Click()

@@ -79,8 +79,9 @@ void frmNumEvOd::cmdOk_Click()
         Messaggio(msgNumberEventsMustGreater, QMessageBox::Warning);
         return;
     }
-    if (!ScriviImpostazione(QStringLiteral("NUMEVOD"), QStringLiteral("NUMEVOD=") + QString::number(n))) {
-        Messaggio(QStringLiteral("cannot write ") + PercorsoImpostazioni(), QMessageBox::NoIcon);
+    QString errore;
+    if (!ScriviImpostazione(QStringLiteral("NUMEVOD"), QStringLiteral("NUMEVOD=") + QString::number(n), &errore)) {
+        Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
         return;
     }
     NumEventiOdierni = int16_t(n);

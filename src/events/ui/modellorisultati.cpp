@@ -7,7 +7,38 @@ namespace ztr {
 
 namespace {
 constexpr int RigheInMemoria = 2000;
+
+// The field a column sorts by: the day by its sortable form.
+const char *CampoOrdine(Campo c)
+{
+    switch (c) {
+    case Campo::Cognome: return "Cognome COLLATE NOCASE";
+    case Campo::Nome: return "Nome COLLATE NOCASE";
+    case Campo::Tipo: return "Tipo";
+    case Campo::Canale: return "Canale";
+    case Campo::AbCh: return "AbCh";
+    case Campo::Data: return "DataOrd";
+    case Campo::Ora: return "Ora";
+    case Campo::ZtrDis: return "ZtrDis";
+    default: return nullptr;
+    }
 }
+
+bool LeggiOrdine(Archivio &db, const QString &sql, std::vector<qint64> &righe, QString &errore)
+{
+    Recordset rs;
+    if (!rs.Apri(db, sql, Recordset::Snapshot)) {
+        errore = rs.UltimoErrore();
+        return false;
+    }
+    righe.clear();
+    righe.reserve(size_t(rs.NumeroRecord()));
+    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
+        righe.push_back(rs.Campo(0).toLongLong());
+    return true;
+}
+
+} // namespace
 
 ModelloRisultati::ModelloRisultati(QObject *genitore) : QAbstractTableModel(genitore) {}
 
@@ -20,17 +51,19 @@ bool ModelloRisultati::Carica(const QString &risultati, const QString &password)
     righe_.clear();
     cache_.clear();
     errore_.clear();
-    Recordset rs;
-    bool ok = db_.Apri(risultati, password) && rs.Apri(db_, sql::OrdineRisultati, Recordset::Snapshot);
-    if (ok) {
-        righe_.reserve(size_t(rs.NumeroRecord()));
-        for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
-            righe_.push_back(rs.Campo(0).toLongLong());
-    } else {
-        errore_ = db_.UltimoErrore().isEmpty() ? rs.UltimoErrore() : db_.UltimoErrore();
+    vista_.clear();
+    bool ok = db_.Apri(risultati, password);
+    if (!ok)
+        errore_ = db_.UltimoErrore();
+    ok = ok && LeggiOrdine(db_, QString::fromLatin1(sql::OrdineRisultati), righe_, errore_);
+    if (!ok) {
+        righe_.clear();
         db_.Chiudi();
     }
+    vista_ = righe_;
     endResetModel();
+    if (ok && colonna_ >= 0)
+        sort(colonna_, ordine_);
     return ok;
 }
 
@@ -39,15 +72,52 @@ void ModelloRisultati::Svuota()
     beginResetModel();
     db_.Chiudi();
     righe_.clear();
+    vista_.clear();
     cache_.clear();
     endResetModel();
+}
+
+void ModelloRisultati::sort(int colonna, Qt::SortOrder ordine)
+{
+    colonna_ = colonna;
+    ordine_ = ordine;
+    const char *campo = colonna >= 0 && colonna < columnCount()
+        ? CampoOrdine(ListinoRicercaEventi.colonne[colonna].campo) : nullptr;
+    std::vector<qint64> vista;
+    QString errore;
+    if (!db_.Aperto())
+        return;
+    if (!campo) {
+        vista = righe_;
+    } else {
+        // Rows of equal value keep the stored order (day, then time).
+        const QString sql = QStringLiteral("SELECT rowid FROM Eventi ORDER BY %1 %2, DataOrd, Ora")
+                                .arg(QLatin1String(campo), QLatin1String(ordine == Qt::AscendingOrder ? "ASC" : "DESC"));
+        if (!LeggiOrdine(db_, sql, vista, errore))
+            return;   // the view keeps its order
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    vista_ = std::move(vista);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 RigaEvento ModelloRisultati::Riga(int riga) const
 {
     if (riga < 0 || riga >= int(righe_.size()) || !db_.Aperto())
         return {};
-    auto it = cache_.constFind(riga);
+    return PerRowid(righe_[size_t(riga)]);
+}
+
+RigaEvento ModelloRisultati::RigaVista(int riga) const
+{
+    if (riga < 0 || riga >= int(vista_.size()) || !db_.Aperto())
+        return {};
+    return PerRowid(vista_[size_t(riga)]);
+}
+
+RigaEvento ModelloRisultati::PerRowid(qint64 rowid) const
+{
+    auto it = cache_.constFind(rowid);
     if (it != cache_.constEnd())
         return *it;
     if (cache_.size() > RigheInMemoria)
@@ -55,9 +125,9 @@ RigaEvento ModelloRisultati::Riga(int riga) const
     Recordset rs;
     RigaEvento r;
     if (rs.Apri(const_cast<Archivio &>(db_), sql::RisultatoPerRiga, Recordset::Snapshot,
-                {QString::number(righe_[size_t(riga)])}))
+                {QString::number(rowid)}))
         r = RigaEventoDa(rs);
-    cache_.insert(riga, r);
+    cache_.insert(rowid, r);
     return r;
 }
 
@@ -75,7 +145,7 @@ QVariant ModelloRisultati::data(const QModelIndex &indice, int ruolo) const
 {
     if (ruolo != Qt::DisplayRole || !indice.isValid() || indice.column() >= columnCount())
         return {};
-    return ValoreCampo(ListinoRicercaEventi.colonne[indice.column()].campo, Riga(indice.row()));
+    return ValoreCampo(ListinoRicercaEventi.colonne[indice.column()].campo, RigaVista(indice.row()));
 }
 
 QVariant ModelloRisultati::headerData(int sezione, Qt::Orientation o, int ruolo) const

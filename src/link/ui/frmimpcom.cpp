@@ -9,7 +9,9 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +35,14 @@ struct frmImpCom::Dati {
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdProva = nullptr;
     QTimer tmrLoad;
     bool pronta = false;
+    // Mappings made in the window, "COMn=" lines by number: stored by OK.
+    QMap<int, QString> associazioni;
+    // The device of COM number n as the window has it.
+    QString Dispositivo(int n) const
+    {
+        const auto it = associazioni.constFind(n);
+        return it == associazioni.constEnd() ? DispositivoCom(n) : it->mid(it->indexOf(QLatin1Char('=')) + 1);
+    }
 };
 
 frmImpCom::frmImpCom(QWidget *genitore)
@@ -205,7 +215,7 @@ void frmImpCom::cmdProva_Click()
     bool risponde = false;
     {
         CursoreOccupato occupato;
-        risponde = ProvaInterfaccia(DispositivoCom(i + 1));
+        risponde = ProvaInterfaccia(d_->Dispositivo(i + 1));
     }
     if (risponde)
         Messaggio(msgOkConnectionCarriedOut, QMessageBox::Information);
@@ -220,6 +230,17 @@ void frmImpCom::cmdOk_Click()
         Messaggio(msgChooseComPort, QMessageBox::Warning);
         return;
     }
+    for (auto it = d_->associazioni.cbegin(); it != d_->associazioni.cend(); ++it) {
+        QString errore;
+        if (!ScriviImpostazione(it->left(it->indexOf(QLatin1Char('='))), *it, &errore)) {
+            // The window stays open with its choices.
+            Messaggio(msgCannotWriteFile.arg(QDir::toNativeSeparators(PercorsoImpostazioni()))
+                          + QStringLiteral("\r\n") + errore,
+                      QMessageBox::Critical);
+            return;
+        }
+    }
+    d_->associazioni.clear();
     emit Chiudi(static_cast<int16_t>(i + 1), 1);
     ChiudiFinestra();
 }
@@ -232,12 +253,9 @@ bool frmImpCom::Associa(int com, const QString &dispositivo)
         Messaggio(msgChooseComPort, QMessageBox::Warning);
         return false;
     }
-    if (!ScriviImpostazione(riga.left(riga.indexOf(QLatin1Char('='))), riga)) {
-        Messaggio(msgCannotWriteFile.arg(PercorsoImpostazioni()), QMessageBox::Critical);
-        return false;
-    }
+    d_->associazioni.insert(com, riga);
     const int i = com - 1;
-    const QString d = DispositivoCom(com);
+    const QString d = d_->Dispositivo(com);
     d_->lblDispositivo[i]->setText(d);
     d_->lblDettagli[i]->setText(Dettagli(d, d_->rilevati));
     const bool disponibile = PortaDisponibile(d);
@@ -247,6 +265,7 @@ bool frmImpCom::Associa(int com, const QString &dispositivo)
         d_->gruppo->setExclusive(true);
     }
     d_->Com[i]->setEnabled(disponibile);
+    d_->lblDispositivo[i]->setEnabled(disponibile);
     return true;
 }
 

@@ -22,8 +22,9 @@ public:
     // The scan of the ports has run and the window takes input.
     bool Pronta() const;
     // Maps COM number com (1 to 8) to the device: the "COMn=" line of the
-    // settings, with the device's stable name when it has one; the row of
-    // that number shows it at once. False (and the operator told) on failure.
+    // settings, with the device's stable name when it has one, stored by OK
+    // (CANCEL drops it); the row of that number shows it at once. False (and
+    // the operator told) for a number or path that cannot be mapped.
     bool Associa(int com, const QString &dispositivo);
     void cmdAssocia_Click();
 

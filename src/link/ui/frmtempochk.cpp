@@ -43,7 +43,7 @@ frmTempochk::frmTempochk(QWidget *genitore)
     d_->txtMinuti->setObjectName(QStringLiteral("txtMinuti"));
     d_->lblCheck->setBuddy(d_->txtMinuti);
     d_->txtMinuti->setMaxLength(4);
-    d_->txtMinuti->setToolTip(QStringLiteral("Massimo 1440"));
+    d_->txtMinuti->setToolTip(msgMinutesMustBetween1);
     d_->txtMinuti->setMaximumWidth(Px(800));
     d_->lblMinuti = new QLabel(msgMinutes, this);
     d_->lblMinuti->setObjectName(QStringLiteral("lblMinuti"));

@@ -81,8 +81,9 @@ void frmImpStampa::cmdOk_Click()
     const int i = d_->cmbStampanti->currentIndex();
     if (i < 0)
         return;
-    if (!ScriviImpostazione(QStringLiteral("PRN"), QStringLiteral("PRN=") + QString::number(i))) {
-        Messaggio(QStringLiteral("cannot write ") + PercorsoImpostazioni(), QMessageBox::NoIcon);
+    QString errore;
+    if (!ScriviImpostazione(QStringLiteral("PRN"), QStringLiteral("PRN=") + QString::number(i), &errore)) {
+        Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
         return;
     }
     IndiceStampante = int16_t(i);

@@ -1,6 +1,7 @@
 #include "print/ui/stampa_ui.h"
 
 #include "app/globali.h"
+#include "app/ui/dialoghi.h"
 #include "app/ui/finestra.h"
 #include "archive/file.h"
 #include "lang/messaggi.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -43,8 +43,7 @@ bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const Descr
     QString errore;
     if (!printer.isValid() || !StampaListino(&printer, d, righe, &errore)
         || printer.printerState() == QPrinter::Error) {
-        Errore(errore.isEmpty() ? QStringLiteral("printer not available: ") + printer.printerName() : errore,
-               chiamante);
+        Errore(errore.isEmpty() ? msgPrinterNotAvailable.arg(printer.printerName()) : errore, chiamante);
         return false;
     }
     return true;
@@ -75,8 +74,8 @@ bool SalvaListinoPdf(QWidget *chiamante, const DescrizioneListino &d, const QVec
                      QString file)
 {
     if (file.isEmpty()) {
-        file = QFileDialog::getSaveFileName(chiamante, TogliAmpersand(msgPrintPreview),
-                                            d.titolo->toUpper() + QStringLiteral(".pdf"), msgPdfFiles);
+        file = NomeDaSalvare(chiamante, TogliAmpersand(msgPrintPreview),
+                             d.titolo->toUpper() + QStringLiteral(".pdf"), msgPdfFiles);
         if (file.isEmpty())
             return false;
         if (QFileInfo(file).suffix().isEmpty())
@@ -97,6 +96,7 @@ bool SalvaListinoPdf(QWidget *chiamante, const DescrizioneListino &d, const QVec
         Errore(errore, chiamante);
         return false;
     }
+    ConfermaFileScritto(file, chiamante);
     return true;
 }
 

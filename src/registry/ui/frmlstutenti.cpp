@@ -1,5 +1,7 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
+#include "app/ui/dialoghi.h"
+#include "app/ui/griglie.h"
 #include "archive/file.h"
 #include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
@@ -19,7 +21,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -221,11 +222,11 @@ void frmLstUtenti::RiempiCombo()
 void frmLstUtenti::MostraCorrente(int colonna)
 {
     const int riga = lista_->Posizione();
-    if (riga < 0 || !dbgrdDati->model())
+    if (riga < 0 || !vista_)
         return;
     if (colonna < 0)
         colonna = std::max(0, dbgrdDati->currentIndex().column());
-    const QModelIndex i = modello_->index(riga, colonna);
+    const QModelIndex i = vista_->mapFromSource(modello_->index(riga, colonna));
     dbgrdDati->setCurrentIndex(i);
     dbgrdDati->scrollTo(i);
 }
@@ -250,15 +251,25 @@ void frmLstUtenti::tmrLoad_Timer()
             cmdDoppioni->setEnabled(false);
         RiempiCombo();
     }
-    dbgrdDati->setModel(modello_);
-    const int larghezze[6] = {1300, 700, 2300, 2300, 2600, 1500};
-    for (int c = 0; c < 6; ++c)
-        dbgrdDati->setColumnWidth(c, Px(larghezze[c]));
+    // The view may be sorted by a click on a header; the list keeps code order.
+    vista_ = new OrdineVista(this);
+    vista_->setSourceModel(modello_);
+    dbgrdDati->setModel(vista_);
+    OrdinaDalClic(dbgrdDati);
+    IntestazioniIntere(dbgrdDati);
+    QVector<int> larghezze = {1300, 700, 2300, 2300, 2600, 1500};
+    for (int &l : larghezze)
+        l = Px(l);
+    QVector<QStringList> testi;
+    for (const QString *t : {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
+                             &msgAdditionalInformation, &msgTruncatedCode})
+        testi << InOgniLingua(t);
+    LarghezzePerIntestazioni(dbgrdDati, larghezze, testi);
     connect(dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i, const QModelIndex &) {
                 lblMessage->clear();
                 if (i.isValid())
-                    lista_->VaiA(i.row());
+                    lista_->VaiA(vista_->mapToSource(i).row());
             });
     MostraCorrente(0);
 }
@@ -355,7 +366,9 @@ void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tip
         Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
     modello_->Ricarica();
     RiempiCombo();
-    MostraCorrente(0);
+    // A new user's surname is what the operator types next.
+    MostraCorrente(CodiceMod == QLatin1String("-1") ? 2 : 0);
+    dbgrdDati->setFocus();
 }
 
 void frmLstUtenti::cmdPrecod_Click()
@@ -441,8 +454,7 @@ constexpr int ScartiElencati = 20;
 void frmLstUtenti::cmdImporta_Click()
 {
     dbgrdDati->ConfermaModifica();
-    const QString file = QFileDialog::getOpenFileName(this, TogliAmpersand(msgImportCsv), QString(),
-                                                      msgCsvFiles);
+    const QString file = NomeDaAprire(this, TogliAmpersand(msgImportCsv), msgCsvFiles);
     if (!file.isEmpty())
         Importa(file);
 }
@@ -450,8 +462,7 @@ void frmLstUtenti::cmdImporta_Click()
 void frmLstUtenti::cmdEsporta_Click()
 {
     dbgrdDati->ConfermaModifica();
-    QString file = QFileDialog::getSaveFileName(this, TogliAmpersand(msgExportCsv), QString(),
-                                                msgCsvFiles);
+    QString file = NomeDaSalvare(this, TogliAmpersand(msgExportCsv), QString(), msgCsvFiles);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())

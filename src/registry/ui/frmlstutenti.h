@@ -22,6 +22,7 @@ namespace ztr {
 class Collegamento;
 class GrigliaUtenti;
 class ModelloUtenti;
+class OrdineVista;
 class frmInsCodice;
 class frmAddCod;
 class frmRepDoppioni;
@@ -107,6 +108,7 @@ private:
     Collegamento *link_;
     std::unique_ptr<ListaUtenti> lista_;
     ModelloUtenti *modello_ = nullptr;
+    OrdineVista *vista_ = nullptr;   // the grid's order over modello_
     QString tipoModifica_;   // type of the row chosen for MODIFICA
     bool chiusuraPropria_ = false;
     bool occupata_ = false;   // a long run over the working copy is going on

@@ -1,5 +1,7 @@
 #include "registry/ui/frmrepdoppioni.h"
 #include "app/globali.h"
+#include "app/ui/dialoghi.h"
+#include "archive/file.h"
 #include "lang/messaggi.h"
 #include "registry/ui/centra.h"
 #include "print/stampanti.h"
@@ -9,7 +11,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QToolBar>
@@ -94,6 +98,27 @@ bool frmRepDoppioni::Stampa(QPagedPaintDevice &dispositivo) const
     return true;
 }
 
+bool frmRepDoppioni::SalvaPdf(const QString &file, QWidget *genitore)
+{
+    QByteArray pdf;
+    {
+        QBuffer b(&pdf);
+        b.open(QIODevice::WriteOnly);
+        QPdfWriter w(&b);
+        w.setTitle(TogliAmpersand(msgDoubleReport));
+        w.setCreator(QStringLiteral("Ztr"));
+        Stampa(w);
+    }
+    QString errore;
+    if (!ScriviFileAtomico(file, pdf, &errore)) {
+        Messaggio(msgCannotWriteFile.arg(QDir::toNativeSeparators(file)) + QStringLiteral("\r\n") + errore,
+                  QMessageBox::NoIcon, QMessageBox::Ok, genitore);
+        return false;
+    }
+    ConfermaFileScritto(file, genitore);
+    return true;
+}
+
 void frmRepDoppioni::cmdStampa_Click()
 {
     if (IndiceStampante == -1) {
@@ -106,8 +131,7 @@ void frmRepDoppioni::cmdStampa_Click()
         stampante.setPrinterName(StampanteCorrente);
     stampante.setDocName(TogliAmpersand(msgDoubleReport));
     if (!stampante.isValid() || !Stampa(stampante) || stampante.printerState() == QPrinter::Error)
-        Messaggio(QStringLiteral("printer not available: ") + stampante.printerName(),
-                  QMessageBox::NoIcon, QMessageBox::Ok, this);
+        Messaggio(msgPrinterNotAvailable.arg(stampante.printerName()), QMessageBox::NoIcon, QMessageBox::Ok, this);
 }
 
 void frmRepDoppioni::cmdAnteprima_Click()
@@ -124,13 +148,13 @@ void frmRepDoppioni::cmdAnteprima_Click()
         QAction *pdf = barra->addAction(QStringLiteral("PDF"));
         pdf->setObjectName(QStringLiteral("azionePdf"));
         connect(pdf, &QAction::triggered, &anteprima, [this, &anteprima] {
-            const QString file = QFileDialog::getSaveFileName(
-                &anteprima, TogliAmpersand(msgPrintPreview), QStringLiteral("RepDoppioni.pdf"), msgPdfFiles);
+            QString file = NomeDaSalvare(&anteprima, TogliAmpersand(msgPrintPreview),
+                                         QStringLiteral("RepDoppioni.pdf"), msgPdfFiles);
             if (file.isEmpty())
                 return;
-            QPdfWriter pdf(file);
-            if (!Stampa(pdf))
-                Messaggio(file, QMessageBox::NoIcon, QMessageBox::Ok, &anteprima);
+            if (QFileInfo(file).suffix().isEmpty())
+                file += QStringLiteral(".pdf");
+            SalvaPdf(file, &anteprima);
         });
     }
     anteprima.exec();

@@ -29,6 +29,9 @@ public:
     QString TestoDaStampare() const;
     // Prints that text in the report's font on any paged device.
     bool Stampa(QPagedPaintDevice &dispositivo) const;
+    // The report as a PDF file, written whole or not at all; the operator
+    // is told the outcome (over genitore).
+    bool SalvaPdf(const QString &file, QWidget *genitore);
 
 signals:
     void Chiudi();

@@ -156,8 +156,13 @@ void FinestraOrario::cmdElimina_Click()
     if (Messaggio(testi_.elimina, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (!editor_->Elimina(riga))
+    if (!editor_->Elimina(riga)) {
         Messaggio(editor_->UltimoErrore(), QMessageBox::Critical);
+    } else {
+        // The deleted row's values are gone from the boxes too.
+        txt1_->clear();
+        txt2_->clear();
+    }
     Aggiorna(std::min(riga, editor_->NumeroRecord() - 1));
     if (editor_->NumeroRecord() == 0)
         cmdModifica_->setEnabled(false);
