@@ -33,6 +33,30 @@ QString Errore(const QString &dettaglio)
     return msgMissingDamagedFileReinstall + QStringLiteral("\r\n\r\n") + dettaglio;
 }
 
+// The archive password tried on the templates and the registry before any
+// day archive is opened: with a wrong one (a lost "Chiave.stp" made again)
+// every archive would read as damaged and the days would be set aside.
+QString ProvaPassword(const QString &archivi)
+{
+    QStringList file;
+    for (const QString &m : NomiModelli())
+        file << archivi + QLatin1Char('/') + m;
+    if (const QString registro = archivi + QStringLiteral("/Anagrafico.orv"); EsisteFile(registro))
+        file << registro;
+    QString illeggibile;
+    int aperti = 0;
+    for (const QString &f : file) {
+        Archivio db;
+        if (db.Apri(f, PasswordArchivi))
+            ++aperti;
+        else if (illeggibile.isEmpty())
+            illeggibile = f + QStringLiteral(": ") + db.UltimoErrore();
+    }
+    if (aperti == 0)
+        return msgCorruptFilePassword + QStringLiteral("\r\n\r\n") + archivi + QStringLiteral("/Chiave.stp");
+    return illeggibile.isEmpty() ? QString() : Errore(illeggibile);
+}
+
 QString Preparazione()
 {
     // Until the settings are read, messages speak the system's language.
@@ -46,6 +70,8 @@ QString Preparazione()
     PasswordArchivi = LeggiPasswordArchivi(archivi);
     if (PasswordArchivi.isEmpty())
         return Errore(archivi + QStringLiteral("/Chiave.stp"));
+    if (const QString e = ProvaPassword(archivi); !e.isEmpty())
+        return e;
 
     const QString backup = Percorso(QStringLiteral("Archivi/Backup"));
     if (!EsisteCartella(backup))

@@ -3,6 +3,7 @@
 #include "app/globali.h"
 #include "app/impostazioni.h"
 #include "app/istanza.h"
+#include "app/segnali.h"
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/vassoio.h"
@@ -63,6 +64,9 @@ int main(int argc, char **argv)
     QObject::connect(&istanza, &ztr::IstanzaUnica::MostraRichiesta, &finestra, [&] { ztr::PortaInPrimoPiano(&finestra); });
     // --vassoio (the start at login): the window goes to the tray once started.
     finestra.AvviaNelVassoio(args.contains(QStringLiteral("--vassoio")));
+    // SIGTERM, SIGINT, SIGHUP: the program's own end, without questions.
+    ztr::FineDaSegnale fine;
+    QObject::connect(&fine, &ztr::FineDaSegnale::Richiesta, &finestra, &ztr::MDIForm1::TerminaDaSegnale);
     if (!finestra.Carica())
         return 1;
     // --eventi-odierni (the demo): today's events open once start-up is over

@@ -71,6 +71,43 @@ QString ErroreSqlite(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
 }
 
+// The salt at the head of the file, read through the connection's own file
+// handle: opening and closing the file by other means would drop every lock
+// this process holds on it. A file too short to hold one gives an empty salt.
+bool LeggiSale(sqlite3 *db, QByteArray *sale, QString *errore)
+{
+    sqlite3_file *f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods) {
+        *errore = QStringLiteral("cannot read the archive's header");
+        return false;
+    }
+    sale->resize(LunghezzaSale);
+    const int rc = f->pMethods->xRead(f, sale->data(), LunghezzaSale, 0);
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        sale->clear();
+        return true;
+    }
+    if (rc != SQLITE_OK) {
+        *errore = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    return true;
+}
+
+// The salt of an archive file, read through a connection of its own.
+QByteArray SaleDi(const QString &percorso)
+{
+    PreparaLibreria();
+    sqlite3 *db = nullptr;
+    QByteArray sale;
+    QString errore;
+    if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || !LeggiSale(db, &sale, &errore))
+        sale.clear();
+    sqlite3_close_v2(db);
+    return sale;
+}
+
 struct Istruzione {
     sqlite3_stmt *st = nullptr;
     ~Istruzione() { sqlite3_finalize(st); }
@@ -113,14 +150,8 @@ Archivio::~Archivio()
 bool Archivio::Chiave(const QString &password, bool nuovo, const QByteArray &saleNuovo)
 {
     QByteArray sale = saleNuovo;
-    if (!nuovo) {
-        QFile f(percorso_);
-        if (!f.open(QIODevice::ReadOnly)) {
-            errore_ = f.errorString();
-            return false;
-        }
-        sale = f.read(LunghezzaSale);
-    }
+    if (!nuovo && !LeggiSale(db_, &sale, &errore_))
+        return false;
     if (sale.size() != LunghezzaSale) {
         errore_ = QStringLiteral("file is encrypted or is not a database");
         danneggiato_ = !nuovo;
@@ -281,6 +312,7 @@ bool Inserimento::Esegui(const QStringList &valori)
         errore_ = QStringLiteral("wrong number of values");
         return false;
     }
+    danneggiato_ = false;
     if (const QString e = test::Guasto(test::Operazione::Inserisci, db_->Percorso()); !e.isEmpty()) {
         errore_ = e;
         return false;
@@ -292,6 +324,7 @@ bool Inserimento::Esegui(const QStringList &valori)
     sqlite3_clear_bindings(st_);
     if (rc != SQLITE_DONE) {
         errore_ = ErroreSqlite(db_->Connessione());
+        danneggiato_ = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
         return false;
     }
     ultima_ = sqlite3_last_insert_rowid(db_->Connessione());
@@ -752,8 +785,8 @@ bool CreaModelli(const QString &cartellaArchivi, const QString &password, QStrin
     // all of them keep sharing it, or a new one.
     QByteArray sale;
     for (const QString &n : NomiModelli()) {
-        QFile f(cartellaArchivi + QLatin1Char('/') + n);
-        if (f.open(QIODevice::ReadOnly) && (sale = f.read(LunghezzaSale)).size() == LunghezzaSale)
+        const QString percorso = cartellaArchivi + QLatin1Char('/') + n;
+        if (EsisteFile(percorso) && (sale = SaleDi(percorso)).size() == LunghezzaSale)
             break;
         sale.clear();
     }

@@ -93,10 +93,13 @@ public:
     // Number the archive gave to the last record stored (its rowid).
     qint64 UltimaRiga() const { return ultima_; }
     QString UltimoErrore() const { return errore_; }
+    // The last failure came from a damaged archive (a page that cannot be read).
+    bool Danneggiato() const { return danneggiato_; }
 
 private:
     Archivio *db_ = nullptr;
     sqlite3_stmt *st_ = nullptr;
+    bool danneggiato_ = false;
     qint64 ultima_ = 0;
     QString errore_;
 };

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,6 +89,61 @@ bool Sostituisci(const QString &destinazione, const std::function<bool(QFile &)>
     SincronizzaCartella(info.absolutePath());
     return true;
 }
+// An archive file read byte for byte through a connection's own file handle,
+// under a shared lock so that no writer changes it meanwhile. Opening and
+// closing it by other means would drop every lock this process holds on it
+// (POSIX advisory locks belong to the process and the file, not to the
+// descriptor); SQLite's own handles keep them.
+class LetturaArchivio {
+public:
+    ~LetturaArchivio()
+    {
+        if (bloccato_)
+            f_->pMethods->xUnlock(f_, SQLITE_LOCK_NONE);
+        sqlite3_close_v2(db_);
+    }
+    bool Apri(const QString &percorso)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_, SQLITE_OPEN_READONLY, nullptr)
+                != SQLITE_OK
+            || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &f_) != SQLITE_OK || !f_
+            || !f_->pMethods) {
+            errore = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("cannot open");
+            return false;
+        }
+        int rc;
+        for (int i = 0; (rc = f_->pMethods->xLock(f_, SQLITE_LOCK_SHARED)) == SQLITE_BUSY && i < 100; ++i)
+            sqlite3_sleep(50);
+        if (rc != SQLITE_OK || f_->pMethods->xFileSize(f_, &dimensione_) != SQLITE_OK) {
+            errore = QString::fromUtf8(sqlite3_errstr(rc == SQLITE_OK ? SQLITE_IOERR : rc));
+            return false;
+        }
+        bloccato_ = true;
+        return true;
+    }
+    // Up to n bytes; 0 at the end, -1 on a failure.
+    qint64 Leggi(char *dati, qint64 n)
+    {
+        n = std::min(n, dimensione_ - posizione_);
+        if (n <= 0)
+            return 0;
+        const int rc = f_->pMethods->xRead(f_, dati, int(n), posizione_);
+        if (rc != SQLITE_OK) {
+            errore = QString::fromUtf8(sqlite3_errstr(rc));
+            return -1;
+        }
+        posizione_ += n;
+        return n;
+    }
+    QString errore;
+
+private:
+    sqlite3 *db_ = nullptr;
+    sqlite3_file *f_ = nullptr;
+    sqlite3_int64 dimensione_ = 0, posizione_ = 0;
+    bool bloccato_ = false;
+};
+
 } // namespace
 
 bool EsisteFile(const QString &percorso)
@@ -147,15 +206,15 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *er
         for (const char *coda : Compagni)
             QFile::remove(destinazione + QLatin1String(coda));
     }
-    QFile in(sorgente);
-    if (!in.open(QIODevice::ReadOnly)) {
-        Errore(errore, sorgente + QStringLiteral(": ") + in.errorString());
+    LetturaArchivio in;
+    if (!in.Apri(sorgente)) {
+        Errore(errore, sorgente + QStringLiteral(": ") + in.errore);
         return false;
     }
-    return Sostituisci(destinazione, [&](QFile &out) {
+    const bool ok = Sostituisci(destinazione, [&](QFile &out) {
         char blocco[65536];
         for (;;) {
-            const qint64 n = in.read(blocco, sizeof blocco);
+            const qint64 n = in.Leggi(blocco, sizeof blocco);
             if (n < 0)
                 return false;
             if (n == 0)
@@ -164,6 +223,9 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *er
                 return false;
         }
     }, errore);
+    if (!ok && !in.errore.isEmpty())
+        Errore(errore, sorgente + QStringLiteral(": ") + in.errore);
+    return ok;
 }
 
 bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto, QString *errore)
@@ -175,6 +237,10 @@ bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto,
 
 bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore)
 {
+    if (const QString e = test::Guasto(test::Operazione::Accoda, percorso); !e.isEmpty()) {
+        Errore(errore, percorso + QStringLiteral(": ") + e);
+        return false;
+    }
     QFile f(percorso);
     const bool nuovo = !f.exists();
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -41,9 +41,10 @@ namespace test {
 void ImpostaPrimaDelRinomina(std::function<bool(const QString &temporaneo)> f);
 
 // Failures of the archive layer on demand: the function is asked before
-// every archive open, archive insert and file creation (copy) and returns
-// the error text of the failure to simulate, or an empty text to go on.
-enum class Operazione { Apri, Inserisci, Crea };
+// every archive open, archive insert, file creation (copy) and append to a
+// file, and returns the error text of the failure to simulate, or an empty
+// text to go on.
+enum class Operazione { Apri, Inserisci, Crea, Accoda };
 void ImpostaGuasto(std::function<QString(Operazione, const QString &percorso)> f);
 // The simulated failure for that operation, empty when none.
 QString Guasto(Operazione op, const QString &percorso);

@@ -25,7 +25,26 @@ void Errore(QString *errore, const QString &testo)
         *errore = testo;
 }
 
-// Opens and reads through the events table; false with the reason.
+// Every page of the archive checked: a count could be answered from an
+// index alone and pass over a damaged table.
+bool Integro(Archivio &db, bool *danneggiato)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db.Connessione(), sql::ControlloRapido, -1, &st, nullptr);
+    QString primo;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        primo = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    const QString errore = QString::fromUtf8(sqlite3_errmsg(db.Connessione()));
+    sqlite3_finalize(st);
+    if (rc == SQLITE_ROW && primo == QLatin1String("ok"))
+        return true;
+    const int codice = rc & 0xff;
+    *danneggiato = rc == SQLITE_ROW || codice == SQLITE_CORRUPT || codice == SQLITE_NOTADB;
+    db.ImpostaErrore(rc == SQLITE_ROW ? primo : errore);
+    return false;
+}
+
+// Opens and checks the whole archive; false with the reason.
 bool ApriEVerifica(const Contesto &ctx, const QString &file, Archivio &db, bool *danneggiato)
 {
     *danneggiato = false;
@@ -33,12 +52,24 @@ bool ApriEVerifica(const Contesto &ctx, const QString &file, Archivio &db, bool 
         *danneggiato = db.Danneggiato();
         return false;
     }
-    if (!db.Esegui(QString::fromLatin1(sql::ContaEventi))) {
-        *danneggiato = db.Danneggiato();
+    if (!Integro(db, danneggiato) || !db.Esegui(QString::fromLatin1(sql::ContaEventi))) {
+        *danneggiato = *danneggiato || db.Danneggiato();
+        const QString e = db.UltimoErrore();
         db.Chiudi();
+        db.ImpostaErrore(e);
         return false;
     }
     return true;
+}
+
+bool InModoWal(Archivio &db)
+{
+    sqlite3_stmt *st = nullptr;
+    bool wal = sqlite3_prepare_v2(db.Connessione(), sql::ModoRegistro, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW
+        && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
 }
 
 // A free name beside the file for its damaged copy.
@@ -100,9 +131,25 @@ bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QStrin
 
 bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore)
 {
-    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Lettura))
+    // A reader alone cannot remove a write-ahead log and its index when it
+    // leaves: an archive in WAL mode is read on a connection that can, so
+    // that a past day is left with nothing beside it (what a log left by a
+    // crash held is then in the file).
+    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Lettura)
+        && !InModoWal(db))
         return true;
     return ApriGiorno(ctx, giorno, db, errore);
+}
+
+bool AccantonaGiorno(const Contesto &ctx, const QString &giorno, QString *accantonato, QString *errore)
+{
+    const QString file = PercorsoGiorno(ctx, giorno);
+    const QString altrove = NomeAccantonato(file);
+    if (!RinominaFile(file, altrove, errore))
+        return false;
+    if (accantonato)
+        *accantonato = altrove;
+    return true;
 }
 
 void LasciaGiorno(Archivio &db)
@@ -135,11 +182,8 @@ bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
         return false;
     }
     // Damaged: kept aside for recovery, a fresh one from the template.
-    const QString altrove = NomeAccantonato(file);
-    if (!RinominaFile(file, altrove, errore))
+    if (!AccantonaGiorno(ctx, giorno, accantonato, errore))
         return false;
-    if (accantonato)
-        *accantonato = altrove;
     if (!CopiaFile(modello, file, errore))
         return false;
     if (!ApriEVerifica(ctx, file, db, &danneggiato)) {

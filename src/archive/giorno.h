@@ -27,12 +27,16 @@ QStringList GiorniArchiviati(const Contesto &ctx, const QString &primo, const QS
 
 // Opens the day archive of giorno, creating it from "Archivi/Eventiorg.orv"
 // when missing. A file that is there but is not a readable day archive
-// (damaged) is renamed aside intact, never overwritten or deleted, and a
+// (damaged: a page of it fails the check) is renamed aside intact, never overwritten or deleted, and a
 // fresh archive takes its place; accantonato then holds the damaged file's
 // new path (empty otherwise). The archive is put in WAL mode for adding
 // (one sync per commit); where that fails it stays as it is, still correct.
 bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
                      QString *accantonato = nullptr, QString *errore = nullptr);
+// Renames the day archive of giorno aside intact (never deleted), with its
+// log; accantonato holds its new path. Its connections must be closed.
+bool AccantonaGiorno(const Contesto &ctx, const QString &giorno, QString *accantonato = nullptr,
+                     QString *errore = nullptr);
 // Closes a day archive that reception adds to: its log is brought into the
 // file and the archive goes back to a rollback journal, so that a reader
 // opens it without setting up a log. A switch that fails (another connection

@@ -56,6 +56,15 @@ inline constexpr char UltimiEventi[] = "SELECT * FROM Eventi ORDER BY Data DESC,
 inline constexpr char AggiungiEvento[] =
     "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 
+// A waiting event stored under the ProgEv announced for it in the recovery
+// file, the next free ProgEv, and the event under a ProgEv.
+inline constexpr char AggiungiEventoNumerato[] =
+    "INSERT INTO Eventi (ProgEv, Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+inline constexpr char ProssimoProgEv[] = "SELECT COALESCE(MAX(ProgEv), 0) + 1 FROM Eventi";
+inline constexpr char EventoPerProgEv[] =
+    "SELECT Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd FROM Eventi WHERE ProgEv = ?";
+
 // The engine itself.
 inline constexpr char ProvaLettura[] = "SELECT count(*) FROM sqlite_master";
 inline constexpr char SincroniaPiena[] = "PRAGMA synchronous=FULL";
@@ -66,5 +75,8 @@ inline constexpr char RegistroWal[] = "PRAGMA journal_mode=WAL";
 inline constexpr char RegistroDelete[] = "PRAGMA journal_mode=DELETE";
 inline constexpr char SvuotaRegistro[] = "PRAGMA wal_checkpoint(TRUNCATE)";
 inline constexpr char ControlloIntegrita[] = "PRAGMA integrity_check";
+// Every page of every table and index read and checked ("ok" when sound);
+// cheap on a day archive.
+inline constexpr char ControlloRapido[] = "PRAGMA quick_check";
 
 } // namespace ztr::sql

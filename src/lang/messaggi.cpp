@@ -274,6 +274,8 @@ QString msgCannotCreateFolder;
 QString msgCannotCopyFile;
 QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
+QString msgEventsRecovered;
+QString msgEventsWouldBeLost;
 // The desktop: tray, notifications, start at login, one program per folder.
 QString msgShowWindow;
 QString msgStartAtLogin;

@@ -309,6 +309,11 @@ extern QString msgCannotCreateFolder;
 extern QString msgCannotCopyFile;
 extern QString msgPrinterNotAvailable;
 extern QString msgPrintingFailed;
+// Waiting events at the end and at the next start.
+// %1 events stored from the recovery file, %2 where that file is kept now.
+extern QString msgEventsRecovered;
+// %1 events, %2 the archives they were to go to, %3 the recovery file.
+extern QString msgEventsWouldBeLost;
 
 // The desktop: tray, notifications, start at login, one program per folder.
 extern QString msgShowWindow;

@@ -107,12 +107,15 @@ bool Ricezione::ApriArchivioGiorno()
 
 Ricezione::~Ricezione()
 {
+    // What still waits is written where the next start finds it.
+    Annota();
     ChiudiArchivioGiorno();
 }
 
 void Ricezione::ChiudiArchivioGiorno()
 {
     aggiuntaEvento.Chiudi();
+    aggiuntaNumerata_.Chiudi();
     LasciaGiorno(dbEventi);
 }
 
@@ -162,65 +165,11 @@ bool Ricezione::RegistraEvento(const QString &riga)
     if (!UtenteRegistrato(e.codice))
         return false;
     // Waiting events go first, so that the order is kept.
-    if (!Riprova() || !Memorizza(ev)) {
+    Sospeso s{ev};
+    if (!Riprova() || !Memorizza(s)) {
         Sospendi(ev);
         return false;
     }
-    Ripristinata();
-    return true;
-}
-
-bool Ricezione::Memorizza(const EventoDaRegistrare &e)
-{
-    // An event belongs to the archive of its own date, also in the seconds
-    // after midnight before the periodic refresh notices the new day.
-    if (!GiornoAperto(e.data) && !ApriGiorno(e.data))
-        return false;
-    if (!aggiuntaEvento.Esegui({e.codice, e.data, e.ora, e.tipo, e.canale, e.abCh, e.ztrDis, e.dataOrd})) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
-        return false;
-    }
-    return true;
-}
-
-QString Ricezione::PercorsoRecupero() const
-{
-    return ctx_.Percorso(QStringLiteral("Archivi/EventiNonRegistrati.txt"));
-}
-
-void Ricezione::Sospendi(const EventoDaRegistrare &e)
-{
-    sospesi_.push_back(e);
-    // Past the bound the oldest go to the recovery file; if that cannot be
-    // written either they stay in memory.
-    while (int(sospesi_.size()) > limiteSospesi_) {
-        const EventoDaRegistrare &v = sospesi_.front();
-        QByteArray riga;
-        if (!EsisteFile(PercorsoRecupero()))
-            riga = "Codice;Data;Ora;Tipo;Canale;AbCh;ZtrDis;DataOrd\r\n";
-        riga += QStringList{v.codice, v.data, v.ora, v.tipo, v.canale, v.abCh, v.ztrDis, v.dataOrd}
-                    .join(QLatin1Char(';')).toUtf8() + "\r\n";
-        if (!AccodaFile(PercorsoRecupero(), riga))
-            break;
-        sospesi_.pop_front();
-        ++nelRecupero_;
-    }
-    Guasta();
-    if (SospesiCambiati)
-        SospesiCambiati(Sospesi());
-}
-
-bool Ricezione::Riprova()
-{
-    if (sospesi_.empty())
-        return true;
-    const int prima = Sospesi();
-    while (!sospesi_.empty() && Memorizza(sospesi_.front()))
-        sospesi_.pop_front();
-    if (Sospesi() != prima && SospesiCambiati)
-        SospesiCambiati(Sospesi());
-    if (!sospesi_.empty())
-        return false;
     Ripristinata();
     return true;
 }

@@ -5,9 +5,12 @@
 //
 // An event that cannot be stored is never dropped: it waits, in order and
 // with the date and time of its reception, and is stored as soon as storing
-// works again (tried at every line and every Riprova). Past LimiteSospesi
-// waiting events the oldest go to the plain recovery file beside the
-// archives.
+// works again (tried at every line and every Riprova). Every waiting event
+// is also written at once to the recovery file beside the archives (see
+// recupero.h), whenever that file can be written, so that a crash loses
+// none; the file is read back at the next start. Past LimiteSospesi waiting
+// events the oldest that are in the file leave memory and are read back
+// from it when storing works again.
 #include "archive/archivio.h"
 #include "archive/contesto.h"
 
@@ -83,11 +86,24 @@ public:
     void ImpostaLimiteSospesi(int limite) { limiteSospesi_ = limite; }
     // Stores the waiting events, oldest first; true when none is left.
     bool Riprova();
-    int Sospesi() const { return int(sospesi_.size()); }
-    // Events written to the recovery file since the program started.
-    int NelRecupero() const { return nelRecupero_; }
-    // "Archivi/EventiNonRegistrati.txt": one line per event, fields separated by ";".
+    // Events waiting, in memory or in the recovery file only.
+    int Sospesi() const { return int(sospesi_.size() + fuori_.size()); }
+    int InMemoria() const { return int(sospesi_.size()); }
+    // Waiting events that the recovery file holds.
+    int NelRecupero() const;
+    // "Archivi/EventiNonRegistrati.txt" (see recupero.h).
     QString PercorsoRecupero() const;
+    // At start, before any line: the events of a recovery file left by an
+    // earlier run are stored in the archives of their days, in order, each
+    // once; those that cannot be stored yet wait. Once none waits the file
+    // is renamed aside (accantonato: its new path). The number stored.
+    int Recupera(QString *accantonato = nullptr);
+    // At the end: one more try to store what waits, then what is left goes
+    // to the recovery file. The waiting events that no file holds, as lines
+    // of the recovery file (empty: nothing would be lost).
+    QStringList UltimoTentativo();
+    // The archives that the waiting events held in memory only were to go to.
+    QStringList DestinazioniNonSalvate() const;
     // Storing fails (an outage): told once, until storing works again.
     bool InGuasto() const { return guasto_; }
 
@@ -111,14 +127,39 @@ private:
     static QString Oggi();   // DD-MM-YYYY
     bool GiornoAperto(const QString &giorno) const;
     bool ApriGiorno(const QString &giorno);
-    bool Memorizza(const EventoDaRegistrare &e);
+    // A waiting event; riga: its number in the recovery file (0: not in
+    // it), segno: the ProgEv last announced for it there (0: none).
+    struct Sospeso {
+        EventoDaRegistrare e;
+        int riga = 0;
+        qint64 segno = 0;
+    };
+    bool Memorizza(Sospeso &s);
+    bool Prova(Sospeso &s);
+    bool Inserisci(Inserimento &ins, const QStringList &valori);
+    bool GiaRegistrato(const Sospeso &s);
     void Sospendi(const EventoDaRegistrare &e);
+    // Writes the waiting events that the recovery file lacks, in order.
+    void Annota();
+    bool Accoda(const QByteArray &righe);
+    void ControllaRecupero();
+    void RiprendiRecupero(bool esiste);
+    void Riduci();
+    bool Rileggi();
+    void AccantonaRecupero(QString *accantonato);
     void Guasta();
     void Ripristinata();
     Contesto ctx_;
-    std::deque<EventoDaRegistrare> sospesi_;
+    std::deque<Sospeso> sospesi_;
+    // Numbers of the waiting events that only the recovery file holds; they
+    // come before every one in memory.
+    std::deque<int> fuori_;
+    int righeRecupero_ = 0;          // events in the recovery file
+    qint64 dimensioneRecupero_ = -1; // its size as last written (-1: not ours yet)
+    Inserimento aggiuntaNumerata_;   // an event under the ProgEv announced for it
+    int inseriti_ = 0;               // events stored since the start
+    bool danneggiato_ = false;       // the last insert found the archive damaged
     int limiteSospesi_ = LimiteSospesiPredefinito;
-    int nelRecupero_ = 0;
     bool guasto_ = false;
     QString errore_;
     QString buffer_;

@@ -14,10 +14,12 @@
 #include "util/orologio.h"
 #include "link/ui/frmutility.h"
 #include "support/programma/principale.h"
+#include "support/archivi_prova.h"
 #include "support/messaggi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -106,6 +108,43 @@ TEST(Avvio, CosaMancaONonENumeroFermaSenzaToccareGliArchivi)
     QString errore;
     EXPECT_FALSE(PreparaAvvio(&errore));
     EXPECT_TRUE(errore.contains(senzaArchivi.percorso("Archivi")));
+}
+
+// A password that opens no template nor the registry (a lost "Chiave.stp"
+// made again) stops the start before any day archive is judged; a damaged
+// template alone is named.
+TEST(Avvio, PasswordErrataFermaSenzaToccareIGiorni)
+{
+    const struct {
+        const char *nome;
+        bool altraPassword;
+        const char *danneggiato;
+        QString attesoInizio, attesoNomina;
+    } casi[] = {
+        {"another password", true, nullptr, msgCorruptFilePassword, "Chiave.stp"},
+        {"one template damaged", false, "Archivi/Eventiorg.orv", msgMissingDamagedFileReinstall, "Eventiorg.orv"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        test::CartellaProgramma dir;
+        dir.impostazioni(Normali);
+        ASSERT_TRUE(PreparaAvvio());
+        CaricaMessaggi(2);
+        const QString giorno = ScambiaGiornoMese(DataDiSistema());
+        ASSERT_NO_FATAL_FAILURE(test::CreaGiorno(dir.percorso(), dir.password(), giorno, {{"1", "10:00:00"}}));
+        const QString file = PercorsoGiorno(dir.contesto(), giorno);
+        const QByteArray prima = Contenuto(file);
+        if (c.altraPassword)
+            ASSERT_TRUE(ScriviFileAtomico(dir.percorso("Archivi/Chiave.stp"), "Abcdefghijkm\r\n"));
+        if (c.danneggiato)
+            ASSERT_TRUE(ScriviFileAtomico(dir.percorso(c.danneggiato), "not an archive"));
+        QString errore;
+        EXPECT_FALSE(PreparaAvvio(&errore));
+        EXPECT_TRUE(errore.startsWith(c.attesoInizio)) << errore.toStdString();
+        EXPECT_TRUE(errore.contains(c.attesoNomina)) << errore.toStdString();
+        EXPECT_EQ(Contenuto(file), prima);
+        EXPECT_EQ(QDir(dir.percorso("Archivi")).entryList({"Eventi_*"}), QStringList{QFileInfo(file).fileName()});
+    }
 }
 
 class FinestraPrincipale : public ::testing::Test {
@@ -197,6 +236,33 @@ TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
     EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Ferie.orv")).size(), 1);
     w->tmrRefresh_Timer();
     EXPECT_FALSE(w->ConOrv().RTS());
+}
+
+// The events a killed run left in the recovery file are stored at the load,
+// before reception starts, and the operator is told how many.
+TEST_F(FinestraPrincipale, EventiDelFileDiRecuperoRegistratiAllAvvioEDetti)
+{
+    Avvia();
+    const QString recupero = dir.percorso("Archivi/EventiNonRegistrati.txt");
+    ASSERT_TRUE(ScriviFileAtomico(recupero, "Codice;Data;Ora;Tipo;Canale;AbCh;ZtrDis;DataOrd\r\n"
+                                            "7;02-01-2024;23:59:59;TX;A;;;20240102\r\n"
+                                            "8;03-01-2024;00:00:01;DKS;B;X;;20240103\r\n"));
+    Carica();
+    w->tmrShow_Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messaggi.testi.filter(msgEventsRecovered.mid(3, 20)).isEmpty(); }, 5000))
+        << messaggi.testi.join('|').toStdString();
+    const QString testo = messaggi.testi.filter(msgEventsRecovered.mid(3, 20)).value(0);
+    EXPECT_TRUE(testo.startsWith(msgEventsRecovered.arg(2).left(12))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(recupero + ".recuperato-"));
+    EXPECT_FALSE(QFile::exists(recupero));
+    for (const char *giorno : {"02-01-2024", "03-01-2024"}) {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(PercorsoGiorno(ContestoProgramma(), giorno), dir.password()));
+        Recordset rs;
+        ASSERT_TRUE(rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot));
+        EXPECT_EQ(rs.NumeroRecord(), 1) << giorno;
+    }
+    EXPECT_TRUE(w->Ric().dbEventi.Percorso().endsWith(ScambiaGiornoMese(DataDiSistema()) + ".orv"));
 }
 
 TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)

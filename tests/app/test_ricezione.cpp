@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "app/avvio.h"
 #include "app/globali.h"
+#include "app/segnali.h"
+#include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "archive/archivio.h"
 #include "archive/file.h"
@@ -16,6 +18,11 @@
 #include "util/orologio.h"
 
 #include <QLabel>
+#include <QAction>
+#include <QFile>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QPointer>
 #include <QLineEdit>
 #include <QTest>
@@ -365,5 +372,102 @@ TEST(RicezioneDalSimulatore, UnGuastoDellArchivioSiDiceUnaVoltaEGliEventiAspetta
     EXPECT_EQ(memorizzati[0][4], "A");
     EXPECT_EQ(memorizzati[1][4], "B");
     EXPECT_EQ(p.operatore.prendi().size(), 1);
+}
+
+// Events wait while the disk is full and are in the recovery file at once.
+// Space freed and SIGTERM at the same moment: the program ends as its own
+// end does, every event stored, nothing beside today's archive, the port
+// closed. With nowhere to write them, the menu's end asks the operator and
+// a signal's end writes them to the standard error output.
+class FineConEventiInAttesa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.avviato());
+        p = std::make_unique<test::Principale>(QStringList{"COM1=" + sim.dispositivo()});
+        ASSERT_TRUE(sim.attendi("IC"));
+        ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(p->dir->percorso("Archivi/Anagraficoorg.orv"),
+            p->dir->percorso("Archivi/Anagrafico.orv"), p->dir->password(), {{"12345", "TX", "", ""}}));
+        p->w->objLstUtenti_Chiudi(1);
+        QObject::connect(&fine, &FineDaSegnale::Richiesta, p->w.get(), &MDIForm1::TerminaDaSegnale);
+    }
+    void TearDown() override
+    {
+        test::ImpostaGuasto({});
+        NessunaDomanda(false);
+    }
+    static void Pieno(bool ancheIlRecupero)
+    {
+        test::ImpostaGuasto([ancheIlRecupero](test::Operazione o, const QString &) {
+            return o == test::Operazione::Inserisci || (ancheIlRecupero && o == test::Operazione::Accoda)
+                ? QStringLiteral("No space left on device") : QString();
+        });
+    }
+    bool InAttesa(int n)
+    {
+        return QTest::qWaitFor([&] { return p->w->Pannello(4)->text() == msgEventsPending + QString::number(n); },
+                               5000);
+    }
+    QString Oggi() const { return PercorsoGiorno(ContestoProgramma(), p->w->Ric().GiornoCorrente); }
+
+    test::Simulatore sim;
+    std::unique_ptr<test::Principale> p;
+    FineDaSegnale fine;
+};
+
+TEST_F(FineConEventiInAttesa, SpazioLiberatoESigtermInsiemeNienteSiPerde)
+{
+    Pieno(false);
+    sim.comando("R A 12345 X .");
+    sim.comando("R B 12345 X .");
+    ASSERT_TRUE(InAttesa(2));
+    const QString recupero = p->w->Ric().PercorsoRecupero();
+    EXPECT_EQ(QString::fromUtf8(test::Contenuto(recupero)).count("12345;"), 2);
+    const QString oggi = Oggi();
+
+    test::ImpostaGuasto({});
+    ::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p->w->isVisible(); }, 5000));
+    EXPECT_FALSE(p->w->ConOrv().Aperta());
+    const auto memorizzati = Eventi(oggi, p->dir->password());
+    ASSERT_EQ(memorizzati.size(), 2);
+    EXPECT_EQ(memorizzati[0][4], "A");
+    EXPECT_EQ(memorizzati[1][4], "B");
+    for (const char *accanto : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(oggi + accanto)) << accanto;
+    EXPECT_FALSE(QFile::exists(recupero));
+}
+
+TEST_F(FineConEventiInAttesa, SenzaUnPostoDoveScriverliIlMenuChiedeEIlSegnaleLiScrive)
+{
+    Pieno(true);
+    sim.comando("R A 12345 X .");
+    ASSERT_TRUE(InAttesa(1));
+    p->operatore.prendi();
+    p->operatore.risposta = QMessageBox::No;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->w->MenuPrincipaliAbilitati() && p->w->mnuExit->isEnabled(); }, 5000));
+    p->w->mnuExit->trigger();   // the question is answered before it returns
+    const QStringList testi = p->operatore.prendi();
+    const QString domanda = testi.value(0);
+    ASSERT_EQ(testi.size(), 1) << testi.join("|").toStdString();
+    EXPECT_TRUE(domanda.startsWith(msgEventsWouldBeLost.arg(1).left(10))) << domanda.toStdString();
+    EXPECT_TRUE(domanda.contains(Oggi()));
+    EXPECT_TRUE(p->w->isVisible());
+
+    // The signal asks nothing; the lines go to the standard error output.
+    const QString uscita = p->dir->percorso("stderr.txt");
+    const int salvato = ::dup(2);
+    const int fd = ::open(QFile::encodeName(uscita).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, 2);
+    ::close(fd);
+    ::raise(SIGTERM);
+    const bool chiusa = QTest::qWaitFor([&] { return !p->w->isVisible(); }, 5000);
+    std::fflush(stderr);
+    ::dup2(salvato, 2);
+    ::close(salvato);
+    ASSERT_TRUE(chiusa);
+    const QString testo = QString::fromUtf8(test::Contenuto(uscita));
+    EXPECT_TRUE(testo.startsWith("Codice;Data;Ora;Tipo;Canale;AbCh;ZtrDis;DataOrd\r\n12345;")) << testo.toStdString();
 }
 #endif

@@ -59,6 +59,52 @@ TEST(Giorno, UnArchivioDanneggiatoSiMetteDaParteIntattoESeNeFaUnoNuovo)
     }
 }
 
+// Any one page of a day archive damaged, also a page that a count of the
+// events never reads (the index answers it): set aside at the opening.
+TEST(Giorno, OgniPaginaDanneggiataSiTrovaAllApertura)
+{
+    test::CartellaTemp dir;
+    const Contesto ctx = dir.contesto();
+    const QString data = QStringLiteral("05-01-2024");
+    const QString file = PercorsoGiorno(ctx, data);
+    {
+        Archivio db;
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db));
+        Inserimento ins;
+        ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+        db.Esegui(sql::Inizia);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(ins.Esegui({QString::number(100000 + i), data, QStringLiteral("10:%1:00").arg(i % 60),
+                                    "TX", "A", "", "", "20240105"}));
+        db.Esegui(sql::Conferma);
+        ins.Chiudi();
+        LasciaGiorno(db);
+    }
+    const QByteArray sano = test::Contenuto(file);
+    constexpr int Pagina = 1024;
+    ASSERT_EQ(sano.size() % Pagina, 0);
+    const int pagine = int(sano.size() / Pagina);
+    ASSERT_GT(pagine, 10);
+    QStringList passate;
+    for (int p = 0; p < pagine; ++p) {
+        QByteArray guasto = sano;
+        for (int k = 0; k < 8; ++k)
+            guasto[p * Pagina + 500 + k] = char(0xff);
+        ASSERT_TRUE(ScriviFileAtomico(file, guasto));
+        Archivio db;
+        QString accantonato, errore;
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db, &accantonato, &errore)) << errore.toStdString();
+        if (accantonato.isEmpty())
+            passate << QString::number(p + 1);
+        else
+            EXPECT_EQ(test::Contenuto(accantonato), guasto);
+        db.Chiudi();
+        if (!accantonato.isEmpty())
+            QFile::remove(accantonato);
+    }
+    EXPECT_EQ(passate.join(" ").toStdString(), "") << "of " << pagine << " pages";
+}
+
 TEST(Giorno, UnArchivioSanoOMancanteNonSiTocca)
 {
     test::CartellaTemp dir;

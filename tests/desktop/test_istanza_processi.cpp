@@ -86,7 +86,9 @@ TEST(IstanzaProcessi, UnaSecondaSullaStessaCartellaFiniscePrimaDiToccareQualcosa
     Avvia(dopo, dir.percorso());
     EXPECT_TRUE(sim.attendi(QStringLiteral("IC"), 30000)) << "the start after a crash did not run";
     EXPECT_EQ(dopo.state(), QProcess::Running);
+    // An orderly end (SIGTERM) gives the folder back.
     Termina(dopo);
+    EXPECT_FALSE(QFileInfo::exists(dir.percorso(".ztr.lock")));
 }
 
 #endif

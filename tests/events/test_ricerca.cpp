@@ -195,6 +195,49 @@ TEST_F(RicercaTest, GiorniInOgniModoDiRegistroLettiSenzaScriverli)
     EXPECT_EQ(Cerca(Giorni("03/03/2004", "03/03/2004")).size(), 3);
 }
 
+// Past days still in WAL mode (the switch back failed, or a crash left the
+// log): the search reads them and leaves no log or shared-memory file beside
+// them, and what the log held is in the file.
+TEST_F(RicercaTest, GiorniPassatiInWalLasciatiSenzaRegistroAccanto)
+{
+    const struct {
+        const char *giorno;
+        bool conRegistro;
+    } casi[] = {{"01-03-2004", false}, {"02-03-2004", true}};
+    for (const auto &c : casi) {
+        Giorno(c.giorno, {{"7", "08:00:00"}});
+        const QString file = PercorsoGiorno(ctx, c.giorno);
+        Archivio db;
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, c.giorno, db));
+        Inserimento ins;
+        ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+        ASSERT_TRUE(ins.Esegui({"7", c.giorno, "09:00:00", "TX", "A", "", "", DataOrdinabile(c.giorno)}));
+        ASSERT_TRUE(db.PuntoDiControllo());
+        if (c.conRegistro)
+            ASSERT_TRUE(ins.Esegui({"7", c.giorno, "10:00:00", "TX", "A", "", "", DataOrdinabile(c.giorno)}));
+        // As a crash leaves it: the file and its log, no shared-memory file.
+        ASSERT_TRUE(QFile::copy(file, file + ".file"));
+        if (c.conRegistro)
+            ASSERT_TRUE(QFile::copy(file + "-wal", file + ".log"));
+        ins.Chiudi();
+        db.Chiudi();
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(file + ".file", file));
+        if (c.conRegistro)
+            ASSERT_TRUE(QFile::rename(file + ".log", file + "-wal"));
+        for (const char *accanto : {"-shm", "-journal"})
+            QFile::remove(file + accanto);
+        if (!c.conRegistro)
+            QFile::remove(file + "-wal");
+    }
+    EXPECT_EQ(Cerca(Giorni("01/03/2004", "02/03/2004")),
+              (QStringList{"7 01 08:00:00", "7 01 09:00:00", "7 02 08:00:00", "7 02 09:00:00", "7 02 10:00:00"}));
+    for (const auto &c : casi)
+        for (const char *accanto : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(EsisteFile(PercorsoGiorno(ctx, c.giorno) + accanto)) << c.giorno << accanto;
+    EXPECT_EQ(Cerca(Giorni("02/03/2004", "02/03/2004")).size(), 3);
+}
+
 TEST_F(RicercaTest, AnnullareNelSecondoGiornoTieneQuantoTrovato)
 {
     QVector<EventoProva> molti;

@@ -42,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa273ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa275ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 273);
+    ASSERT_EQ(NumeroMessaggi(), 275);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -54,16 +54,16 @@ TEST_F(Messaggi, TabellaHa273ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 273);
-    EXPECT_EQ(nomi.size(), 273);
+    EXPECT_EQ(chiavi.size(), 275);
+    EXPECT_EQ(nomi.size(), 275);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(273), nullptr);
-    EXPECT_TRUE(NomeMessaggio(273).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(273, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(275), nullptr);
+    EXPECT_TRUE(NomeMessaggio(275).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(275, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

@@ -71,9 +71,24 @@ private:
 };
 } // namespace
 
+namespace {
+bool nessunaDomanda = false;
+}
+
+void NessunaDomanda(bool nessuna)
+{
+    nessunaDomanda = nessuna;
+}
+
 QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
                                       QMessageBox::StandardButtons pulsanti, QWidget *genitore)
 {
+    if (nessunaDomanda) {
+        for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
+            if (pulsanti & b)
+                return b;
+        return QMessageBox::NoButton;
+    }
     if (!genitore || !genitore->isVisible())
         genitore = MDIForm1::Istanza();
     Riquadro box(icona, testo, pulsanti, genitore);

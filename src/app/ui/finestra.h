@@ -20,6 +20,11 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
                                       QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
                                       QWidget *genitore = nullptr);
 
+// From now on Messaggio shows nothing and answers at once with the most
+// cautious of its buttons (Cancel, No, else Ok): the program is ending on a
+// signal, with nobody to ask. false: boxes again (tests).
+void NessunaDomanda(bool nessuna = true);
+
 // The same without waiting for the answer: the program goes on (reception
 // included) while the box is shown; it deletes itself when closed.
 QMessageBox *MessaggioNonBloccante(const QString &testo, QMessageBox::Icon icona,

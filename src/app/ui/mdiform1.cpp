@@ -20,6 +20,7 @@
 #include "link/configurazione.h"
 #include "link/dispositivi.h"
 #include "link/portaseriale.h"
+#include "link/recupero.h"
 #include "link/ricezione.h"
 #include "link/ui/frmconfint.h"
 #include "link/ui/frmimpcom.h"
@@ -35,8 +36,12 @@
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -423,7 +428,11 @@ bool MDIForm1::Carica()
     ImpostaImmagine(6, QStringLiteral("Immagini/Led_G.bmp"));
     AggiornaFascia();
     tmrShow.start();
-    // Today's archive (a failure is told as an outage), reception armed.
+    // Events the last run could not store, in the archives of their days;
+    // then today's archive (a failure is told as an outage), reception armed.
+    QString aParte;
+    if (const int n = link_->Ric().Recupera(&aParte); n > 0)
+        recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->Ric().PercorsoRecupero() : aParte);
     link_->Ric().ApriArchivioGiorno();
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
@@ -447,6 +456,8 @@ void MDIForm1::tmrShow_Timer()
     }
     for (const QString &e : std::exchange(erroriCaricamento_, {}))
         SegnalaArchivio(e);
+    if (!recuperati_.isEmpty())
+        MessaggioNonBloccante(std::exchange(recuperati_, {}), QMessageBox::Information);
     if (!LeggiPasswordArchivio()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
@@ -473,6 +484,24 @@ void MDIForm1::ChiudiDaProgramma()
     close();
 }
 
+void MDIForm1::TerminaDaSegnale()
+{
+    NessunaDomanda();
+    // Open boxes are answered as cancelled; the end comes once their loops are over.
+    for (int i = 0; i < 50 && QApplication::activeModalWidget(); ++i) {
+        QWidget *m = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QDialog *>(m))
+            d->reject();
+        else
+            m->close();
+    }
+    QTimer::singleShot(0, this, [this] {
+        // A start-up prompt pending has kept the splash or the menus off.
+        setEnabled(true);
+        ChiudiDaProgramma();
+    });
+}
+
 void MDIForm1::closeEvent(QCloseEvent *e)
 {
     // A pending password prompt or first-run port choice keeps the window open.
@@ -481,6 +510,23 @@ void MDIForm1::closeEvent(QCloseEvent *e)
         return;
     }
     const bool forzata = chiusuraForzata_;
+    // Waiting events: one more try, then the recovery file; what neither
+    // takes is lost unless the operator stays.
+    if (const QStringList persi = link_->Ric().UltimoTentativo(); !persi.isEmpty()) {
+        if (forzata) {
+            std::fprintf(stderr, "%s", IntestazioneRecupero);
+            for (const QString &r : persi)
+                std::fprintf(stderr, "%s\r\n", r.toUtf8().constData());
+            std::fflush(stderr);
+        } else if (Messaggio(msgEventsWouldBeLost.arg(persi.size())
+                                 .arg(link_->Ric().DestinazioniNonSalvate().join(QStringLiteral("\r\n")),
+                                      link_->Ric().PercorsoRecupero()),
+                             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes) {
+            e->ignore();
+            return;
+        }
+    }
     chiusuraForzata_ = true;   // the children close without their own refusals
     for (QMdiSubWindow *s : area_->subWindowList())
         if (auto *f = qobject_cast<FinestraFiglia *>(s->widget()))

@@ -121,6 +121,9 @@ public:
 
     // Closing from the program, bypassing the refusal rules of the operator's close.
     void ChiudiDaProgramma();
+    // SIGTERM, SIGINT or SIGHUP: the program's own end, without questions;
+    // waiting events that no file takes go to the standard error output.
+    void TerminaDaSegnale();
 
     // Pending window events are processed (after loops and at start-up).
     static void Elabora();
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<Collegamento> link_;
     QPointer<Splash> splash_;
     bool chiusuraForzata_ = false;
+    QString recuperati_;   // told after the splash: events of the last run stored at start
     // Failures of the load, told once the splash window has gone.
     QStringList erroriCaricamento_;
     bool lampeggio_ = false;
