@@ -381,4 +381,21 @@ extern QString msgMqttBadSiteName;
 // %1 the prefix.
 extern QString msgMqttBadPrefix;
 
+// The desktop: tray, notifications, start at login, one program per folder.
+extern QString msgShowWindow;
+extern QString msgStartAtLogin;
+extern QString msgDesktopNotifications;
+// %1 the program folder.
+extern QString msgProgramAlreadyRunning;
+// Accessible names of the port window's COM number and device lists.
+extern QString msgComPortName;
+extern QString msgSerialDeviceName;
+// Accessible names of the manual viewer's controls.
+extern QString msgPreviousPage;
+extern QString msgNextPage;
+extern QString msgZoom;
+extern QString msgZoomOut;
+extern QString msgZoomIn;
+extern QString msgFitWidth;
+
 } // namespace ztr

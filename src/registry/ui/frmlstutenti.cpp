@@ -71,6 +71,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
         l->setObjectName(QString::fromLatin1(nl));
         c = new QComboBox(FrameRicerca);
         c->setObjectName(QString::fromLatin1(nc));
+        l->setBuddy(c);
         c->setMinimumWidth(Px(2800));
         c->setMaxVisibleItems(15);
         r->addWidget(l);
@@ -121,6 +122,13 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     v->addLayout(b1);
     v->addLayout(b2);
     setWindowTitle(msgUserList2);
+    QWidget *griglia = findChild<QWidget *>(QStringLiteral("dbgrdDati"));
+    griglia->setAccessibleName(msgUserList2);
+    // Tab order as the rows of buttons read, after the grid.
+    QWidget *ordine[] = {griglia, cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx, cmdDoppioni,
+                         cmdStampa, cmdAnteprima, cmdImporta, cmdEsporta, cmdSalva, cmdChiudi};
+    for (size_t i = 1; i < std::size(ordine); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
 
     connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbCognome_Change);
     connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbNome_Change);
