@@ -1,10 +1,11 @@
 // Bulk entry of pre-coded transmitters into a large registry: 9,999 codes
 // added to a working copy of 10,000 users, each checked against the codes
-// registered before the run.
+// registered before the run; and the CSV import of 100,000 users into it.
 #include <benchmark/benchmark.h>
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "registry/importazione.h"
 #include "registry/lista.h"
 
 #include <QDir>
@@ -55,7 +56,10 @@ void Precodificati9999(benchmark::State &s)
         AggiungiPrecodificati(r.ctx, 1, 1009000, 9999, esito);
         lista.DopoPrecodificati(esito.primoAggiunto);
         if (esito.aggiunti != 8999)
+        {
             s.SkipWithError("unexpected count");
+            break;
+        }
         s.PauseTiming();
         lista.Annulla();
         s.ResumeTiming();
@@ -77,6 +81,78 @@ void AperturaConTroncati(benchmark::State &s)
     }
 }
 BENCHMARK(AperturaConTroncati)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- CSV import: 100,000 rows into the working copy of 10,000 users, the
+// last 1,000 of them already registered. Reference: the plain reading of the
+// same file into records, in the same run.
+QByteArray FileCsv()
+{
+    QByteArray f = "Codice;Tipo;Cognome;Nome;Note\r\n";
+    for (int i = 0; i < 100000; ++i)
+        f += QByteArray::number(1009000 + i) + ";TX;Cognome" + QByteArray::number(i) + ";Nome;\"nota; " +
+             QByteArray::number(i % 97) + "\"\r\n";
+    return f;
+}
+
+void RiferimentoLetturaCsv100000(benchmark::State &s)
+{
+    const QByteArray f = FileCsv();
+    for (auto _ : s) {
+        const QString t = TestoDaFile(f);
+        benchmark::DoNotOptimize(LeggiCsv(t, SeparatoreCsv(t)));
+    }
+}
+BENCHMARK(RiferimentoLetturaCsv100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole import as the window runs it: on the worker, the rows checked
+// and added and the list's record sets read anew; on the window's thread,
+// the new record sets put in place.
+void ImportaCsv100000(benchmark::State &s)
+{
+    Registro r;
+    const QByteArray f = FileCsv();
+    for (auto _ : s) {
+        s.PauseTiming();
+        ListaUtenti lista(r.ctx, 1);
+        lista.Apri();
+        s.ResumeTiming();
+        EsitoImportazioneCsv esito;
+        ImportaCsv(r.ctx, 1, f, esito);
+        ListaUtenti::Insiemi nuovi;
+        lista.LeggiInsiemi(nuovi);
+        lista.MettiInsiemi(nuovi, esito.primoAggiunto);
+        s.PauseTiming();
+        if (esito.aggiunti != 99000 || lista.Righe() != 109000) {
+            s.SkipWithError("unexpected count");
+            break;
+        }
+        lista.Annulla();
+        s.ResumeTiming();
+    }
+}
+BENCHMARK(ImportaCsv100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The window's thread's part alone.
+void MettiInsiemiDopoImportazione(benchmark::State &s)
+{
+    Registro r;
+    const QByteArray f = FileCsv();
+    for (auto _ : s) {
+        s.PauseTiming();
+        ListaUtenti lista(r.ctx, 1);
+        lista.Apri();
+        EsitoImportazioneCsv esito;
+        ImportaCsv(r.ctx, 1, f, esito);
+        ListaUtenti::Insiemi nuovi;
+        lista.LeggiInsiemi(nuovi);
+        s.ResumeTiming();
+        lista.MettiInsiemi(nuovi, esito.primoAggiunto);
+        s.PauseTiming();
+        lista.Annulla();
+        s.ResumeTiming();
+    }
+}
+BENCHMARK(MettiInsiemiDopoImportazione)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

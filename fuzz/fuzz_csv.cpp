@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dati, size_t n)
     for (const ztr::RigaUtente &u : e.daAggiungere) {
         const qint64 limite = u.Tipo == QLatin1String("TX") ? ztr::MassimoCodiceTX : ztr::MassimoCodiceDKS;
         if (u.Codice.isEmpty() || u.Codice.startsWith(QLatin1Char('0')) || u.Codice.toLongLong() > limite
-            || u.Cognome.size() > 15 || u.Nome.size() > 15 || u.Note.size() > 15)
+            || u.Cognome.size() > 15 || u.Nome.size() > 15 || u.Note.size() > 15
+            || (u.Cognome + u.Nome + u.Note).contains(QChar(0)))
             std::abort();
     }
     const ztr::EsitoImportazione di_nuovo = ztr::EsaminaCsv(ztr::ScriviCsv(e.daAggiungere), {});

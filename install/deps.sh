@@ -14,6 +14,7 @@ PKGS=(
   clang libclang-rt-14-dev
   postgresql-15 postgresql-client-15 libpq-dev openssl python3
   libmosquitto-dev mosquitto mosquitto-clients
+  dbus-daemon appstream lintian help2man desktop-file-utils
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

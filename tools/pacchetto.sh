@@ -3,7 +3,8 @@
 #   bash tools/pacchetto.sh [BUILD_DIR [OUTPUT_DIR]]   (defaults: build, BUILD_DIR)
 # The program folder goes under /opt/ztr without archives (each user's own
 # folder gets them at its first start, see install/pacchetto/ztr), the
-# launcher to /usr/bin/ztr, a desktop entry and its icon under /usr/share.
+# launchers to /usr/bin, a desktop entry, its icon, the AppStream metadata,
+# the manual pages, copyright and changelog under /usr/share.
 # Prints the path of the package.
 set -euo pipefail
 sorgenti=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,40 +13,67 @@ uscita=$(mkdir -p "${2:-$build}" && cd "${2:-$build}" && pwd)
 
 versione=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 architettura=$(dpkg --print-architecture)
-radice=$(mktemp -d)
-trap 'rm -rf "$radice"' EXIT
+# The tree is laid out as debian/ztr of a scratch source folder, where
+# dpkg-shlibdeps expects it.
+lavoro=$(mktemp -d)
+trap 'rm -rf "$lavoro"' EXIT
+radice="$lavoro/debian/ztr"
+mkdir -p "$radice"
 chmod 755 "$radice"
+printf 'Source: ztr\n\nPackage: ztr\nArchitecture: any\n' > "$lavoro/debian/control"
 
 opt="$radice/opt/ztr"
 cmake --install "$build" --prefix "$opt" --strip >/dev/null
 # No archive password and no templates made with it in the package.
 rm -f "$opt/Archivi/Chiave.stp" "$opt"/Archivi/*.orv
 install -m 755 -s "$build/tools/ztr-modelli" "$opt/ztr-modelli"
-install -D -m 755 "$sorgenti/install/pacchetto/ztr" "$radice/usr/bin/ztr"
-install -D -m 644 "$sorgenti/install/pacchetto/ztr.desktop" "$radice/usr/share/applications/ztr.desktop"
-install -D -m 644 "$sorgenti/install/pacchetto/ztr.svg" "$radice/usr/share/icons/hicolor/scalable/apps/ztr.svg"
+pacchetto_src="$sorgenti/install/pacchetto"
+# The launchers: ztr and ztr-report on the user's own program folder; the
+# simulator as it is.
+install -D -m 755 "$pacchetto_src/ztr" "$radice/usr/bin/ztr"
+ln -s ztr "$radice/usr/bin/ztr-report"
+ln -s /opt/ztr/ztr-sim "$radice/usr/bin/ztr-sim"
+install -D -m 644 "$pacchetto_src/ztr.desktop" "$radice/usr/share/applications/ztr.desktop"
+install -D -m 644 "$pacchetto_src/ztr.svg" "$radice/usr/share/icons/hicolor/scalable/apps/ztr.svg"
+install -D -m 644 "$pacchetto_src/org.ztr_project.ztr.metainfo.xml" \
+    "$radice/usr/share/metainfo/org.ztr_project.ztr.metainfo.xml"
 
-# Dependencies: the packages that hold the libraries the programs name.
-dipendenze=$(for f in "$opt/ztr" "$opt/ztr-sim" "$opt/ztr-report" "$opt/ztr-modelli"; do
-        necessarie=$(objdump -p "$f" | awk '/NEEDED/ { print $2 }')
-        ldd "$f" | awk '/=> \// { print $1, $3 }' | while read -r nome lib; do
-            if grep -qxF "$nome" <<<"$necessarie"; then echo "$lib"; fi
-        done
-    done | sort -u | while read -r lib; do
-        dpkg -S "$(readlink -f "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null || true
-    done | sed 's/:.*//; s/, /\n/g' | sort -u | paste -sd, | sed 's/,/, /g')
-# Loaded at run time: the platform plugins (xcb, offscreen), Qt's own
-# translations and the fonts.
-dipendenze="$dipendenze, qt6-qpa-plugins, qt6-translations-l10n, fonts-dejavu-core"
+# Documentation: copyright, changelog and the manual pages (ztr-report and
+# ztr-sim from their --help).
+doc="$radice/usr/share/doc/ztr"
+man="$radice/usr/share/man/man1"
+install -d -m 755 "$doc" "$man"
+install -m 644 "$pacchetto_src/copyright" "$doc/copyright"
+gzip -9n < "$pacchetto_src/changelog" > "$doc/changelog.gz"
+gzip -9n < "$pacchetto_src/ztr.1" > "$man/ztr.1.gz"
+data=$(date -u -d "@$(stat -c %Y "$pacchetto_src/changelog")" '+%B %Y')
+manuale() {   # program, one-line summary
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+        help2man -N --version-string="$versione" -n "$2" \
+        --include=<(printf '[SEE ALSO]\n.BR ztr (1)\n') "$opt/$1" 2>/dev/null \
+        | sed "s/^\.TH \([^ ]*\) \"1\" \"[^\"]*\"/.TH \1 \"1\" \"$data\"/" | gzip -9n > "$man/$1.1.gz"
+}
+manuale ztr-report "event search and export of the ztr program folder"
+manuale ztr-sim "simulator of the ZTR multiprotocol interface"
+install -D -m 644 "$pacchetto_src/lintian-overrides" "$radice/usr/share/lintian/overrides/ztr"
+find "$radice/usr/share" -type d -exec chmod 755 {} +
 
-mkdir -p "$radice/DEBIAN"
+# Dependencies: the packages of the shared libraries the programs use, as
+# dpkg-shlibdeps finds them; with the plugins loaded at run time (the
+# platforms: xcb, offscreen), Qt's own translations and the listings' font.
+mkdir -p "$radice/DEBIAN"   # how dpkg-shlibdeps knows the package tree
+dipendenze=$(cd "$lavoro" && dpkg-shlibdeps -O debian/ztr/opt/ztr/ztr debian/ztr/opt/ztr/ztr-sim \
+    debian/ztr/opt/ztr/ztr-report debian/ztr/opt/ztr/ztr-modelli | sed -n 's/^shlibs:Depends=//p')
+dipendenze="$dipendenze, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation"
+
 cat > "$radice/DEBIAN/control" <<CONTROL
 Package: ztr
 Version: $versione
 Architecture: $architettura
-Maintainer: ztr developers <ztr@localhost>
+Maintainer: ztr team <ztr@ztr-project.org>
 Section: misc
 Priority: optional
+Homepage: https://ztr-project.org/
 Depends: $dipendenze
 Installed-Size: $(du -sk "$radice" | cut -f1)
 Description: companion program of the ZTR multiprotocol interface

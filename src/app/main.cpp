@@ -2,9 +2,11 @@
 #include "app/avvio.h"
 #include "app/globali.h"
 #include "app/impostazioni.h"
+#include "app/istanza.h"
 #include "app/segnali.h"
 #include "app/ui/finestra.h"
 #include "app/ui/mdiform1.h"
+#include "app/ui/vassoio.h"
 #include "archive/file.h"
 
 #include "lang/messaggi.h"
@@ -44,6 +46,11 @@ int main(int argc, char **argv)
             return 0;
         return ztr::ScriviImpostazioniPredefinite(ztr::LinguaDiSistema()) ? 0 : 1;
     }
+    // One program per program folder: a later start brings the first one's
+    // window forward and ends here, before the settings and the archives.
+    ztr::IstanzaUnica istanza;
+    if (const int uscita = ztr::PrendiCartella(istanza, ztr::CartellaProgramma()); uscita >= 0)
+        return uscita;
     QString errore;
     if (!ztr::PreparaAvvio(&errore)) {
         QMessageBox::critical(nullptr, QStringLiteral("Ztr"), errore);
@@ -54,6 +61,9 @@ int main(int argc, char **argv)
         ztr::ImpostaStampanteCorrente(ztr::ElencoStampanti().value(ztr::IndiceStampante));
 
     ztr::MDIForm1 finestra;
+    QObject::connect(&istanza, &ztr::IstanzaUnica::MostraRichiesta, &finestra, [&] { ztr::PortaInPrimoPiano(&finestra); });
+    // --vassoio (the start at login): the window goes to the tray once started.
+    finestra.AvviaNelVassoio(args.contains(QStringLiteral("--vassoio")));
     // SIGTERM, SIGINT, SIGHUP: the program's own end, without questions.
     ztr::FineDaSegnale fine;
     QObject::connect(&fine, &ztr::FineDaSegnale::Richiesta, &finestra, &ztr::MDIForm1::TerminaDaSegnale);

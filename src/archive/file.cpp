@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -55,39 +56,23 @@ bool SincronizzaCartella(const QString &cartella)
 bool Sostituisci(const QString &destinazione, const std::function<bool(QFile &)> &scrivi,
                  QString *errore)
 {
-    const QFileInfo info(destinazione);
-    const QString temporaneo = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
-        + info.fileName() + QStringLiteral(".nuovo");
-    QFile f(temporaneo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    FileSostitutivo nuovo(destinazione);
+    if (!nuovo.Crea(errore))
+        return false;
+    // Unbuffered: each write reaches the system, and so does its failure.
+    QFile f(nuovo.Temporaneo());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         Errore(errore, destinazione + QStringLiteral(": ") + f.errorString());
         return false;
     }
-    bool ok = scrivi(f) && f.flush() && ::fsync(f.handle()) == 0;
-    if (!ok)
+    errno = 0;
+    if (!scrivi(f)) {
         Errore(errore, destinazione + QStringLiteral(": ")
                    + (f.error() != QFileDevice::NoError ? f.errorString() : ErroreSistema()));
-    // Never writable by others, whatever the umask or the old file allowed.
-    if (ok)
-        f.setPermissions((info.exists() ? QFile::permissions(destinazione) : f.permissions())
-                         & ~QFile::WriteOther);
+        return false;
+    }
     f.close();
-    if (ok && primaDelRinomina() && !primaDelRinomina()(temporaneo)) {
-        ok = false;
-        Errore(errore, destinazione + QStringLiteral(": interrupted"));
-    }
-    if (!ok) {
-        QFile::remove(temporaneo);
-        return false;
-    }
-    if (::rename(QFile::encodeName(temporaneo).constData(),
-                 QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        Errore(errore, destinazione + QStringLiteral(": ") + ErroreSistema());
-        QFile::remove(temporaneo);
-        return false;
-    }
-    SincronizzaCartella(info.absolutePath());
-    return true;
+    return nuovo.Conferma(errore);
 }
 // An archive file read byte for byte through a connection's own file handle,
 // under a shared lock so that no writer changes it meanwhile. Opening and
@@ -219,7 +204,7 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *er
                 return false;
             if (n == 0)
                 return true;
-            if (out.write(blocco, n) != n)
+            if (!ScriviTutto(out, blocco, n))
                 return false;
         }
     }, errore);
@@ -231,8 +216,25 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *er
 bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto, QString *errore)
 {
     return Sostituisci(destinazione, [&](QFile &out) {
-        return out.write(contenuto) == contenuto.size();
+        return ScriviTutto(out, contenuto.constData(), contenuto.size());
     }, errore);
+}
+
+bool ScriviTutto(QFileDevice &f, const char *dati, qint64 n, QString *errore)
+{
+    while (n > 0) {
+        errno = 0;
+        const qint64 fatti = f.write(dati, n);
+        if (fatti <= 0) {
+            Errore(errore, f.error() != QFileDevice::NoError ? f.errorString()
+                           : errno                          ? ErroreSistema()
+                                                            : QStringLiteral("write failed"));
+            return false;
+        }
+        dati += fatti;
+        n -= fatti;
+    }
+    return true;
 }
 
 bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore)
@@ -302,6 +304,84 @@ void test::ImpostaGuasto(std::function<QString(Operazione, const QString &)> f)
 QString test::Guasto(Operazione op, const QString &percorso)
 {
     return guasto() ? guasto()(op, percorso) : QString();
+}
+
+// ------------------------------------------------------ replacement file
+
+FileSostitutivo::FileSostitutivo(const QString &destinazione)
+{
+    // A link is followed: the file it names is replaced, the link stays.
+    const QFileInfo info(destinazione);
+    destinazione_ = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+FileSostitutivo::~FileSostitutivo()
+{
+    if (!temporaneo_.isEmpty() && !diretto_)
+        QFile::remove(temporaneo_);
+}
+
+bool FileSostitutivo::Crea(QString *errore)
+{
+    const QFileInfo info(destinazione_);
+    // A device or a pipe is written in place: it cannot be replaced.
+    if (info.exists() && !info.isFile()) {
+        temporaneo_ = destinazione_;
+        diretto_ = true;
+        return true;
+    }
+    const QString base = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    for (int tentativo = 0; tentativo < 100; ++tentativo) {
+        const QString nome = base + QString::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(QFile::encodeName(nome).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            temporaneo_ = nome;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    Errore(errore, destinazione_ + QStringLiteral(": ") + ErroreSistema());
+    return false;
+}
+
+bool FileSostitutivo::Conferma(QString *errore)
+{
+    const QByteArray temporaneo = QFile::encodeName(temporaneo_);
+    const QByteArray destinazione = QFile::encodeName(destinazione_);
+    const auto fallito = [&](const QString &testo) {
+        Errore(errore, destinazione_ + QStringLiteral(": ") + testo);
+        QFile::remove(temporaneo_);
+        temporaneo_.clear();
+        return false;
+    };
+    if (temporaneo_.isEmpty())
+        return fallito(QStringLiteral("no content"));
+    if (diretto_)
+        return true;
+    // Data a library buffered or the system delayed is on disk before the
+    // rename: a full disk shows here, not as a truncated file later.
+    const int fd = ::open(temporaneo.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fallito(ErroreSistema());
+    struct stat vecchio {}, nuovo {};
+    const mode_t modo = ::stat(destinazione.constData(), &vecchio) == 0 ? vecchio.st_mode
+                        : ::fstat(fd, &nuovo) == 0                     ? nuovo.st_mode
+                                                                       : mode_t(0600);
+    // Never writable by others, whatever the umask or the old file allowed.
+    const bool ok = ::fchmod(fd, modo & 07777 & ~mode_t(S_IWOTH)) == 0 && ::fsync(fd) == 0;
+    const QString e = ok ? QString() : ErroreSistema();
+    ::close(fd);
+    if (!ok)
+        return fallito(e);
+    if (primaDelRinomina() && !primaDelRinomina()(temporaneo_))
+        return fallito(QStringLiteral("interrupted"));
+    if (::rename(temporaneo.constData(), destinazione.constData()) != 0)
+        return fallito(ErroreSistema());
+    temporaneo_.clear();
+    SincronizzaCartella(QFileInfo(destinazione_).absolutePath());
+    return true;
 }
 
 } // namespace ztr

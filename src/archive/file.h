@@ -3,6 +3,7 @@
 // atomic: the new content is written beside the target, flushed to disk and
 // renamed over it, so a crash leaves either the old file or the new one.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 
@@ -27,6 +28,36 @@ bool CopiaFile(const QString &sorgente, const QString &destinazione, QString *er
 // Replaces destinazione with the given bytes, atomically.
 bool ScriviFileAtomico(const QString &destinazione, const QByteArray &contenuto,
                        QString *errore = nullptr);
+
+// The new content of a file, written by any means (a library that takes a
+// path included) under a hidden, unique name beside the destination and put
+// in its place only by Conferma: until then, after a failure and after a
+// crash, the destination stands as it was. A temporary never confirmed is
+// removed by the destructor. A destination that exists and is not a regular
+// file (a device, a pipe) is written in place.
+class FileSostitutivo {
+public:
+    explicit FileSostitutivo(const QString &destinazione);
+    ~FileSostitutivo();
+    FileSostitutivo(const FileSostitutivo &) = delete;
+    FileSostitutivo &operator=(const FileSostitutivo &) = delete;
+
+    // Creates the empty temporary file (mode 0666 less the umask).
+    bool Crea(QString *errore = nullptr);
+    QString Temporaneo() const { return temporaneo_; }
+    // Flushes the temporary to disk, gives it the destination's permissions
+    // (a new file those of the umask), never writable by others, and renames
+    // it over the destination. On failure the temporary is removed.
+    bool Conferma(QString *errore = nullptr);
+
+private:
+    QString destinazione_, temporaneo_;
+    bool diretto_ = false;   // not a regular file: written in place
+};
+// Writes all n bytes at the file's position. A short write is carried on,
+// so that a failure is reported with the system's own text (a full disk:
+// "No space left on device"), never as an unknown error.
+bool ScriviTutto(QFileDevice &f, const char *dati, qint64 n, QString *errore = nullptr);
 // Appends the bytes to a file (created when missing), flushed to disk.
 bool AccodaFile(const QString &percorso, const QByteArray &contenuto, QString *errore = nullptr);
 // Renames a file, with the logs an archive may have beside it ("-wal",

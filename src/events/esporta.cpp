@@ -1,8 +1,10 @@
 #include "events/esporta.h"
 
 #include "archive/archivio.h"
+#include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "lang/messaggi.h"
+#include "util/aiuti.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,7 @@
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 #include <xlsxwriter.h>
 
@@ -82,13 +84,16 @@ namespace {
 // ------------------------------------------------------------------- CSV
 
 // UTF-8 with a byte-order mark, ";" between fields, CR LF after each row,
-// a field quoted when it holds ";", a quote or a line break.
+// a field quoted when it holds ";", a quote or a line break, one that a
+// spreadsheet would take for a formula written after an apostrophe.
 class ScrittoreCsv : public ScrittoreFoglio {
 public:
     bool Inizia(const QString &percorso, const QString &, const QStringList &intestazioni) override
     {
         f_.setFileName(percorso);
-        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Rows are gathered here; unbuffered, a failed write is seen at once
+        // with the system's text.
+        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             errore_ = f_.errorString();
             return false;
         }
@@ -101,6 +106,8 @@ public:
             if (i)
                 riga_ += ';';
             QByteArray c = celle[i].toUtf8();
+            if (InizioDiFormula(celle[i]))
+                c.prepend('\'');
             if (c.contains(';') || c.contains('"') || c.contains('\r') || c.contains('\n')) {
                 c.replace("\"", "\"\"");
                 c = '"' + c + '"';
@@ -114,9 +121,7 @@ public:
     }
     bool Termina() override
     {
-        const bool ok = Scarica() && f_.flush();
-        if (!ok && errore_.isEmpty())
-            errore_ = f_.errorString();
+        const bool ok = Scarica();
         f_.close();
         return ok;
     }
@@ -124,10 +129,8 @@ public:
 private:
     bool Scarica()
     {
-        if (f_.write(riga_) != riga_.size()) {
-            errore_ = f_.errorString();
+        if (!ScriviTutto(f_, riga_.constData(), riga_.size(), &errore_))
             return false;
-        }
         riga_.clear();
         return true;
     }
@@ -175,6 +178,12 @@ public:
     bool Termina() override
     {
         errno = 0;
+        if (!TemporaneoIntegro(true)) {
+            workbook_close(wb_);
+            wb_ = nullptr;
+            return false;
+        }
+        errno = 0;
         const lxw_error e = workbook_close(wb_);
         wb_ = nullptr;
         if (e != LXW_NO_ERROR) {
@@ -188,8 +197,21 @@ public:
     qint64 RigheMassime() const override { return LXW_ROW_MAX - 1; }
 
 private:
+    // The library keeps the rows in a temporary file of its own and does not
+    // check its writes: a failed one would leave a sheet cut short in a file
+    // reported as written.
+    // Checked after every row (errno cleared before it) and, flushed, at the end.
+    bool TemporaneoIntegro(bool svuota = false)
+    {
+        FILE *f = ws_ ? ws_->optimize_tmpfile : nullptr;
+        if (!f || (!ferror(f) && (!svuota || fflush(f) == 0)))
+            return true;
+        errore_ = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        return false;
+    }
     bool Scrivi(const QStringList &celle, lxw_format *formato)
     {
+        errno = 0;
         for (int c = 0; c < celle.size(); ++c) {
             const QByteArray t = celle[c].toUtf8();
             const lxw_error e = t.isEmpty() ? worksheet_write_blank(ws_, riga_, lxw_col_t(c), formato)
@@ -200,7 +222,7 @@ private:
             }
         }
         ++riga_;
-        return true;
+        return TemporaneoIntegro();
     }
     QByteArray percorso_;
     lxw_workbook *wb_ = nullptr;
@@ -487,16 +509,9 @@ bool ScrittoreXls::Termina()
     const quint32 inizioFoglio = quint32(globali.size());
     for (int i = 0; i < 4; ++i)
         globali[posizione + i] = char((inizioFoglio >> (8 * i)) & 0xff);
-    GError *err = nullptr;
-    GsfOutput *uscita = gsf_output_stdio_new(QFile::encodeName(percorso_).constData(), &err);
-    if (!uscita) {
-        errore_ = err ? QString::fromUtf8(err->message) : QStringLiteral("cannot create the file");
-        if (err)
-            g_error_free(err);
-        return false;
-    }
+    // The compound file is made in memory, then written out in one go.
+    GsfOutput *uscita = gsf_output_memory_new();
     GsfOutfile *ole = gsf_outfile_msole_new(uscita);
-    g_object_unref(uscita);
     GsfOutput *flusso = gsf_outfile_new_child(ole, "Workbook", FALSE);
     bool ok = flusso && gsf_output_write(flusso, size_t(globali.size()), reinterpret_cast<const guint8 *>(globali.constData()))
         && gsf_output_write(flusso, size_t(foglio.size()), reinterpret_cast<const guint8 *>(foglio.constData()));
@@ -513,6 +528,14 @@ bool ScrittoreXls::Termina()
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     erroreDi(GSF_OUTPUT(ole));
     g_object_unref(ole);
+    if (ok) {
+        QFile f(percorso_);
+        const auto *dati = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(uscita)));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            errore_ = f.errorString();
+        ok = f.isOpen() && ScriviTutto(f, dati, gsf_output_size(uscita), &errore_);
+    }
+    g_object_unref(uscita);
     if (!ok && errore_.isEmpty())
         errore_ = QStringLiteral("cannot write ") + percorso_;
     return ok;
@@ -571,8 +594,12 @@ EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &pass
     for (int k = 0; k < 8; ++k)
         indici[k] = l.Colonna(campi[k]);
 
+    // Written beside the file and put in its place only when complete.
+    FileSostitutivo nuovo(percorso);
+    if (!nuovo.Crea(&e))
+        return fallito(e);
     scrittore.ImpostaLarghezze(LarghezzeEsportazione(intestazioni));
-    if (!scrittore.Inizia(percorso, foglio, intestazioni))
+    if (!scrittore.Inizia(nuovo.Temporaneo(), foglio, intestazioni))
         return fallito(scrittore.UltimoErrore());
     qint64 scritte = 0;
     QStringList celle;
@@ -596,6 +623,8 @@ EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &pass
     }
     if (!scrittore.Termina())
         return fallito(scrittore.UltimoErrore());
+    if (!nuovo.Conferma(&e))
+        return fallito(e);
     return EsitoEsportazione::Fatto;
 }
 

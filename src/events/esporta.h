@@ -50,8 +50,9 @@ using AvanzamentoEsportazione = std::function<void(qint64 scritte, qint64 totale
 
 // Writes the rows of a result archive (in its order: day, then time) as
 // Cognome, Nome, Tipo, Canale, AbCh, Data, Ora, ZtrDis. A result larger
-// than the writer's sheet is refused before anything is written. On a
-// failure the rows written so far stay in the file.
+// than the writer's sheet is refused before anything is written. The file
+// is replaced only once complete: after a failure or a crash the old one
+// stands as it was.
 EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &password, ScrittoreFoglio &scrittore,
                                    const QString &percorso, const QString &foglio, const QStringList &intestazioni,
                                    const AvanzamentoEsportazione &avanzamento, QString *errore);

@@ -1,5 +1,7 @@
 #include "events/esportaricerca.h"
 
+#include "archive/file.h"
+
 namespace ztr {
 
 namespace {
@@ -92,32 +94,41 @@ EsitoEsportazione EsportaRicerca(RicercaEventi &ricerca, const FiltriRicerca &f,
         return EsitoEsportazione::Errore;
     };
     scrittore.ImpostaLarghezze(LarghezzeEsportazione(intestazioni));
+    // Written beside the file and put in its place only when complete.
+    FileSostitutivo nuovo(percorso);
+    QString e;
     if (scrittore.RigheMassime() > 0) {
         DestinazioneLimitata d(scrittore.RigheMassime());
         if (!ricerca.Cerca(f, nomi, d, richiamo))
             return fallito(ricerca.UltimoErrore());
         if (d.Troppe())
             return EsitoEsportazione::TroppeRighe;
-        if (!scrittore.Inizia(percorso, foglio, intestazioni))
+        if (!nuovo.Crea(&e))
+            return fallito(e);
+        if (!scrittore.Inizia(nuovo.Temporaneo(), foglio, intestazioni))
             return fallito(scrittore.UltimoErrore());
         for (const QStringList &r : d.Righe())
             if (!scrittore.AggiungiRiga(r)) {
-                const QString e = scrittore.UltimoErrore();
+                e = scrittore.UltimoErrore();
                 scrittore.Termina();
                 return fallito(e);
             }
     } else {
-        if (!scrittore.Inizia(percorso, foglio, intestazioni))
+        if (!nuovo.Crea(&e))
+            return fallito(e);
+        if (!scrittore.Inizia(nuovo.Temporaneo(), foglio, intestazioni))
             return fallito(scrittore.UltimoErrore());
         DestinazioneFoglio d(scrittore);
         if (!ricerca.Cerca(f, nomi, d, richiamo)) {
-            const QString e = ricerca.UltimoErrore();
+            e = ricerca.UltimoErrore();
             scrittore.Termina();
             return fallito(e);
         }
     }
     if (!scrittore.Termina())
         return fallito(scrittore.UltimoErrore());
+    if (!nuovo.Conferma(&e))
+        return fallito(e);
     return EsitoEsportazione::Fatto;
 }
 

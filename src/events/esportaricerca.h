@@ -13,7 +13,8 @@ namespace ztr {
 // Runs the search into the writer's file, rows as EsportaRisultati writes
 // them. A writer whose sheet is bounded (.xls) gets its rows only once the
 // search has ended within the bound: a larger result is refused with
-// nothing written. Unreadable days and a cancel are told by the search.
+// nothing written. The file is replaced only once complete. Unreadable
+// days and a cancel are told by the search.
 EsitoEsportazione EsportaRicerca(RicercaEventi &ricerca, const FiltriRicerca &f, const Nominativi &nomi,
                                  ScrittoreFoglio &scrittore, const QString &percorso, const QString &foglio,
                                  const QStringList &intestazioni, const Richiamo &richiamo, QString *errore);

@@ -328,6 +328,22 @@ QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
 QString msgEventsRecovered;
 QString msgEventsWouldBeLost;
+// User CSV import: a file that is not text, a row whose quote never closes.
+QString msgImportNotText;
+QString msgReasonUnbalancedQuote;
+// The desktop: tray, notifications, start at login, one program per folder.
+QString msgShowWindow;
+QString msgStartAtLogin;
+QString msgDesktopNotifications;
+QString msgProgramAlreadyRunning;
+QString msgComPortName;
+QString msgSerialDeviceName;
+QString msgPreviousPage;
+QString msgNextPage;
+QString msgZoom;
+QString msgZoomOut;
+QString msgZoomIn;
+QString msgFitWidth;
 
 
 namespace {

@@ -314,6 +314,9 @@ extern QString msgPrintingFailed;
 extern QString msgEventsRecovered;
 // %1 events, %2 the archives they were to go to, %3 the recovery file.
 extern QString msgEventsWouldBeLost;
+// User CSV import: a file that is not text, a row whose quote never closes.
+extern QString msgImportNotText;
+extern QString msgReasonUnbalancedQuote;
 
 // Events beyond this PC: the central database destination.
 extern QString msgFwdLoginRefused;
@@ -377,5 +380,22 @@ extern QString msgPasswordFileOpen;
 extern QString msgMqttBadSiteName;
 // %1 the prefix.
 extern QString msgMqttBadPrefix;
+
+// The desktop: tray, notifications, start at login, one program per folder.
+extern QString msgShowWindow;
+extern QString msgStartAtLogin;
+extern QString msgDesktopNotifications;
+// %1 the program folder.
+extern QString msgProgramAlreadyRunning;
+// Accessible names of the port window's COM number and device lists.
+extern QString msgComPortName;
+extern QString msgSerialDeviceName;
+// Accessible names of the manual viewer's controls.
+extern QString msgPreviousPage;
+extern QString msgNextPage;
+extern QString msgZoom;
+extern QString msgZoomOut;
+extern QString msgZoomIn;
+extern QString msgFitWidth;
 
 } // namespace ztr

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <utility>
 
 namespace ztr {
 
@@ -28,7 +29,16 @@ QChar SeparatoreCsv(const QString &testo);
 // The records of a CSV text, each a list of fields. Fields in double quotes
 // may hold the separator, line breaks and doubled quotes; lines of blanks
 // only are left out. riga[i] is the line where record i starts (from 1).
-QVector<QStringList> LeggiCsv(const QString &testo, QChar separatore, QVector<int> *righe = nullptr);
+// A record whose quote is still open at the end of the text, or closes rows
+// later with more text after it, is left out and its line put in aperte;
+// reading goes on at the line after it.
+QVector<QStringList> LeggiCsv(const QString &testo, QChar separatore, QVector<int> *righe = nullptr,
+                              QVector<std::pair<int, QString>> *aperte = nullptr);
+
+// True when the bytes are no text a CSV file holds: a NUL byte, a control
+// character other than tab, line and page breaks, or invalid UTF-8 after
+// the UTF-8 byte-order mark.
+bool NonTesto(const QByteArray &dati, const QString &testo);
 
 // Why a row was not imported.
 enum class Scarto {
@@ -36,6 +46,7 @@ enum class Scarto {
     CodiceTroppoGrande,// above the limit of its type
     TipoSconosciuto,   // neither TX nor DKS
     GiaPresente,       // code and type already registered, or earlier in the file
+    VirgoletteAperte,  // a quote opened in the row never closes (or only rows later, misplaced)
 };
 
 struct RigaScartata {
@@ -49,15 +60,19 @@ struct EsitoImportazione {
     QVector<RigaScartata> scartate;
     QVector<int> tagliate;              // lines whose texts were cut to 15 characters
     bool intestazione = false;          // the first row was a header
+    bool nonTesto = false;              // refused as a whole (see NonTesto); nothing else set
 };
 
-// The rows of a CSV file checked against the rules. esiste(code, type) tells
-// whether the registry already holds the user.
+// The rows of a CSV file checked against the rules, in one pass. esiste(code,
+// type) tells whether the registry already holds the user. One leading
+// apostrophe of a field (the guard ScriviCsv writes) is removed.
 EsitoImportazione EsaminaCsv(const QByteArray &dati,
                              const std::function<bool(const QString &, const QString &)> &esiste);
 
 // The CSV file of the users: a header row, ";" separated, CR LF ended, UTF-8
-// with the byte-order mark (spreadsheets then read the accents right).
+// with the byte-order mark (spreadsheets then read the accents right). A
+// field that begins with "=", "+", "-", "@" (a spreadsheet would run it as a
+// formula) or an apostrophe is written after an apostrophe.
 QByteArray ScriviCsv(const QVector<RigaUtente> &utenti);
 
 } // namespace ztr

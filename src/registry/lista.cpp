@@ -45,6 +45,19 @@ QVector<RigaUtente> TutteLeRighe(Recordset &rs)
     return righe;
 }
 
+// Adds the user as a new record of rs (stored at once, or with the
+// transaction going on); false and rs's error when refused.
+bool AggiungiUtente(Recordset &rs, const RigaUtente &u, int protocollo)
+{
+    bool ok = rs.Aggiungi();
+    ok = ok && rs.Imposta(kCodice, u.Codice) && rs.Imposta(kTipo, u.Tipo) && rs.Imposta(kCognome, u.Cognome)
+        && rs.Imposta(kNome, u.Nome) && rs.Imposta(kNote, u.Note) && rs.Imposta(kIndir, QString())
+        && rs.Imposta(kCodTronc, CodiceTroncato(u.Codice, protocollo)) && rs.Aggiorna();
+    if (!ok)
+        rs.Annulla();
+    return ok;
+}
+
 } // namespace
 
 ListaUtenti::ListaUtenti(Contesto ctx, int protocollo)
@@ -285,6 +298,32 @@ void ListaUtenti::DopoPrecodificati(const QString &primoCodice)
     Modificato = true;
 }
 
+bool ListaUtenti::LeggiInsiemi(Insiemi &nuovi)
+{
+    const std::pair<Recordset *, const char *> insiemi[] = {
+        {&nuovi.anagrafica, sql::UtentiPerCodice},
+        {&nuovi.lista, sql::UtentiPerCodice},
+        {&nuovi.cognomi, sql::UtentiPerCognome},
+        {&nuovi.nomi, sql::UtentiPerNome},
+    };
+    for (const auto &[rs, istruzione] : insiemi)
+        if (!rs->Apri(db_, QString::fromLatin1(istruzione), Recordset::Dynaset)) {
+            errore_ = rs->UltimoErrore();
+            return false;
+        }
+    return true;
+}
+
+void ListaUtenti::MettiInsiemi(Insiemi &nuovi, const QString &primoCodice)
+{
+    rsAnagrafica_ = std::move(nuovi.anagrafica);
+    rsLista_ = std::move(nuovi.lista);
+    rsListaCognomi_ = std::move(nuovi.cognomi);
+    rsListaNomi_ = std::move(nuovi.nomi);
+    Trova(primoCodice);
+    Modificato = true;
+}
+
 bool ListaUtenti::CercaDoppioni(const QString &intestazioneReale,
                                 const QString &intestazioneTroncato, QStringList &righe,
                                 const Progresso &avanzamento)
@@ -384,14 +423,11 @@ bool AggiungiPrecodificati(const Contesto &ctx, int protocollo, qint64 primo, in
         if (registrati.contains(codice)) {
             esito.saltati = true;
         } else {
-            bool ok = rs.Aggiungi();
-            ok = ok && rs.Imposta(kCodice, codice) && rs.Imposta(kTipo, QStringLiteral("TX"));
-            for (const QString *c : {&kCognome, &kNome, &kNote, &kIndir})
-                ok = ok && rs.Imposta(*c, QString());
-            ok = ok && rs.Imposta(kCodTronc, CodiceTroncato(codice, protocollo)) && rs.Aggiorna();
-            if (!ok) {
+            RigaUtente u;
+            u.Codice = codice;
+            u.Tipo = QStringLiteral("TX");
+            if (!AggiungiUtente(rs, u, protocollo)) {
                 guasto = rs.UltimoErrore();
-                rs.Annulla();
                 break;
             }
             if (esito.primoAggiunto.isEmpty())
@@ -406,6 +442,74 @@ bool AggiungiPrecodificati(const Contesto &ctx, int protocollo, qint64 primo, in
         const QString e = db.UltimoErrore();
         db.Esegui(QString::fromLatin1(sql::AnnullaTransazione));
         esito = {};
+        return fallito(e);
+    }
+    if (!guasto.isEmpty())
+        return fallito(guasto);
+    return true;
+}
+
+// ------------------------------------------------------------ CSV import
+
+bool ImportaCsv(const Contesto &ctx, int protocollo, const QByteArray &dati, EsitoImportazioneCsv &esito,
+                const Progresso &avanzamento, const std::atomic<bool> *fermo, QString *errore)
+{
+    esito = {};
+    auto fallito = [&](const QString &e) {
+        if (errore)
+            *errore = e;
+        return false;
+    };
+    Archivio db;
+    if (!db.Apri(ctx.Percorso(ListaUtenti::FileLavoro()), ctx.passwordArchivi))
+        return fallito(db.UltimoErrore());
+    // Code and type of the users registered before the run.
+    QSet<QString> registrati;
+    {
+        Recordset istantanea;
+        if (!istantanea.Apri(db, QString::fromLatin1(sql::UtentiPerCodice), Recordset::Snapshot))
+            return fallito(istantanea.UltimoErrore());
+        registrati.reserve(istantanea.NumeroRecord());
+        for (istantanea.VaiAlPrimo(); !istantanea.FineSet(); istantanea.VaiAlSuccessivo())
+            registrati.insert(istantanea.Campo(kCodice) + QLatin1Char('\n') + istantanea.Campo(kTipo));
+    }
+    esito.esame = EsaminaCsv(dati, [&](const QString &codice, const QString &tipo) {
+        return registrati.contains(codice + QLatin1Char('\n') + tipo);
+    });
+    const QVector<RigaUtente> &righe = esito.esame.daAggiungere;
+    if (righe.isEmpty())
+        return true;
+    Inserimento ins;
+    if (!ins.Prepara(db, "INSERT INTO Utenti (Codice, Tipo, Cognome, Nome, Note, Indir, CodTronc) "
+                         "VALUES (?, ?, ?, ?, ?, '', ?)"))
+        return fallito(ins.UltimoErrore());
+    if (!db.Esegui(QString::fromLatin1(sql::IniziaTransazione)))
+        return fallito(db.UltimoErrore());
+    QString guasto;
+    for (const RigaUtente &u : righe) {
+        if (fermo && fermo->load()) {
+            db.Esegui(QString::fromLatin1(sql::AnnullaTransazione));
+            esito.aggiunti = 0;
+            esito.primoAggiunto.clear();
+            esito.fermato = true;
+            return true;
+        }
+        if (!ins.Esegui({u.Codice, u.Tipo, u.Cognome, u.Nome, u.Note, CodiceTroncato(u.Codice, protocollo)})) {
+            guasto = ins.UltimoErrore();
+            break;
+        }
+        if (esito.primoAggiunto.isEmpty())
+            esito.primoAggiunto = u.Codice;
+        ++esito.aggiunti;
+        if (avanzamento)
+            avanzamento(esito.aggiunti, int(righe.size()));
+    }
+    // What was added before a failure stays.
+    if (!db.Esegui(QString::fromLatin1(sql::ConfermaTransazione))) {
+        const QString e = db.UltimoErrore();
+        db.Esegui(QString::fromLatin1(sql::AnnullaTransazione));
+        esito.aggiunti = 0;
+        esito.primoAggiunto.clear();
         return fallito(e);
     }
     if (!guasto.isEmpty())

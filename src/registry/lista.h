@@ -5,9 +5,11 @@
 // "Archivi/Backup/AnaBack.orv").
 #include "archive/archivio.h"
 #include "archive/contesto.h"
+#include "registry/importazione.h"
 #include "registry/righe.h"
 
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 namespace ztr {
@@ -73,6 +75,15 @@ public:
     bool Esiste(const QString &codice, const QString &tipo) const;
     // After a bulk entry on the working copy: re-read, show the first added code.
     void DopoPrecodificati(const QString &primoCodice);
+    // The same re-read in two steps, the long one on any thread: LeggiInsiemi
+    // reads the four record sets anew through the list's connection, which
+    // nothing else may use meanwhile; MettiInsiemi, on the list's thread, puts
+    // them in place of the old ones.
+    struct Insiemi {
+        Recordset anagrafica, lista, cognomi, nomi;
+    };
+    bool LeggiInsiemi(Insiemi &nuovi);
+    void MettiInsiemi(Insiemi &nuovi, const QString &primoCodice);
 
     // The lines of the duplicate report (empty when there are no duplicates).
     bool CercaDoppioni(const QString &intestazioneReale, const QString &intestazioneTroncato,
@@ -114,6 +125,22 @@ struct EsitoPrecodificati {
 bool AggiungiPrecodificati(const Contesto &ctx, int protocollo, qint64 primo, int numero,
                            EsitoPrecodificati &esito, const Progresso &avanzamento = {},
                            QString *errore = nullptr);
+
+// The CSV import into the working copy, through a connection of its own, so
+// that it can run on another thread while the list stays open: the file's
+// rows checked (EsaminaCsv) against the users registered before the run,
+// then added in one transaction. What was added before a failure stays; a
+// stop (fermo set) adds nothing. Afterwards the list is re-read with
+// DopoPrecodificati. Linear in the rows of the file and of the registry.
+struct EsitoImportazioneCsv {
+    EsitoImportazione esame;
+    int aggiunti = 0;
+    QString primoAggiunto;   // empty when nothing was added
+    bool fermato = false;
+};
+bool ImportaCsv(const Contesto &ctx, int protocollo, const QByteArray &dati, EsitoImportazioneCsv &esito,
+                const Progresso &avanzamento = {}, const std::atomic<bool> *fermo = nullptr,
+                QString *errore = nullptr);
 
 // "RepDoppioni.txt" in the program folder, replaced atomically; and its text.
 QString FileReportDoppioni(const Contesto &ctx);

@@ -207,4 +207,9 @@ QString Centra(const QString &t, int w)
     return QString(sinistra, QLatin1Char(' ')) + t + QString(destra, QLatin1Char(' '));
 }
 
+bool InizioDiFormula(const QString &t)
+{
+    return !t.isEmpty() && QStringView(u"=+-@").contains(t.front());
+}
+
 } // namespace ztr

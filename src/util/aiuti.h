@@ -27,5 +27,9 @@ QString SoloCifre(const QString &t);
 QString TogliZeriIniziali(const QString &t);
 QString TogliAmpersand(const QString &t);
 QString Centra(const QString &t, int larghezza);
+// True when a spreadsheet would take the text, put in a CSV cell, for a
+// formula: it begins with "=", "+", "-" or "@". Such cells are written after
+// an apostrophe.
+bool InizioDiFormula(const QString &t);
 
 } // namespace ztr

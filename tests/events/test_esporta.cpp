@@ -7,12 +7,18 @@
 #include "support/archivi_prova.h"
 #include "lang/messaggi.h"
 #include "support/cartella_temp.h"
+#include "support/limite_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ztr;
 
@@ -164,13 +170,18 @@ TEST_F(EsportaTest, CsvPerIFogliDiCalcoloEuropei)
     CaricaMessaggi(LinguaInglese);
     nomi.Aggiungi("5", "TX", "Lefèvre", "a\r\nb");
     nomi.Aggiungi("6", "TX", "Müller; \"der Ältere\"", "");
-    Risultato({{"5", "08:00:00"}, {"6", "09:00:00", "TX", "B", "X"}});
+    nomi.Aggiungi("7", "TX", "=HYPERLINK(\"x\")", "@SUM(A1)");
+    nomi.Aggiungi("8", "TX", "+39", "-1");
+    Risultato({{"5", "08:00:00"}, {"6", "09:00:00", "TX", "B", "X"}, {"7", "10:00:00"}, {"8", "11:00:00"}});
     const QString percorso = dir.percorso("eventi.csv");
     ASSERT_EQ(Esporta(FormatoFoglio::Csv, percorso), EsitoEsportazione::Fatto);
     EXPECT_EQ(QString::fromUtf8(test::Contenuto(percorso)),
               QString("\uFEFFUser Surname;User First name;Type;CH;CH DIS;Date;Time;ZTR DIS\r\n"
                       "Lefèvre;\"a\r\nb\";TX;A;;05-03-2004;08:00:00;\r\n"
-                      "\"Müller; \"\"der Ältere\"\"\";;TX;B;X;05-03-2004;09:00:00;\r\n"));
+                      "\"Müller; \"\"der Ältere\"\"\";;TX;B;X;05-03-2004;09:00:00;\r\n"
+                      // Cells a spreadsheet would run as formulas, after an apostrophe.
+                      "\"'=HYPERLINK(\"\"x\"\")\";'@SUM(A1);TX;A;;05-03-2004;10:00:00;\r\n"
+                      "'+39;'-1;TX;A;;05-03-2004;11:00:00;\r\n"));
 }
 
 TEST_F(EsportaTest, MoltiNomiDiversiEUnNomeLunghissimo)
@@ -229,12 +240,48 @@ TEST_F(EsportaTest, ErroriDiScritturaDettiDalSistema)
         EXPECT_EQ(Esporta(formato, dir.percorso("manca/eventi.out"), &errore), EsitoEsportazione::Errore);
         EXPECT_FALSE(errore.isEmpty());
     }
-    // A full disk while the rows are written.
+    // A full disk while the rows are written (a device is written in place),
+    // told in the system's words.
     QString errore;
-    EXPECT_EQ(Esporta(FormatoFoglio::Csv, "/dev/full", &errore), EsitoEsportazione::Errore);
-    EXPECT_FALSE(errore.isEmpty());
+    for (FormatoFoglio formato : {FormatoFoglio::Xls, FormatoFoglio::Xlsx, FormatoFoglio::Csv}) {
+        EXPECT_EQ(Esporta(formato, "/dev/full", &errore), EsitoEsportazione::Errore);
+        EXPECT_TRUE(errore.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << errore.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo("/dev/full").exists() && !QFileInfo("/dev/full").isFile());
     // An unreadable result archive.
     QFile::remove(ricerca.FileRisultati());
     EXPECT_EQ(Esporta(FormatoFoglio::Csv, dir.percorso("x.csv"), &errore), EsitoEsportazione::Errore);
     EXPECT_FALSE(QFile::exists(dir.percorso("x.csv")));
+}
+
+TEST_F(EsportaTest, UnaScritturaFallitaLasciaIlVecchioFile)
+{
+    QVector<test::EventoProva> eventi;
+    for (int i = 0; i < 6000; ++i)
+        eventi.push_back({QString::number(i + 1), QString("08:%1:%2").arg(i / 60 % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'))});
+    Risultato(eventi);
+    for (const char *estensione : {"xls", "xlsx", "csv"}) {
+        SCOPED_TRACE(estensione);
+        const QString percorso = dir.percorso(QString("vecchio.") + estensione);
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("il vecchio contenuto");
+        f.close();
+        QString nome = percorso;
+        FormatoFoglio formato;
+        ASSERT_TRUE(FormatoDaNome(nome, &formato));
+        QString errore;
+        {
+            const test::LimiteFile limite(65536);
+            EXPECT_EQ(Esporta(formato, percorso, &errore), EsitoEsportazione::Errore);
+        }
+        // The system's own words, and the old file as it was, alone.
+        EXPECT_TRUE(errore.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << errore.toStdString();
+        EXPECT_EQ(test::Contenuto(percorso), "il vecchio contenuto");
+        EXPECT_EQ(QDir(dir.percorso()).entryList({QString("*vecchio.") + estensione + "*"}, QDir::Files | QDir::Hidden),
+                  QStringList{QString("vecchio.") + estensione});
+        // Without the limit the export replaces it.
+        ASSERT_EQ(Esporta(formato, percorso), EsitoEsportazione::Fatto);
+        EXPECT_GT(QFileInfo(percorso).size(), 65536);
+    }
 }

@@ -381,6 +381,16 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     }
     EXPECT_TRUE(test::Contenuto(nome).startsWith("PK"));
     EXPECT_TRUE(f->Sotto()->isEnabled());
+    // Yes, and the export breaks off before it is complete: the old file stays.
+    ASSERT_TRUE(ScriviFileAtomico(nome, "vecchio"));
+    test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
+    {
+        Rispondi(QMessageBox::Yes);
+        f->cmdToExcel_Click();
+        EXPECT_EQ(Testi().size(), 2);
+    }
+    test::ImpostaPrimaDelRinomina({});
+    EXPECT_EQ(test::Contenuto(nome), "vecchio");
 
     // A folder that cannot be written: the system's text in a plain box.
     nome = dir.percorso("manca/eventi.csv");

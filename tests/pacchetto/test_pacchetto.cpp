@@ -2,6 +2,7 @@
 // launcher lays out a program folder per user and starts the program on it.
 #include "archive/archivio.h"
 #include "archive/istruzioni.h"
+#include "support/archivi_prova.h"
 #include "support/cartella_temp.h"
 #include "support/simulatore.h"
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -90,7 +93,11 @@ TEST_F(Pacchetto, PortaProgrammaSimulatoreLanciatoreEVoceDiMenu)
     for (const char *f : {"./opt/ztr/ztr", "./opt/ztr/ztr-sim", "./opt/ztr/ztr-modelli",
                           "./opt/ztr/Istruzioni/guida1.pdf", "./opt/ztr/Immagini/Ztr.bmp",
                           "./usr/bin/ztr", "./usr/share/applications/ztr.desktop",
-                          "./usr/share/icons/hicolor/scalable/apps/ztr.svg"})
+                          "./usr/share/icons/hicolor/scalable/apps/ztr.svg",
+                          "./usr/share/doc/ztr/copyright", "./usr/share/doc/ztr/changelog.gz",
+                          "./usr/share/man/man1/ztr.1.gz", "./usr/share/man/man1/ztr-report.1.gz",
+                          "./usr/share/man/man1/ztr-sim.1.gz",
+                          "./usr/share/metainfo/org.ztr_project.ztr.metainfo.xml"})
         EXPECT_TRUE(e.uscita.contains(QLatin1String(f) + QLatin1Char('\n'))) << f;
     // Every installation draws its own archive password.
     EXPECT_FALSE(e.uscita.contains(QLatin1String("Chiave.stp")));
@@ -100,8 +107,76 @@ TEST_F(Pacchetto, PortaProgrammaSimulatoreLanciatoreEVoceDiMenu)
     EXPECT_TRUE(voce.contains(QLatin1String("\nExec=ztr\n")));
     EXPECT_TRUE(voce.contains(QLatin1String("\nIcon=ztr\n")));
     const Esito info = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Depends")});
-    for (const char *p : {"libsqlcipher", "qt6-translations-l10n"})
+    for (const char *p : {"libsqlcipher", "qt6-translations-l10n", "fonts-liberation"})
         EXPECT_TRUE(info.uscita.contains(QLatin1String(p))) << p << ": " << info.uscita.toStdString();
+    const Esito curatore = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Maintainer")});
+    EXPECT_FALSE(curatore.uscita.contains(QLatin1String("localhost"))) << curatore.uscita.toStdString();
+    for (const char *comando : {"/usr/bin/ztr-report", "/usr/bin/ztr-sim"})
+        EXPECT_TRUE(QFileInfo(radice() + QLatin1String(comando)).isSymLink()) << comando;
+}
+
+// What Debian's own checkers say of the package, its metadata and its menu entry.
+TEST_F(Pacchetto, LintianAppstreamEVoceDiMenuSenzaErrori)
+{
+    const struct {
+        const char *programma;
+        QStringList argomenti;
+    } controlli[] = {
+        {"lintian", {QStringLiteral("--fail-on"), QStringLiteral("error"), deb_}},
+        {"appstreamcli", {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                          radice() + "/usr/share/metainfo/org.ztr_project.ztr.metainfo.xml"}},
+        {"desktop-file-validate", {radice() + "/usr/share/applications/ztr.desktop"}},
+    };
+    for (const auto &c : controlli) {
+        const QString programma = QStandardPaths::findExecutable(QLatin1String(c.programma));
+        ASSERT_FALSE(programma.isEmpty()) << c.programma << " is not installed (install/deps.sh)";
+        const Esito e = Esegui(programma, c.argomenti);
+        EXPECT_EQ(e.codice, 0) << c.programma << ": " << e.uscita.toStdString();
+        EXPECT_FALSE(e.uscita.contains(QRegularExpression(QStringLiteral("^E: "), QRegularExpression::MultilineOption)))
+            << e.uscita.toStdString();
+    }
+    // Each manual page reads as one (its name line is there).
+    for (const char *pagina : {"ztr", "ztr-report", "ztr-sim"}) {
+        const Esito m = Esegui(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("zcat \"$0\" | grep -A1 '^.SH NAME'"),
+                                                      radice() + "/usr/share/man/man1/" + pagina + ".1.gz"});
+        EXPECT_TRUE(m.uscita.contains(QLatin1String(pagina) + QLatin1String(" \\- "))) << pagina << m.uscita.toStdString();
+    }
+}
+
+// The README's crontab line, run as cron runs it (sh, a bare environment,
+// no display), finds ztr-report on the PATH and the user's own archives.
+TEST_F(Pacchetto, LaRigaCronDelReadmeFunzionaComeScritta)
+{
+    const QString readme = QString::fromUtf8(test::Contenuto(QStringLiteral(ZTR_SOURCE_DIR "/README.md")));
+    const QRegularExpressionMatch riga = QRegularExpression(QStringLiteral("^    0 2 1 \\* \\* (ztr-report .*)$"),
+                                                            QRegularExpression::MultilineOption).match(readme);
+    ASSERT_TRUE(riga.hasMatch()) << "no crontab line in the README";
+    QTemporaryDir casa;
+    ASSERT_EQ(Esegui(lanciatore(), {QStringLiteral("--impostazioni")}, Utente(casa.path())).codice, 0);
+    const QString cartella = casa.filePath(QStringLiteral(".local/share/ztr"));
+    // The user has run the program: it made the registry from its template.
+    ASSERT_TRUE(QFile::copy(cartella + "/Archivi/Anagraficoorg.orv", cartella + "/Archivi/Anagrafico.orv"));
+    test::CreaGiorno(cartella, LeggiPasswordArchivi(cartella + "/Archivi"), QStringLiteral("15-03-2024"),
+                     {{QStringLiteral("4711"), QStringLiteral("08:30:00")},
+                      {QStringLiteral("4712"), QStringLiteral("08:31:00"), QStringLiteral("DKS")}});
+    ASSERT_TRUE(QDir(casa.path()).mkdir(QStringLiteral("paghe")));
+
+    QProcessEnvironment cron;
+    cron.insert(QStringLiteral("HOME"), casa.path());
+    cron.insert(QStringLiteral("LOGNAME"), QStringLiteral("anna"));
+    cron.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+    cron.insert(QStringLiteral("PATH"), radice() + QStringLiteral("/usr/bin:/usr/bin:/bin"));
+    const Esito e = Esegui(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), riga.captured(1)}, cron);
+    ASSERT_EQ(e.codice, 0) << e.uscita.toStdString();
+    const QString foglio = casa.filePath(QStringLiteral("paghe/marzo.xlsx"));
+    ASSERT_TRUE(QFile::exists(foglio)) << e.uscita.toStdString();
+    const Esito codici = Esegui(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+        QStringLiteral("import openpyxl,sys; print([c.value for r in openpyxl.load_workbook(sys.argv[1]).active for c in r])"),
+        foglio});
+    EXPECT_TRUE(codici.uscita.contains(QLatin1String("'08:30:00'"))) << codici.uscita.toStdString();
+    EXPECT_FALSE(codici.uscita.contains(QLatin1String("'08:31:00'"))) << "a DKS event in a TX export";
+    EXPECT_EQ(QDir(casa.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral(".local"), QStringLiteral("paghe")}));
 }
 
 TEST_F(Pacchetto, OgniUtenteHaLaSuaCartellaCheNonVieneToccataDopo)

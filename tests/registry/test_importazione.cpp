@@ -74,6 +74,13 @@ TEST(ImportazioneCsv, RigheControllateComeNellInserimentoDelCodice)
         {"blanks around fields",
          "  6 ; tx ;  Gialli  \n", {"6/TX/Gialli//"}, {}, {}, false},
         {"empty file", "", {}, {}, {}, false},
+        {"a quote closed only in a later row, text after it: that row skipped, the rows after it read",
+         "1;TX;Rossi\n2;TX;\"Bianchi;\n3;TX;Verdi\r\n4;DKS;\"Neri\"\n",
+         {"1/TX/Rossi//", "3/TX/Verdi//", "4/DKS/Neri//"}, {{2, Scarto::VirgoletteAperte}}, {}, false},
+        {"a quote never closed in the last row",
+         "1;TX\n\"2;TX", {"1/TX///"}, {{2, Scarto::VirgoletteAperte}}, {}, false},
+        {"the guard apostrophe removed once",
+         "'0012;TX;'=SOMMA(A1);'@casa;''Neill\n", {"12/TX/=SOMMA(A1)/@casa/'Neill"}, {}, {}, false},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -85,16 +92,41 @@ TEST(ImportazioneCsv, RigheControllateComeNellInserimentoDelCodice)
     }
 }
 
+TEST(ImportazioneCsv, FileNonDiTestoRifiutatoPerIntero)
+{
+    const QByteArray casi[] = {
+        QByteArray("1;TX;Ro\0ssi\n2;TX;Bianchi\n", 25),       // a NUL byte
+        "1;TX;Rossi\x01\n",                                    // a control character
+        "\xEF\xBB\xBF" "1;TX;Rossi\xFF\xFE\n",                   // not UTF-8 after the mark
+        QByteArray("\xFF\xFE" "1\0;\0T\0X\0", 10),               // UTF-16
+        QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),           // a picture
+    };
+    for (const QByteArray &c : casi) {
+        SCOPED_TRACE(c.toHex().toStdString());
+        const EsitoImportazione e = EsaminaCsv(c, {});
+        EXPECT_TRUE(e.nonTesto);
+        EXPECT_TRUE(e.daAggiungere.isEmpty());
+        EXPECT_TRUE(e.scartate.isEmpty());
+    }
+    // Tabs and page breaks are text.
+    EXPECT_FALSE(EsaminaCsv("1;TX;Rossi\tjr\f\n", {}).nonTesto);
+}
+
 TEST(ImportazioneCsv, EsportareEReimportareDaLoStessoRegistro)
 {
     const QVector<RigaUtente> utenti = {
         {"12345", "TX", "Rossi", "Mario", "Ingresso", {}},
+        {"1", "TX", "=1+1", "+39 02", "-x", {}},
+        {"2", "DKS", "@casa", "'Neill", "=HYPERLINK(\"x\")", {}},
         {"12345", "DKS", "D'Angelo; jr", "Zo\u00EB", "\"VIP\"", {}},
         {"7", "TX", "  spazi ", "", "a,b", {}},
         {"251658239", "TX", "\u20AC", "riga\ndue", "", {}},
     };
     const QByteArray file = ScriviCsv(utenti);
     EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF" "Codice;Tipo;Cognome;Nome;Note\r\n"));
+    // No cell a spreadsheet would run as a formula.
+    EXPECT_TRUE(file.contains("\r\n1;TX;'=1+1;'+39 02;'-x\r\n")) << file.toStdString();
+    EXPECT_TRUE(file.contains("\r\n2;DKS;'@casa;''Neill;\"'=HYPERLINK(\"\"x\"\")\"\r\n")) << file.toStdString();
     const EsitoImportazione e = EsaminaCsv(file, {});
     EXPECT_TRUE(e.intestazione);
     EXPECT_TRUE(e.scartate.isEmpty());

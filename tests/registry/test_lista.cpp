@@ -316,3 +316,60 @@ TEST(Precodificati, FuoriLimitiOSenzaCopiaDiLavoro)
     EXPECT_FALSE(AggiungiPrecodificati(r.ctx, 1, 1, 5, esito, {}, &errore));   // no working copy
     EXPECT_FALSE(errore.isEmpty());
 }
+
+TEST(ImportazioneCsvLista, AggiuntiContatiFermoEGuasto)
+{
+    RegistroTemp r(kTre);
+    const QByteArray file = "100;TX;Doppio\n100;DKS;Altro\n400;TX;Neri;Luca;x\n500;DKS\n";
+    {
+        ListaUtenti lista(r.ctx, 1);
+        ASSERT_TRUE(lista.Apri());
+        EsitoImportazioneCsv esito;
+        QString errore;
+        ASSERT_TRUE(ImportaCsv(r.ctx, 1, file, esito, {}, nullptr, &errore)) << errore.toStdString();
+        EXPECT_EQ(esito.aggiunti, 3);
+        EXPECT_EQ(esito.primoAggiunto, "100");
+        ASSERT_EQ(esito.esame.scartate.size(), 1);
+        EXPECT_EQ(esito.esame.scartate[0].motivo, Scarto::GiaPresente);
+        ListaUtenti::Insiemi nuovi;
+        ASSERT_TRUE(lista.LeggiInsiemi(nuovi));
+        lista.MettiInsiemi(nuovi, esito.primoAggiunto);
+        EXPECT_TRUE(lista.Modificato);
+        EXPECT_EQ(lista.Righe(), 6);
+        EXPECT_EQ(lista.Corrente().Codice + "/" + lista.Corrente().Tipo, "100/TX");
+        ASSERT_TRUE(lista.Trova("400"));
+        EXPECT_EQ(lista.Corrente().Cognome + "|" + lista.Corrente().Nome + "|" + lista.Corrente().Note, "Neri|Luca|x");
+        EXPECT_EQ(lista.Corrente().CodTronc, CodiceTroncato("400", 1));
+        EXPECT_EQ(lista.PerCognome().size(), 4);
+        lista.Annulla();
+    }
+    // Stopped: nothing added.
+    {
+        ListaUtenti lista(r.ctx, 1);
+        ASSERT_TRUE(lista.Apri());
+        const std::atomic<bool> fermo{true};
+        EsitoImportazioneCsv esito;
+        ASSERT_TRUE(ImportaCsv(r.ctx, 1, file, esito, {}, &fermo));
+        EXPECT_TRUE(esito.fermato);
+        EXPECT_EQ(esito.aggiunti, 0);
+        EXPECT_EQ(r.Utenti(ListaUtenti::FileLavoro()).size(), 3);
+        lista.Annulla();
+    }
+    // An insert that fails: the rows before it stay, the failure is told.
+    {
+        ListaUtenti lista(r.ctx, 1);
+        ASSERT_TRUE(lista.Apri());
+        int inserimenti = 0;
+        test::ImpostaGuasto([&](test::Operazione op, const QString &) {
+            return op == test::Operazione::Inserisci && ++inserimenti == 2 ? QStringLiteral("disk I/O error") : QString();
+        });
+        EsitoImportazioneCsv esito;
+        QString errore;
+        EXPECT_FALSE(ImportaCsv(r.ctx, 1, file, esito, {}, nullptr, &errore));
+        test::ImpostaGuasto({});
+        EXPECT_EQ(errore, "disk I/O error");
+        EXPECT_EQ(esito.aggiunti, 1);
+        EXPECT_EQ(r.Utenti(ListaUtenti::FileLavoro()).size(), 4);
+        lista.Annulla();
+    }
+}

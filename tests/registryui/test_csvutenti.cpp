@@ -1,14 +1,22 @@
 // CSV import into the user list's working copy and export of it.
 #include "supporto_lista.h"
+#include "events/ui/frmricercapr.h"
 #include "lang/messaggi.h"
+#include "support/limite_file.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ztr;
 using namespace ztr::test;
@@ -39,6 +47,15 @@ QString RigaGriglia(frmLstUtenti *l, const QString &codice, const QString &tipo)
     return {};
 }
 
+// Starts the import and waits for its end.
+bool Importa(frmLstUtenti *l, const QString &file)
+{
+    QSignalSpy fine(l, &frmLstUtenti::ImportazioneFinita);
+    if (!l->Importa(file))
+        return false;
+    return fine.wait(60000);
+}
+
 QStringList Utenti(frmLstUtenti *l)
 {
     QStringList r;
@@ -64,7 +81,7 @@ TEST(CsvUtenti, ImportaRiassuntoGrigliaEAnnullaLasciaIlRegistro)
                  "500;XX;;;\r\n");
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    ASSERT_TRUE(l->Importa(file));
+    ASSERT_TRUE(Importa(l, file));
     const QString atteso = msgImportSummary.arg(2).arg(4).arg(1) + "\r\n"
                            + msgImportSkippedRow.arg(3).arg("12a", msgReasonInvalidCode) + "\r\n"
                            + msgImportSkippedRow.arg(4).arg("100", msgReasonAlreadyPresent) + "\r\n"
@@ -96,7 +113,7 @@ TEST(CsvUtenti, RiassuntoElencaLePrimeVentiRigheScartate)
     Scrivi(file, dati);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    ASSERT_TRUE(l->Importa(file));
+    ASSERT_TRUE(Importa(l, file));
     const QStringList m = p.Messaggi();
     ASSERT_EQ(m.size(), 1);
     const QStringList righe = m[0].split("\r\n");
@@ -132,13 +149,77 @@ TEST(CsvUtenti, EsportaPoiImportaInUnRegistroVuotoDaGliStessiUtenti)
     ProgrammaConUtenti p({});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    ASSERT_TRUE(l->Importa(file));
+    ASSERT_TRUE(Importa(l, file));
     EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(4).arg(0).arg(0)}));
     EXPECT_EQ(Utenti(l), esportati);
     l->cmdSalva->click();
     QStringList registro = p.Registro();
     registro.sort();
     EXPECT_EQ(registro, QStringList({"100/DKS", "100/TX", "251658239/TX", "999999/DKS"}));
+}
+
+TEST(CsvUtenti, RiassuntoDiMisuraFissaEFileNonDiTestoRifiutato)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QTemporaryDir tmp;
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    // A code of a million digits and a quote never closed.
+    const QString file = tmp.filePath("lungo.csv");
+    Scrivi(file, "300;TX;Gialli\n" + QByteArray(1000000, '7') + ";TX\n\"400;TX;Neri\n500;DKS\n");
+    ASSERT_TRUE(Importa(l, file));
+    const QStringList m = p.Messaggi();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0], msgImportSummary.arg(2).arg(2).arg(0) + "\r\n"
+                        + msgImportSkippedRow.arg(2).arg(QString(23, '7') + QChar(0x2026), msgReasonCodeTooLarge)
+                        + "\r\n" + msgImportSkippedRow.arg(3).arg("\"400", msgReasonUnbalancedQuote));
+    EXPECT_EQ(RigaGriglia(l, "500", "DKS"), "||");
+    // A file that is no text: refused as a whole, nothing added.
+    const QString binario = tmp.filePath("foto.csv");
+    Scrivi(binario, QByteArray("600;TX;Ro\0ssi\n", 15));
+    ASSERT_TRUE(Importa(l, binario));
+    EXPECT_EQ(p.Messaggi(), QStringList{msgImportNotText.arg(QDir::toNativeSeparators(binario))});
+    EXPECT_EQ(RigaGriglia(l, "600", "TX"), "");
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 4);
+}
+
+TEST(CsvUtenti, ImportazioneInSottofondo)
+{
+    ProgrammaConUtenti p(kUtenti);
+    QTemporaryDir tmp;
+    frmLstUtenti *l = p.ApriLista();
+    ASSERT_TRUE(l);
+    const QString file = tmp.filePath("molti.csv");
+    QByteArray dati;
+    for (int i = 0; i < 20000; ++i)
+        dati += QByteArray::number(1000 + i) + ";TX;Cognome" + QByteArray::number(i) + "\n";
+    Scrivi(file, dati);
+    // The window's thread stays free: a timer set after the start fires
+    // before the import ends.
+    QStringList ordine;
+    QSignalSpy fine(l, &frmLstUtenti::ImportazioneFinita);
+    QObject::connect(l, &frmLstUtenti::ImportazioneFinita, [&] { ordine << "fine"; });
+    ASSERT_TRUE(l->Importa(file));
+    QTimer::singleShot(0, [&] { ordine << "timer"; });
+    ASSERT_TRUE(fine.wait(60000));
+    EXPECT_EQ(ordine, QStringList({"timer", "fine"}));
+    EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(20000).arg(0).arg(0)}));
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);
+    EXPECT_EQ(RigaGriglia(l, "20999", "TX"), "Cognome19999||");
+    EXPECT_TRUE(l->isEnabled() && (!l->Sotto() || l->Sotto()->isEnabled()));
+
+    // Stopped from the progress window: nothing added.
+    QByteArray altri;
+    for (int i = 0; i < 20000; ++i)
+        altri += QByteArray::number(50000 + i) + ";DKS\n";
+    Scrivi(file, altri);
+    ASSERT_TRUE(l->Importa(file));
+    auto *pr = p.w->findChild<frmRicercapr *>();
+    ASSERT_TRUE(pr);
+    pr->cmdAnnulla->click();
+    ASSERT_TRUE(fine.wait(60000));
+    EXPECT_TRUE(p.Messaggi().isEmpty());
+    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);
 }
 
 TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
@@ -150,7 +231,7 @@ TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
     const QString mancante = tmp.filePath("manca.csv");
     const QString cartella = tmp.path();
     for (const QString &file : {mancante, cartella}) {
-        EXPECT_FALSE(l->Importa(file)) << file.toStdString();
+        EXPECT_FALSE(Importa(l, file)) << file.toStdString();
         const QStringList m = p.Messaggi();
         ASSERT_EQ(m.size(), 1);
         EXPECT_TRUE(m[0].startsWith(msgCannotReadFile.arg(QDir::toNativeSeparators(file)) + "\r\n"))
@@ -165,4 +246,16 @@ TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].startsWith(msgCannotWriteFile.arg(senzaCartella))) << m[0].toStdString();
     EXPECT_FALSE(QFile::exists(senzaCartella));
+    // A disk that fills up: the system's words, the old file as it was.
+    const QString vecchio = tmp.filePath("vecchio.csv");
+    Scrivi(vecchio, "1;TX");
+    {
+        const LimiteFile limite(16);
+        EXPECT_FALSE(l->Esporta(vecchio));
+    }
+    const QStringList pieno = p.Messaggi();
+    ASSERT_EQ(pieno.size(), 1);
+    EXPECT_TRUE(pieno[0].endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << pieno[0].toStdString();
+    EXPECT_EQ(Contenuto(vecchio), "1;TX");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vecchio.csv"});
 }

@@ -12,8 +12,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace ztr;
 
@@ -190,4 +199,134 @@ TEST_F(Report, XlsTroppoGrandeRifiutato)
     EXPECT_EQ(e.codice, 1);
     EXPECT_TRUE(e.errori.contains(".xlsx")) << e.errori.toStdString();
     EXPECT_FALSE(QFile::exists(xls));
+}
+
+namespace {
+
+// 20,000 events on 31-12-2004 besides the fixture's.
+void MoltiEventi(const test::CartellaTemp &dir)
+{
+    Archivio db;
+    ASSERT_TRUE(db.Apri(PercorsoGiorno(Contesto{dir.percorso(), dir.password()}, "31-12-2004"), dir.password()));
+    ASSERT_TRUE(db.Esegui("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                          "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, DataOrd) "
+                          "SELECT '5', '31-12-2004', printf('10:%02d:%02d', i / 60 % 60, i % 60), 'TX', 'A', "
+                          "'20041231' FROM n"));
+}
+
+QByteArray VecchioContenuto(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("il vecchio contenuto");
+    return "il vecchio contenuto";
+}
+
+} // namespace
+
+TEST_F(Report, UnaUscitaInterrottaLasciaIlVecchioFile)
+{
+    MoltiEventi(dir);
+    const QStringList periodo{"--from", "31/12/2004", "--to", "01/01/2005", "--home", dir.percorso()};
+    // The listing of fewer events: its pages take long to lay out.
+    const struct { const char *estensione; QStringList filtri; } casi[] = {
+        {"csv", {}}, {"xlsx", {}}, {"xls", {}}, {"pdf", {"--end", "10:20:00"}},
+    };
+    for (const auto &[estensione, filtri] : casi) {
+        SCOPED_TRACE(estensione);
+        // A whole run, timed: the kills below fall all over it.
+        const QString intero = dir.percorso(QString("intero.") + estensione);
+        QElapsedTimer t;
+        t.start();
+        ASSERT_EQ(Esegui(periodo + filtri + QStringList{"--output", intero}, false).codice, 0);
+        const qint64 durata = t.elapsed();
+        const QByteArray atteso = test::Contenuto(intero);
+        const QString file = dir.percorso(QString("uscita.") + estensione);
+        int vecchi = 0;
+        for (int i = 1; i <= 10; ++i) {
+            const QByteArray vecchio = VecchioContenuto(file);
+            QProcess p;
+            p.start(ZTR_REPORT_PATH, periodo + filtri + QStringList{"--output", file});
+            ASSERT_TRUE(p.waitForStarted());
+            QThread::msleep(durata * i / 11);
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished();
+            // Either the old file or a whole new one: the same bytes, or for a
+            // workbook and a PDF (their own timestamps may differ) the same
+            // start and their end record.
+            const QByteArray c = test::Contenuto(file);
+            const bool intero = c == atteso
+                || (c.left(64) == atteso.left(64) && qAbs(c.size() - atteso.size()) < 64
+                    && (c.endsWith("%%EOF\n") || c.mid(c.size() - 22, 4) == "PK\x05\x06"));
+            if (c == vecchio)
+                ++vecchi;
+            else
+                EXPECT_TRUE(intero) << "kill " << i << ": " << c.size() << " bytes of " << atteso.size();
+        }
+        // Some kills came before the end, some may not.
+        EXPECT_GT(vecchi, 0);
+        for (const QString &f : QDir(dir.percorso()).entryList({"*uscita*"}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.percorso(f));
+    }
+}
+
+TEST_F(Report, DiscoPienoDettoDalSistema)
+{
+    // A small disk of its own for the output, in a namespace of the test; the
+    // texts in English, as the C library gives them here.
+    if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        GTEST_SKIP() << "no user namespaces here";
+    MoltiEventi(dir);
+    const QString piccolo = dir.percorso("piccolo");
+    ASSERT_TRUE(QDir().mkpath(piccolo));
+    const char script[] =
+        "mount -t tmpfs -o size=64k none \"$1\" || exit 100\n"
+        "printf 'il vecchio contenuto' > \"$1/$2\"\n"
+        "\"$3\" --home \"$4\" --lang 2 --from 31/12/2004 --to 01/01/2005 --output \"$1/$2\"\n"
+        "rc=$?\n"
+        "cat \"$1/$2\" > \"$4/resto\"; ls -A \"$1\" > \"$4/elenco\"\n"
+        "exit $rc\n";
+    for (const char *nome : {"x.csv", "x.xlsx", "x.xls", "x.pdf"}) {
+        SCOPED_TRACE(nome);
+        QProcess p;
+        p.start("unshare", {"-rm", "sh", "-c", script, "sh", piccolo, nome, ZTR_REPORT_PATH, dir.percorso()});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        if (p.exitCode() == 100)
+            GTEST_SKIP() << "no tmpfs in a user namespace here";
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString errori = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(errori.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << errori.toStdString();
+        EXPECT_EQ(dir.leggi("resto"), "il vecchio contenuto");
+        EXPECT_EQ(dir.leggi("elenco"), QString(nome) + "\n");
+    }
+}
+
+TEST_F(Report, NienteScrivibileDagliAltri)
+{
+    // Under an open umask, as a scheduled job may run.
+    const auto esegui = [](const QString &programma, const QStringList &argomenti) {
+        QProcess p;
+        p.setChildProcessModifier([] { ::umask(0); });
+        p.start(programma, argomenti);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const auto scrivibile = [](const QString &f) { return bool(QFile::permissions(f) & QFile::WriteOther); };
+    for (const char *estensione : {"csv", "xlsx", "xls", "pdf"}) {
+        const QString file = dir.percorso(QString("eventi.") + estensione);
+        ASSERT_EQ(esegui(ZTR_REPORT_PATH, {"--from", "31/12/2004", "--to", "01/01/2005", "--home", dir.percorso(),
+                                          "--output", file}), 0);
+        EXPECT_FALSE(scrivibile(file)) << estensione;
+        EXPECT_TRUE(QFile::permissions(file) & QFile::ReadOther) << estensione;
+    }
+    // The installation step: a new Archivi folder is the owner's alone.
+    const QString archivi = dir.percorso("nuova/Archivi");
+    ASSERT_EQ(esegui(ZTR_MODELLI_PATH, {archivi}), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(archivi).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const QStringList fatti = QDir(archivi).entryList(QDir::Files);
+    EXPECT_TRUE(fatti.contains("Chiave.stp"));
+    for (const QString &f : fatti)
+        EXPECT_FALSE(scrivibile(archivi + "/" + f)) << f.toStdString();
+    EXPECT_FALSE(scrivibile(dir.percorso("nuova")));
 }

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char **argv)
 {
@@ -16,8 +18,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: ztr-modelli ARCHIVI_FOLDER\n");
         return 2;
     }
+    // As the program: nothing written is ever writable by others, and the
+    // folder of the archive password is the owner's alone.
+    ztr::LimitaPermessiNuoviFile();
     const QString cartella = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    ztr::CreaCartella(cartella);
+    if (!QFileInfo::exists(cartella)) {
+        const QString genitore = QFileInfo(cartella).absolutePath();
+        if (!ztr::CreaCartella(genitore) || ::mkdir(QFile::encodeName(cartella).constData(), 0700) != 0) {
+            std::fprintf(stderr, "ztr-modelli: cannot create %s\n", qPrintable(cartella));
+            return 1;
+        }
+    }
     QString password = ztr::LeggiPasswordArchivi(cartella);
     if (password.isEmpty()) {
         // Templates made with an older password would no longer open.

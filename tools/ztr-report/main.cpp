@@ -20,6 +20,7 @@
 #include "util/orologio.h"
 #include "presenze.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,10 @@ const char Aiuto[] =
     "sites forward to (PostgreSQL), with the site as the first column; --sites\n"
     "chooses them (default all).\n"
     "\n"
-    "Example: ztr-report --home /opt/ztr --from 01/03/2024 --to 31/03/2024 \\\n"
+    "Installed by the package, ztr-report works on the user's own program folder\n"
+    "unless --home names another.\n"
+    "\n"
+    "Example: ztr-report --from 01/03/2024 --to 31/03/2024 \\\n"
     "           --types TX --channels AB --output marzo.xlsx\n"
     "         ztr-report --source central --central service=ztr --sites nord,sud \\\n"
     "           --from 01/03/2024 --to 31/03/2024 --output marzo.pdf\n"
@@ -189,6 +193,8 @@ int main(int argc, char **argv)
                                                            : new QCoreApplication(argc, argv));
     QCoreApplication &app = *applicazione;
     QCoreApplication::setApplicationName(QStringLiteral("ztr-report"));
+    // As the program: nothing written is ever writable by others.
+    LimitaPermessiNuoviFile();
 
     QCommandLineParser p;
     p.setApplicationDescription(QString::fromLatin1(Aiuto));
@@ -352,10 +358,18 @@ int main(int argc, char **argv)
         fineAvanzamento();
         if (!ok)
             return Errore(ricerca.UltimoErrore(), Fallito);
-        QPdfWriter w(file);
-        ImpostaPdfListino(w, ListinoRicercaEventi);
-        if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
-            return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
+        // Made in memory, then put in place of the file in one step.
+        QByteArray documento;
+        {
+            QBuffer b(&documento);
+            b.open(QIODevice::WriteOnly);
+            QPdfWriter w(&b);
+            ImpostaPdfListino(w, ListinoRicercaEventi);
+            if (!StampaListino(&w, ListinoRicercaEventi, ValoriRighe(ListinoRicercaEventi, righe), &errore))
+                return Errore(errore.isEmpty() ? QStringLiteral("cannot write ") + file : errore, Fallito);
+        }
+        if (!ScriviFileAtomico(file, documento, &errore))
+            return Errore(errore, Fallito);
     } else {
         auto scrittore = CreaScrittore(formato);
         const EsitoEsportazione esito = EsportaRicerca(ricerca, f, nomi, *scrittore, file, NomeFoglioEsportazione(),

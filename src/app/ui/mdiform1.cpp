@@ -3,6 +3,7 @@
 #include "app/globali.h"
 #include "app/impostazioni.h"
 #include "app/ui/finestra.h"
+#include "app/ui/vassoio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/ui/frmeventi.h"
@@ -105,6 +106,11 @@ MDIForm1::MDIForm1(QWidget *genitore)
     connect(l, &Collegamento::EventiSospesi, this, &MDIForm1::Link_EventiSospesi);
     connect(l, &Collegamento::ArchivioAccantonato, this, &MDIForm1::Link_ArchivioAccantonato);
     connect(l, &Collegamento::DispositivoTornato, this, &MDIForm1::Link_DispositivoTornato);
+    connect(l, &Collegamento::StatoCambiato, vassoio_, &Vassoio::Stato);
+    connect(l, &Collegamento::NonRisponde, vassoio_, &Vassoio::NonRisponde);
+    connect(l, &Collegamento::PortaPerduta, vassoio_, &Vassoio::PortaPerduta);
+    connect(l, &Collegamento::RegistrazioneGuasta, vassoio_, &Vassoio::RegistrazioneGuasta);
+    connect(l, &Collegamento::EventiSospesi, vassoio_, &Vassoio::EventiSospesi);
 }
 
 PortaSeriale &MDIForm1::ConOrv()
@@ -151,6 +157,7 @@ void MDIForm1::CreaMenu()
     mnuFile = mb->addMenu(QString());
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuImpPrn = voce(mnuFile, "mnuImpPrn", nullptr);
+    CreaDesktop();
     mnuLinea = separatore(mnuFile, "mnuLinea");
     mnuExit = voce(mnuFile, "mnuExit", nullptr);
     connect(mnuExit, &QAction::triggered, this, [this] { close(); });
@@ -264,6 +271,9 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuIstr720->setText(msgZtr720HardwareInstructions);
     mnuIstrSwZTR->setText(msgZtrSoftwareInstructions710);
     mnuAbout->setText(msgMultiprotocolInterfaceInformation);
+    mnuAvvioAccesso->setText(msgStartAtLogin);
+    mnuNotifiche->setText(msgDesktopNotifications);
+    vassoio_->ImpostaTesti();
     if (!Pannello(1)->text().isEmpty())
         Pannello(1)->setText(DataEstesa());
     if (!Pannello(5)->text().isEmpty())
@@ -397,6 +407,7 @@ bool MDIForm1::Carica()
     Istruzioni710Aperta = Istruzioni720Aperta = IstruzioniSwAperta = false;
     SettimanaAperta = FerieAperta = false;
     erroriCaricamento_.clear();
+    CaricaDesktop();
     show();
     CopriAreaDiLavoro();
     // No input under the splash window.
@@ -465,6 +476,7 @@ void MDIForm1::tmrShow_Timer()
         AbilitaMenuPrincipali(false);
         ApriPassProg(*this, 1, false);
     }
+    NascondiNelVassoio();
     emit Avviata();
 }
 

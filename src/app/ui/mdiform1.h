@@ -25,6 +25,7 @@ struct EventoDecodificato;
 struct RisultatoConfig;
 class FinestraFiglia;
 class Splash;
+class Vassoio;
 
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     QMenu *mnuFile = nullptr, *mnuAnagrafica = nullptr, *mnuConsult = nullptr,
           *mnuStrumenti = nullptr, *mnuHelp = nullptr;
     QAction *mnuImpPrn = nullptr, *mnuLinea = nullptr, *mnuExit = nullptr;
+    // The desktop (checkable): start at login, notifications.
+    QAction *mnuAvvioAccesso = nullptr, *mnuNotifiche = nullptr;
     QAction *mnuUtenti = nullptr, *mnuFascieOr = nullptr, *mnuProgFerie = nullptr;
     QAction *mnuEventi = nullptr, *mnuEventiOdierni = nullptr, *mnuPrnLastEv = nullptr,
             *mnuLineaCons = nullptr, *mnuNumEvOdVis = nullptr;
@@ -75,6 +78,13 @@ public:
     void AggiornaDataOra();
     // Schedule update: picture of panel 3 and the RTS line.
     void AggiornaFascia();
+
+    // ---- the desktop: tray icon and notices, start at login
+    Vassoio &Tray() { return *vassoio_; }
+    // Once started (no prompt pending), the window goes to the tray, if any.
+    void AvviaNelVassoio(bool si) { avvioNelVassoio_ = si; }
+    void mnuAvvioAccesso_Click(bool attivo);
+    void mnuNotifiche_Click(bool attive);
 
     // ---- timers and the interface link (its port ConOrv, the reception and
     // the check timer tmrCheck)
@@ -166,6 +176,10 @@ protected:
 private:
     void CreaMenu();
     void CreaBarraStato();
+    // The desktop's entries of the File menu and the tray (mdiform1_desktop.cpp).
+    void CreaDesktop();
+    void CaricaDesktop();
+    void NascondiNelVassoio();
     // The link's state: StatoInterfaccia and its text in panel 5.
     void Link_StatoCambiato(int16_t stato);
     void Link_CodiceRicevuto(const EventoDecodificato &e);
@@ -201,6 +215,8 @@ private:
     bool lampeggio_ = false;
     QString titolo_;
     ProgrammaOrario orario_;
+    Vassoio *vassoio_ = nullptr;
+    bool avvioNelVassoio_ = false;
 };
 
 template <class W, class... A> W *MDIForm1::Unica(A &&...argomenti)

@@ -159,6 +159,14 @@ frmEventi::frmEventi(QWidget *genitore)
     g->addLayout(hc, 4, 3);
     g->addWidget(lblTipoEv, 5, 0);
     g->addWidget(cmbCanali, 5, 1);
+    // Each box is named by its label, for a screen reader.
+    const std::pair<QLabel *, QWidget *> coppie[] = {
+        {lblDataOrig, txtDataOrig}, {lblDataFine, txtDataFine}, {lblOraPart, txtOraIn}, {lblOraFine, txtOraFine},
+        {lblCodice, txtCodice}, {lblCognome, dbcmbCognome}, {lblNome, dbcmbNome}, {lblTipoEv, cmbCanali}};
+    for (const auto &[etichetta, campo] : coppie)
+        etichetta->setBuddy(campo);
+    // The event type's list is read after the check boxes above it.
+    setTabOrder(chkCanali[3], cmbCanali);
 
     const auto pulsante = [this](const char *nome, const QString &testo) {
         auto *b = new QPushButton(testo, this);
@@ -207,6 +215,7 @@ frmEventi::frmEventi(QWidget *genitore)
     v->addLayout(alto);
     v->addWidget(dbgrdDati, 1);
     setWindowTitle(msgEventSearch);
+    dbgrdDati->setAccessibleName(msgEvents2);
 
     connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbCognome_Change);
     connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbNome_Change);
@@ -595,14 +604,9 @@ void frmEventi::cmdToExcel_Click()
         Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
-    if (EsisteFile(percorso)) {
-        if (!ConfermaSovrascrittura(percorso))
-            return;
-        if (!EliminaFile(percorso)) {
-            Messaggio(QFile(percorso).errorString(), QMessageBox::NoIcon);
-            return;
-        }
-    }
+    // The export replaces the old file only once it is complete.
+    if (EsisteFile(percorso) && !ConfermaSovrascrittura(percorso))
+        return;
     auto *pr = new frmRicercapr();
     objRicercaPr = pr;
     pr->ImpostaTitolo(msgExporting);

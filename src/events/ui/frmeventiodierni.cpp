@@ -143,6 +143,7 @@ void frmEventiOdierni::FormattaGriglia()
 void frmEventiOdierni::IntestaGriglia()
 {
     setWindowTitle(msgLastEvents);
+    d_->flxgrdEventi->setAccessibleName(TogliAmpersand(msgLastEvents));
     d_->cmdChiudi->setText(msgClose);
     d_->cmdStampa->setText(msgPrint);
     d_->cmdAnteprima->setText(msgPrintPreview);

@@ -38,6 +38,7 @@ frmNumEvOd::frmNumEvOd(QWidget *genitore) : FinestraFiglia(genitore), d_(std::ma
     lblNumEv->setObjectName(QStringLiteral("lblNumEv"));
     txtNumEv = new QLineEdit(this);
     txtNumEv->setObjectName(QStringLiteral("txtNumEv"));
+    lblNumEv->setBuddy(txtNumEv);
     txtNumEv->setMaxLength(4);
     txtNumEv->setMaximumWidth(Px(900));
     g->addWidget(lblNumEv, 0, 0);

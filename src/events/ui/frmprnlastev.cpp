@@ -50,6 +50,7 @@ frmPrnLastEv::frmPrnLastEv(QWidget *genitore) : FinestraFiglia(genitore), d_(new
     lblPrnLast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtNumEv = new QLineEdit(this);
     txtNumEv->setObjectName(QStringLiteral("txtNumEv"));
+    lblPrnLast->setBuddy(txtNumEv);
     txtNumEv->setMaxLength(4);
     txtNumEv->setMaximumWidth(Px(900));
     lblPrnEv = new QLabel(msgEvents, this);

@@ -1,4 +1,5 @@
 #include "help/ui/visorepdf.h"
+#include "lang/messaggi.h"
 
 #include <QHBoxLayout>
 #include <QPdfDocument>
@@ -22,10 +23,11 @@ VisorePdf::VisorePdf(QWidget *genitore)
     barra_->setAutoFillBackground(true);
     auto *h = new QHBoxLayout(barra_);
     h->setContentsMargins(4, 2, 4, 2);
-    auto pulsante = [this, h](const char *nome, const QString &testo, QKeySequence tasto) {
+    auto pulsante = [this, h](const char *nome, const QString &testo, QKeySequence tasto, const QString &accessibile) {
         auto *b = new QToolButton(barra_);
         b->setObjectName(QString::fromLatin1(nome));
         b->setText(testo);
+        b->setAccessibleName(accessibile);
         b->setAutoRaise(true);
         b->setToolTip(tasto.toString(QKeySequence::NativeText));
         h->addWidget(b);
@@ -34,24 +36,26 @@ VisorePdf::VisorePdf(QWidget *genitore)
         connect(s, &QShortcut::activated, b, &QToolButton::click);
         return b;
     };
-    precedente_ = pulsante("cmdPaginaPrecedente", QStringLiteral("\u25C0"), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    precedente_ = pulsante("cmdPaginaPrecedente", QStringLiteral("\u25C0"), QKeySequence(Qt::CTRL | Qt::Key_PageUp), msgPreviousPage);
     pagina_ = new QSpinBox(barra_);
     pagina_->setObjectName(QStringLiteral("spnPagina"));
+    pagina_->setAccessibleName(msgPage);
     pagina_->setMinimum(1);
     pagina_->setKeyboardTracking(false);
     h->addWidget(pagina_);
-    successiva_ = pulsante("cmdPaginaSuccessiva", QStringLiteral("\u25B6"), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    successiva_ = pulsante("cmdPaginaSuccessiva", QStringLiteral("\u25B6"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), msgNextPage);
     h->addSpacing(12);
-    meno_ = pulsante("cmdZoomMeno", QStringLiteral("\u2212"), QKeySequence(QKeySequence::ZoomOut));
+    meno_ = pulsante("cmdZoomMeno", QStringLiteral("\u2212"), QKeySequence(QKeySequence::ZoomOut), msgZoomOut);
     zoom_ = new QSpinBox(barra_);
     zoom_->setObjectName(QStringLiteral("spnZoom"));
+    zoom_->setAccessibleName(msgZoom);
     zoom_->setRange(kZoomMinimo, kZoomMassimo);
     zoom_->setSingleStep(kPassoZoom);
     zoom_->setSuffix(QStringLiteral(" %"));
     zoom_->setKeyboardTracking(false);
     h->addWidget(zoom_);
-    piu_ = pulsante("cmdZoomPiu", QStringLiteral("+"), QKeySequence(QKeySequence::ZoomIn));
-    larghezza_ = pulsante("cmdAdattaLarghezza", QStringLiteral("\u2194"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    piu_ = pulsante("cmdZoomPiu", QStringLiteral("+"), QKeySequence(QKeySequence::ZoomIn), msgZoomIn);
+    larghezza_ = pulsante("cmdAdattaLarghezza", QStringLiteral("\u2194"), QKeySequence(Qt::CTRL | Qt::Key_0), msgFitWidth);
     larghezza_->setCheckable(true);
     h->addStretch();
 

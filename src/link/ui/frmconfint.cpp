@@ -41,6 +41,7 @@ frmConfInt::frmConfInt(Collegamento &link, QWidget *genitore)
         l->setObjectName(QString::fromLatin1(nomeEtichetta));
         auto *t = new QLineEdit(this);
         t->setObjectName(QString::fromLatin1(nome));
+        l->setBuddy(t);
         t->setReadOnly(true);
         t->setMinimumWidth(Px(3600));
         g->addWidget(l, riga, 0);

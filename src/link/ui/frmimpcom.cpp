@@ -81,6 +81,8 @@ frmImpCom::frmImpCom(QWidget *genitore)
     d_->cboDispositivo = new QComboBox(this);
     d_->cboDispositivo->setObjectName(QStringLiteral("cboDispositivo"));
     d_->cboDispositivo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    d_->cboCom->setAccessibleName(msgComPortName);
+    d_->cboDispositivo->setAccessibleName(msgSerialDeviceName);
     d_->cmdAssocia = new QPushButton(msgMapDevice, this);
     d_->cmdAssocia->setObjectName(QStringLiteral("cmdAssocia"));
     a->addWidget(d_->cboCom);

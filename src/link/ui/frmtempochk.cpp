@@ -34,17 +34,19 @@ frmTempochk::frmTempochk(QWidget *genitore)
 {
     setObjectName(QStringLiteral("frmTempochk"));
     auto *g = new QGridLayout(this);
+    // Made first: the Tab key reaches it first, as it reads.
+    d_->chkAutomatico = new QCheckBox(msgAutomaticZtrControl, this);
+    d_->chkAutomatico->setObjectName(QStringLiteral("chkAutomatico"));
     d_->lblCheck = new QLabel(msgCheckZtrEvery, this);
     d_->lblCheck->setObjectName(QStringLiteral("lblCheck"));
     d_->txtMinuti = new QLineEdit(this);
     d_->txtMinuti->setObjectName(QStringLiteral("txtMinuti"));
+    d_->lblCheck->setBuddy(d_->txtMinuti);
     d_->txtMinuti->setMaxLength(4);
     d_->txtMinuti->setToolTip(msgMinutesMustBetween1);
     d_->txtMinuti->setMaximumWidth(Px(800));
     d_->lblMinuti = new QLabel(msgMinutes, this);
     d_->lblMinuti->setObjectName(QStringLiteral("lblMinuti"));
-    d_->chkAutomatico = new QCheckBox(msgAutomaticZtrControl, this);
-    d_->chkAutomatico->setObjectName(QStringLiteral("chkAutomatico"));
     g->addWidget(d_->chkAutomatico, 0, 0, 1, 3);
     g->addWidget(d_->lblCheck, 1, 0);
     g->addWidget(d_->txtMinuti, 1, 1);

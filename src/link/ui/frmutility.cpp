@@ -20,6 +20,7 @@ frmUtility::frmUtility(QWidget *genitore)
         l->setObjectName(QString::fromLatin1(nome));
         campo = new QLineEdit(this);
         campo->setObjectName(QString::fromLatin1(nomeCampo));
+        l->setBuddy(campo);
         // Display only: the operator can read it but not change it.
         campo->setReadOnly(true);
         campo->setFocusPolicy(Qt::NoFocus);

@@ -33,6 +33,7 @@ frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore), d_(std
     lblSelStampa->setObjectName(QStringLiteral("lblSelStampa"));
     cmbStampanti = new QComboBox(this);
     cmbStampanti->setObjectName(QStringLiteral("cmbStampanti"));
+    lblSelStampa->setBuddy(cmbStampanti);
     cmbStampanti->setMinimumWidth(Px(4000));
     g->addWidget(lblSelStampa, 0, 0);
     g->addWidget(cmbStampanti, 0, 1);

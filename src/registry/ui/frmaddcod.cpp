@@ -28,6 +28,7 @@ frmAddCod::frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore)
         l->setObjectName(QString::fromLatin1(etichetta));
         t = new QLineEdit(this);
         t->setObjectName(QString::fromLatin1(nome));
+        l->setBuddy(t);
         t->setMaxLength(massimo);
         t->setMinimumWidth(Px(1800));
         g->addWidget(l, r, 0);

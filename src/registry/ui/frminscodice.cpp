@@ -28,6 +28,7 @@ frmInsCodice::frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QStr
     lblCodice->setObjectName(QStringLiteral("lblCodice"));
     txtCodice = new QLineEdit(this);
     txtCodice->setObjectName(QStringLiteral("txtCodice"));
+    lblCodice->setBuddy(txtCodice);
     txtCodice->setMaxLength(9);
     txtCodice->setMinimumWidth(Px(1800));
     g->addWidget(lblCodice, 0, 0);

@@ -18,6 +18,7 @@
 #include "util/aiuti.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,7 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
         l->setObjectName(QString::fromLatin1(nl));
         c = new QComboBox(FrameRicerca);
         c->setObjectName(QString::fromLatin1(nc));
+        l->setBuddy(c);
         c->setMinimumWidth(Px(2800));
         c->setMaxVisibleItems(15);
         r->addWidget(l);
@@ -120,6 +122,13 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     v->addLayout(b1);
     v->addLayout(b2);
     setWindowTitle(msgUserList2);
+    QWidget *griglia = findChild<QWidget *>(QStringLiteral("dbgrdDati"));
+    griglia->setAccessibleName(msgUserList2);
+    // Tab order as the rows of buttons read, after the grid.
+    QWidget *ordine[] = {griglia, cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx, cmdDoppioni,
+                         cmdStampa, cmdAnteprima, cmdImporta, cmdEsporta, cmdSalva, cmdChiudi};
+    for (size_t i = 1; i < std::size(ordine); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
 
     connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbCognome_Change);
     connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbNome_Change);
@@ -156,7 +165,13 @@ frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
     dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
 }
 
-frmLstUtenti::~frmLstUtenti() = default;
+frmLstUtenti::~frmLstUtenti()
+{
+    // An import still running is stopped; nothing it did is put in place.
+    fermaImportazione_ = true;
+    if (importazione_.joinable())
+        importazione_.join();
+}
 
 bool frmLstUtenti::Apri()
 {
@@ -434,12 +449,38 @@ QString MotivoScarto(Scarto s)
     case Scarto::CodiceTroppoGrande: return msgReasonCodeTooLarge;
     case Scarto::TipoSconosciuto: return msgReasonUnknownType;
     case Scarto::GiaPresente: return msgReasonAlreadyPresent;
+    case Scarto::VirgoletteAperte: return msgReasonUnbalancedQuote;
     }
     return {};
 }
 
 // Rows of skipped lines listed in the summary; the rest are counted.
 constexpr int ScartiElencati = 20;
+// A value shown in the summary is cut to this many characters, so that the
+// box keeps its size whatever a row holds.
+constexpr int LunghezzaMostrata = 24;
+
+QString Accorciato(const QString &t)
+{
+    return t.size() <= LunghezzaMostrata ? t : t.left(LunghezzaMostrata - 1) + QChar(0x2026);
+}
+
+// The summary of an import, in the box's words.
+QString Riepilogo(const EsitoImportazioneCsv &esito, const QString &errore)
+{
+    const QVector<RigaScartata> &scartate = esito.esame.scartate;
+    QString testo = msgImportSummary.arg(esito.aggiunti).arg(scartate.size()).arg(esito.esame.tagliate.size());
+    const int elencati = std::min<int>(ScartiElencati, scartate.size());
+    for (int i = 0; i < elencati; ++i)
+        testo += QStringLiteral("\r\n")
+                 + msgImportSkippedRow.arg(scartate[i].riga)
+                       .arg(Accorciato(scartate[i].codice), MotivoScarto(scartate[i].motivo));
+    if (scartate.size() > elencati)
+        testo += QStringLiteral("\r\n") + msgImportMoreSkipped.arg(scartate.size() - elencati);
+    if (!errore.isEmpty())
+        testo += QStringLiteral("\r\n\r\n") + errore;
+    return testo;
+}
 
 } // namespace
 
@@ -465,6 +506,8 @@ void frmLstUtenti::cmdEsporta_Click()
 bool frmLstUtenti::Importa(const QString &file)
 {
     dbgrdDati->ConfermaModifica();
+    if (importazione_.joinable())
+        return false;
     QFile f(file);
     QByteArray dati;
     if (f.open(QIODevice::ReadOnly))
@@ -475,39 +518,64 @@ bool frmLstUtenti::Importa(const QString &file)
                   QMessageBox::Critical, QMessageBox::Ok, this);
         return false;
     }
-    const EsitoImportazione esito = EsaminaCsv(dati, [this](const QString &c, const QString &t) {
-        return lista_->Esiste(c, t);
+    // Checked and added on a thread of its own; reception and the screen go
+    // on meanwhile. Only the new record sets are put in place here.
+    auto *pr = new frmRicercapr();
+    pr->ImpostaTitolo(TogliAmpersand(msgImportCsv));
+    pr->lblGiorno->hide();
+    pr->ImpostaMassimo(1);
+    pr->ImpostaValore(0);
+    pr->Apri(this);
+    connect(pr, &frmRicercapr::Annulla, this, [this] { fermaImportazione_ = true; });
+    occupata_ = true;
+    fermaImportazione_ = false;
+    const Contesto ctx = ContestoProgramma();
+    const int protocollo = lista_->Protocollo();
+    importazione_ = std::thread([this, ctx, protocollo, dati, file, pr = QPointer<frmRicercapr>(pr)] {
+        auto esito = std::make_shared<EsitoImportazioneCsv>();
+        auto nuovi = std::make_shared<ListaUtenti::Insiemi>();
+        QString errore;
+        QElapsedTimer ultimo;
+        ultimo.start();
+        ImportaCsv(ctx, protocollo, dati, *esito, [&](int fatti, int totale) {
+            if (ultimo.elapsed() < 50 && fatti < totale)
+                return;
+            ultimo.start();
+            QMetaObject::invokeMethod(this, [pr, fatti, totale] {
+                if (pr) {
+                    pr->ImpostaMassimo(totale);
+                    pr->ImpostaValore(fatti);
+                }
+            }, Qt::QueuedConnection);
+        }, &fermaImportazione_, &errore);
+        const bool letti = esito->aggiunti == 0 || lista_->LeggiInsiemi(*nuovi);
+        QMetaObject::invokeMethod(this, [this, esito, nuovi, errore, letti, file, pr] {
+            FineImportazione(*esito, *nuovi, letti ? errore : lista_->UltimoErrore(), file);
+            if (pr)
+                pr->Chiudi();
+        }, Qt::QueuedConnection);
     });
-    int aggiunti = 0;
-    QString errore;
-    for (const RigaUtente &u : esito.daAggiungere) {
-        if (!lista_->RegistraCodice(u.Codice, u.Tipo, QStringLiteral("-1"), QString())
-            || !lista_->ScriviCampi(lista_->Posizione(), u.Cognome, u.Nome, u.Note)) {
-            errore = lista_->UltimoErrore();
-            break;
-        }
-        ++aggiunti;
-    }
-    if (aggiunti > 0)
-        lista_->Modificato = true;
-    modello_->Ricarica();
-    RiempiCombo();
-    MostraCorrente(0);
-
-    QString testo = msgImportSummary.arg(aggiunti).arg(esito.scartate.size()).arg(esito.tagliate.size());
-    const int elencati = std::min<int>(ScartiElencati, esito.scartate.size());
-    for (int i = 0; i < elencati; ++i) {
-        const RigaScartata &r = esito.scartate[i];
-        testo += QStringLiteral("\r\n")
-                 + msgImportSkippedRow.arg(r.riga).arg(r.codice, MotivoScarto(r.motivo));
-    }
-    if (esito.scartate.size() > elencati)
-        testo += QStringLiteral("\r\n") + msgImportMoreSkipped.arg(esito.scartate.size() - elencati);
-    if (!errore.isEmpty())
-        testo += QStringLiteral("\r\n\r\n") + errore;
-    Messaggio(testo, errore.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
-              QMessageBox::Ok, this);
     return true;
+}
+
+void frmLstUtenti::FineImportazione(const EsitoImportazioneCsv &esito, ListaUtenti::Insiemi &nuovi,
+                                    const QString &errore, const QString &file)
+{
+    importazione_.join();
+    occupata_ = false;
+    if (esito.aggiunti > 0) {
+        lista_->MettiInsiemi(nuovi, esito.primoAggiunto);
+        modello_->Ricarica();
+        RiempiCombo();
+        MostraCorrente(0);
+    }
+    if (esito.esame.nonTesto)
+        Messaggio(msgImportNotText.arg(QDir::toNativeSeparators(file)), QMessageBox::Critical, QMessageBox::Ok,
+                  this);
+    else if (!esito.fermato)
+        Messaggio(Riepilogo(esito, errore), errore.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
+                  QMessageBox::Ok, this);
+    emit ImportazioneFinita();
 }
 
 bool frmLstUtenti::Esporta(const QString &file)
@@ -640,7 +708,9 @@ void frmLstUtenti::closeEvent(QCloseEvent *e)
     }
     // The close box, or the main window closing; not in the middle of a run
     // over the working copy, which the progress window lets the screen repaint.
+    // An import is stopped first (nothing of it is added).
     if (occupata_) {
+        fermaImportazione_ = true;
         e->ignore();
         return;
     }

@@ -7,8 +7,10 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 class QComboBox;
 class QPagedPaintDevice;
@@ -77,7 +79,8 @@ public:
     void cmdImporta_Click();
     void cmdEsporta_Click();
     // The same on a given file; the operator is told the outcome. False when
-    // the file cannot be read (written): nothing is changed then.
+    // the file cannot be read (written): nothing is changed then. The import
+    // goes on in the background and ends with ImportazioneFinita.
     bool Importa(const QString &file);
     bool Esporta(const QString &file);
     void objInsCodice_Chiudi(const QString &Codice, const QString &Tipo, int16_t Modalita,
@@ -90,6 +93,8 @@ public:
 signals:
     // 1: the working copy was saved into the registry; 2: closed without saving.
     void Chiudi(int16_t Modalita);
+    // An import is over (its summary told), or was stopped.
+    void ImportazioneFinita();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -104,6 +109,8 @@ private:
     void Esito(int16_t modalita);
     void Chiusura(int16_t modalita);
     bool Vuota();
+    void FineImportazione(const EsitoImportazioneCsv &esito, ListaUtenti::Insiemi &nuovi, const QString &errore,
+                          const QString &file);
 
     Collegamento *link_;
     std::unique_ptr<ListaUtenti> lista_;
@@ -113,6 +120,8 @@ private:
     bool chiusuraPropria_ = false;
     bool occupata_ = false;   // a long run over the working copy is going on
     bool esito_ = false;
+    std::thread importazione_;
+    std::atomic<bool> fermaImportazione_{false};
 };
 
 } // namespace ztr

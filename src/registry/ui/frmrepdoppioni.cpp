@@ -68,6 +68,7 @@ frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
     h->addWidget(cmdAnteprima);
     v->addLayout(h);
     setWindowTitle(msgDoubleReport);
+    rtbRepDoppioni->setAccessibleName(msgDoubleReport);
     connect(cmdOk, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     connect(cmdStampa, &QPushButton::clicked, this, &frmRepDoppioni::cmdStampa_Click);
     connect(cmdAnteprima, &QPushButton::clicked, this, &frmRepDoppioni::cmdAnteprima_Click);

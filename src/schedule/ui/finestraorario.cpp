@@ -27,6 +27,7 @@ FinestraOrario::FinestraOrario(std::unique_ptr<EditorOrario> editor, const Testi
 
     griglia_ = new QTableWidget(this);
     griglia_->setObjectName(QString::fromLatin1(t.griglia));
+    griglia_->setAccessibleName(t.titolo);
     griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
     griglia_->verticalHeader()->hide();

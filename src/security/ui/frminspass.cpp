@@ -34,6 +34,8 @@ frmInsPass::frmInsPass(QWidget *genitore)
     d_->lblConfPass->setObjectName(QStringLiteral("lblConfPass"));
     d_->txtPass = CasellaPassword(this, "txtPass");
     d_->txtConfPass = CasellaPassword(this, "txtConfPass");
+    d_->lblPass->setBuddy(d_->txtPass);
+    d_->lblConfPass->setBuddy(d_->txtConfPass);
 
     auto *griglia = new QGridLayout(this);
     griglia->addWidget(d_->lblSpiegIns, 0, 0, 1, 2);

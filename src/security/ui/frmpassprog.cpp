@@ -32,6 +32,7 @@ frmPassProg::frmPassProg(QWidget *genitore)
     d_->lblPass = new QLabel(this);
     d_->lblPass->setObjectName(QStringLiteral("lblPass"));
     d_->txtPass = CasellaPassword(this, "txtPass");
+    d_->lblPass->setBuddy(d_->txtPass);
 
     auto *griglia = new QGridLayout(this);
     griglia->addWidget(d_->lblPass, 0, 0);
