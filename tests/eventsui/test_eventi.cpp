@@ -502,7 +502,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     EXPECT_EQ(pr->windowTitle(), msgAttendanceReport);
     EXPECT_FALSE(f->Sotto()->isEnabled());
     ASSERT_TRUE(fatto());
-    EXPECT_TRUE(Testi().isEmpty()) << Testi().join('|').toStdString();
+    EXPECT_EQ(Testi(), QStringList{msgFileSaved.arg(dir.percorso("presenze.xlsx"))});
     EXPECT_TRUE(test::Contenuto(dir.percorso("presenze.xlsx")).startsWith("PK"));
     EXPECT_TRUE(f->Sotto()->isEnabled());
 

@@ -15,7 +15,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,6 +35,15 @@ frmInoltro *ApriFinestra(Principale &p)
         return nullptr;
     voce->trigger();
     return Aperta<frmInoltro>(*p.w);
+}
+
+// The window's frame in the work area goes with it.
+bool SenzaCornice(Principale &p)
+{
+    for (QMdiSubWindow *s : p.w->Area()->subWindowList())
+        if (!s->widget() || qobject_cast<frmInoltro *>(s->widget()))
+            return false;
+    return true;
 }
 
 template <class T> T *Figlio(QWidget *w, const char *nome)
@@ -65,6 +77,7 @@ TEST(FinestraInoltro, NomiDiSedeRifiutatiEPasswordMaiMostrate)
     Figlio<QLineEdit>(f, "txtPgPassword")->setText("s3gr:eto");
     f->cmdOk_Click();
     EXPECT_TRUE(p.operatore.prendi().isEmpty());
+    EXPECT_TRUE(AttendiFinche([&] { return SenzaCornice(p); }));
     EXPECT_EQ(p.impostazione("INOLTRO_SITO"), "nord");
     EXPECT_EQ(p.impostazione("INOLTRO_PG"), "1");
     EXPECT_FALSE(p.dir->leggi("Impost.stp").contains("s3gr"));
@@ -82,7 +95,10 @@ TEST(FinestraInoltro, NomiDiSedeRifiutatiEPasswordMaiMostrate)
     Figlio<QLineEdit>(f, "txtPgConn")->setText("host=x password=y");
     f->cmdOk_Click();
     EXPECT_EQ(p.operatore.prendi(), QStringList{msgFwdPasswordInSettings});
-    f->close();
+    // CANCEL closes the window and its frame, and keeps what was saved.
+    Figlio<QPushButton>(f, "cmdAnnulla")->click();
+    EXPECT_TRUE(AttendiFinche([&] { return SenzaCornice(p); }));
+    EXPECT_EQ(p.impostazione("INOLTRO_PG"), "1");
 }
 
 TEST(FinestraInoltro, ProvaInParoleSempliciEStatoConGliEventiInAttesa)

@@ -256,6 +256,7 @@ struct frmEventi::Presenze {
     QString errore;
     QStringList illeggibili;
     qint64 righe = 0;
+    QString percorso;
 };
 
 frmEventi::~frmEventi()
@@ -668,6 +669,7 @@ void frmEventi::cmdPresenze_Click()
     occupato_ = true;
     presenze_ = std::make_unique<Presenze>();
     Presenze *lavoro = presenze_.get();
+    lavoro->percorso = percorso;
     auto *pr = new frmRicercapr();
     lavoro->avanzamento = pr;
     pr->ImpostaTitolo(msgAttendanceReport);
@@ -735,6 +737,8 @@ void frmEventi::PresenzeFinite()
         Messaggio(TestoGiorniIlleggibili(Lingua, lavoro->illeggibili), QMessageBox::Warning);
     else if (lavoro->righe == 0)
         Messaggio(msgNoEventsFound, QMessageBox::Information);
+    else
+        ConfermaFileScritto(lavoro->percorso, this);
 }
 
 void frmEventi::cmdChiudi_Click()

@@ -127,7 +127,7 @@ void frmInoltro::Costruisci()
     const OkAnnulla ok = PulsantiOkAnnulla(this, pulsanti);
     v->addLayout(pulsanti);
     connect(ok.ok, &QPushButton::clicked, this, &frmInoltro::cmdOk_Click);
-    connect(ok.annulla, &QPushButton::clicked, this, &QWidget::close);
+    connect(ok.annulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     connect(cmdProvaPg, &QPushButton::clicked, this, [this] { cmdProva_Click(QStringLiteral("postgresql")); });
     connect(cmdProvaMqtt, &QPushButton::clicked, this, [this] { cmdProva_Click(QStringLiteral("mqtt")); });
     AdattaPulsanti(this);
@@ -214,7 +214,7 @@ void frmInoltro::cmdOk_Click()
         return;
     }
     servizio_.Riavvia();
-    close();
+    ChiudiFinestra();
 }
 
 void frmInoltro::cmdProva_Click(const QString &nome)
