@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace ztr {
 
@@ -64,56 +62,6 @@ QStringList ValoriPresenzaMese(const PresenzaMese &m, QChar decimale)
             TestoDurata(m.secondi), TestoOreDecimali(m.secondi, decimale), QString::number(m.eventi)};
 }
 
-// ------------------------------------------------------------ temporary file
-
-FileProvvisorio::FileProvvisorio(const QString &destinazione) : destinazione_(QFileInfo(destinazione).absoluteFilePath())
-{
-    const QFileInfo i(destinazione_);
-    temporaneo_ = i.absolutePath() + QStringLiteral("/.") + i.fileName() + QStringLiteral(".nuovo");
-}
-
-FileProvvisorio::~FileProvvisorio()
-{
-    if (!confermato_)
-        QFile::remove(temporaneo_);
-}
-
-bool FileProvvisorio::Crea(QString *errore)
-{
-    QFile f(temporaneo_);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return true;
-    if (errore)
-        *errore = destinazione_ + QStringLiteral(": ") + f.errorString();
-    return false;
-}
-
-bool FileProvvisorio::Conferma(QString *errore)
-{
-    const auto fallito = [&] {
-        if (errore)
-            *errore = destinazione_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporaneo_);
-        return false;
-    };
-    const QByteArray t = QFile::encodeName(temporaneo_), d = QFile::encodeName(destinazione_);
-    const int fd = ::open(t.constData(), O_RDONLY);
-    if (fd < 0)
-        return fallito();
-    const bool scritto = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!scritto || ::rename(t.constData(), d.constData()) != 0)
-        return fallito();
-    confermato_ = true;
-    const int cartella = ::open(QFile::encodeName(QFileInfo(destinazione_).absolutePath()).constData(),
-                                O_RDONLY | O_DIRECTORY);
-    if (cartella >= 0) {
-        ::fsync(cartella);
-        ::close(cartella);
-    }
-    return true;
-}
-
 namespace {
 
 constexpr FogliPresenze Fogli[] = {FoglioEventi, FoglioGiorni, FoglioMesi};
@@ -138,6 +86,8 @@ public:
         }
         foglio_ = FogliPresenze(fogli);
         file_.emplace(percorso);
+        if (!file_->Crea(&errore_))
+            return false;
         if (!csv_->Inizia(file_->Temporaneo(), QString(), Intestazioni(foglio_))) {
             errore_ = percorso + QStringLiteral(": ") + csv_->UltimoErrore();
             return false;
@@ -176,7 +126,7 @@ private:
     }
     QChar decimale_;
     FogliPresenze foglio_ = FoglioGiorni;
-    std::optional<FileProvvisorio> file_;
+    std::optional<FileSostitutivo> file_;
     std::unique_ptr<ScrittoreFoglio> csv_ = CreaScrittore(FormatoFoglio::Csv);
 };
 
@@ -355,7 +305,7 @@ private:
         return Testo(f, 0, p.codice) && Testo(f, 1, p.tipo) && Testo(f, 2, p.cognome) && Testo(f, 3, p.nome);
     }
 
-    std::optional<FileProvvisorio> file_;
+    std::optional<FileSostitutivo> file_;
     lxw_workbook *wb_ = nullptr;
     lxw_format *grassetto_ = nullptr;
     lxw_format *formati_[NumeroTipi] = {};

@@ -3,6 +3,7 @@
 // one row per person per day, one per person per month) in real date, time
 // and duration cells, or a .csv of one sheet. Written under a temporary name
 // beside the target and renamed over it when complete.
+#include "archive/file.h"
 #include "events/esporta.h"
 #include "events/presenze.h"
 
@@ -25,26 +26,6 @@ QString NomeFoglioPresenze(FogliPresenze foglio);
 QStringList ValoriEventoPresenza(const EventoPresenza &e);
 QStringList ValoriPresenzaGiorno(const PresenzaGiorno &p, QChar decimale);
 QStringList ValoriPresenzaMese(const PresenzaMese &m, QChar decimale);
-
-// A file written under a temporary name beside its target ("." + name +
-// ".nuovo"); Conferma flushes it to disk and renames it over the target.
-// Removed when Conferma fails or is never called.
-class FileProvvisorio {
-public:
-    explicit FileProvvisorio(const QString &destinazione);
-    ~FileProvvisorio();
-    FileProvvisorio(const FileProvvisorio &) = delete;
-    FileProvvisorio &operator=(const FileProvvisorio &) = delete;
-    QString Temporaneo() const { return temporaneo_; }
-    // Creates it empty, so that a folder that cannot be written is told
-    // before the rows are gathered.
-    bool Crea(QString *errore);
-    bool Conferma(QString *errore);
-
-private:
-    QString destinazione_, temporaneo_;
-    bool confermato_ = false;
-};
 
 // A destination that is a file: Inizia before the rows, Termina after them
 // (completes the file and puts it in place). Destroyed without Termina, it

@@ -161,7 +161,7 @@ private:
     }
 
     QChar decimale_;
-    std::optional<FileProvvisorio> file_;
+    std::optional<FileSostitutivo> file_;
     std::optional<QPdfWriter> pdf_;
     std::optional<StampaInSequenza> stampa_;
     Elenco elenchi_[3];

@@ -188,7 +188,7 @@ TEST_F(PresenzeTest, FileNonScrittoLasciaIlVecchio)
         }
     }
     EXPECT_TRUE(test::Contenuto(file).startsWith("PK"));
-    EXPECT_FALSE(QFileInfo::exists(dir.percorso(".p.xlsx.nuovo")));
+    EXPECT_TRUE(QDir(dir.percorso()).entryList({".p.xlsx.*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(descrittori(), aperti);   // the abandoned workbook's scratch files closed too
 
     // A disk that fills up (files of this process limited to 300 bytes,
@@ -209,7 +209,7 @@ TEST_F(PresenzeTest, FileNonScrittoLasciaIlVecchio)
     EXPECT_FALSE(scritto);
     EXPECT_TRUE(x->UltimoErrore().contains("File too large")) << x->UltimoErrore().toStdString();
     EXPECT_EQ(test::Contenuto(file), completo);
-    EXPECT_FALSE(QFileInfo::exists(dir.percorso(".p.xlsx.nuovo")));
+    EXPECT_TRUE(QDir(dir.percorso()).entryList({".p.xlsx.*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(PresenzeTest, ElenchiInRigaConIntestazioniCheStannoInOgniLingua)

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLayout>
@@ -538,7 +539,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     test::ImpostaGuasto({});
     EXPECT_EQ(Testi().size(), 1);   // the question only
     EXPECT_TRUE(test::Contenuto(dir.percorso("mese.csv")).endsWith("24.00;2\r\n"));
-    EXPECT_FALSE(QFile::exists(dir.percorso(".mese.csv.nuovo")));
+    EXPECT_TRUE(QDir(dir.percorso()).entryList({".mese.csv.*"}, QDir::Files | QDir::Hidden).isEmpty());
 
     // A folder that cannot be written: the system's text in a plain box.
     nome = dir.percorso("manca/p.xlsx");
