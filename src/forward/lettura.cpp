@@ -52,39 +52,6 @@ QString Attributi(const QString &percorso, bool *recente)
         + QLatin1Char('.') + QString::number(qint64(s.st_mtim.tv_nsec));
 }
 
-bool HaLog(const QString &percorso)
-{
-    return QFileInfo::exists(percorso + QStringLiteral("-wal")) || QFileInfo::exists(percorso + QStringLiteral("-shm"));
-}
-
-// A day archive open for reading. A day still in WAL mode (its switch back
-// failed, or a crash) makes even a reader create a log beside it; a log
-// that was not there before is removed through SQLite when the reader
-// closes: a read-write connection that closes last takes it away.
-class GiornoLetto {
-public:
-    GiornoLetto(const Contesto &ctx, const QString &giorno) : ctx_(ctx), giorno_(giorno)
-    {
-        percorso_ = PercorsoGiorno(ctx, giorno);
-        logPrima_ = HaLog(percorso_);
-    }
-    ~GiornoLetto()
-    {
-        db.Chiudi();
-        if (!logPrima_ && HaLog(percorso_)) {
-            Archivio rw;
-            ApriGiorno(ctx_, giorno_, rw);
-        }
-    }
-    bool Apri(QString *errore) { return ApriGiornoInLettura(ctx_, giorno_, db, errore); }
-    Archivio db;
-
-private:
-    Contesto ctx_;
-    QString giorno_, percorso_;
-    bool logPrima_ = false;
-};
-
 } // namespace
 
 bool LeggiCursore(const QString &file, Posizione *p, QString *errore)
@@ -167,10 +134,10 @@ void LettoreEventi::AggiornaNomi()
 
 bool LettoreEventi::LeggiGiorno(const QString &giorno, qint64 dopo, int n, QVector<EventoInoltrato> *lotto)
 {
-    GiornoLetto g(ctx_, GiornoArchivio(giorno));
-    if (!g.Apri(&errore_))
+    // A past day still in WAL mode keeps no log beside it once read.
+    Archivio db;
+    if (!ApriGiornoInLettura(ctx_, GiornoArchivio(giorno), db, &errore_))
         return false;
-    Archivio &db = g.db;
     Istruzione i;
     if (sqlite3_prepare_v2(db.Connessione(), EventiDopo, -1, &i.st, nullptr) != SQLITE_OK) {
         errore_ = db.Percorso() + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db.Connessione()));
@@ -242,10 +209,10 @@ bool LettoreEventi::Leggi(const Posizione &p, int n, QVector<EventoInoltrato> *l
 
 bool LettoreEventi::ContaGiorno(const QString &giorno, qint64 dopo, qint64 *n)
 {
-    GiornoLetto g(ctx_, GiornoArchivio(giorno));
-    if (!g.Apri(&errore_))
+    // A past day still in WAL mode keeps no log beside it once read.
+    Archivio db;
+    if (!ApriGiornoInLettura(ctx_, GiornoArchivio(giorno), db, &errore_))
         return false;
-    Archivio &db = g.db;
     Istruzione i;
     if (sqlite3_prepare_v2(db.Connessione(), ContaDopo, -1, &i.st, nullptr) != SQLITE_OK) {
         errore_ = db.Percorso() + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db.Connessione()));
