@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include "forward/inoltro.h"
 #include "forward/ui/frminoltro.h"
+#include "forward/ui/impostazioni_inoltro.h"
 #include "forward/ui/inoltro_ui.h"
 #include "lang/messaggi.h"
 #include "support/archivi_prova.h"
+#include "support/cartella_temp.h"
 #include "support/programma/principale.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ztr;
 using namespace ztr::test;
@@ -136,4 +142,19 @@ TEST(FinestraInoltro, ProvaInParoleSempliciEStatoConGliEventiInAttesa)
     ASSERT_TRUE(AttendiFinche([&] { return Figlio<QLabel>(f, "lblStatoPg")->text().contains(msgFwdNotAnswering); }));
     EXPECT_EQ(Figlio<QLabel>(f, "lblStatoMqtt")->text(), msgFwdOff);
     f->close();
+}
+
+TEST(FileRiservato, DettoCioCheNonSiScriveELasciatoSoloAlProprietario)
+{
+    test::CartellaTemp dir;
+    const QString file = dir.percorso("segreto");
+    QString errore;
+    ASSERT_TRUE(ScriviFileRiservato(file, "s3gr\n", &errore)) << errore.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0);
+    // The place taken by a folder that holds a file: the rename fails and says why.
+    const QString occupato = dir.percorso("occupato");
+    ASSERT_TRUE(QDir().mkpath(occupato + "/dentro"));
+    EXPECT_FALSE(ScriviFileRiservato(occupato, "x\n", &errore));
+    EXPECT_EQ(errore, occupato + ": " + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_FALSE(QFileInfo::exists(occupato + ".nuovo"));
 }

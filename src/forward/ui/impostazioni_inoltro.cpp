@@ -64,18 +64,27 @@ bool ScriviFileRiservato(const QString &percorso, const QByteArray &contenuto, Q
 {
     const QByteArray temp = QFile::encodeName(percorso + QStringLiteral(".nuovo"));
     ::unlink(temp.constData());
+    // The error of the step that failed, whichever it was.
+    int e = 0;
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, contenuto.constData(), size_t(contenuto.size())) == contenuto.size()
-        && ::fsync(fd) == 0;
-    const int e = errno;
-    if (fd >= 0)
+    if (fd < 0) {
+        e = errno;
+    } else {
+        errno = 0;
+        if (::write(fd, contenuto.constData(), size_t(contenuto.size())) != contenuto.size())
+            e = errno ? errno : EIO;
+        else if (::fsync(fd) != 0)
+            e = errno;
         ::close(fd);
-    ok = ok && ::rename(temp.constData(), QFile::encodeName(percorso).constData()) == 0;
-    if (!ok) {
-        *errore = percorso + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ok ? errno : e));
-        ::unlink(temp.constData());
     }
-    return ok;
+    if (e == 0 && ::rename(temp.constData(), QFile::encodeName(percorso).constData()) != 0)
+        e = errno;
+    if (e != 0) {
+        *errore = percorso + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(e));
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
 }
 
 bool ScriviImpostazioniInoltro(const Contesto &ctx, const ImpostazioniInoltro &i, const QString &passwordPg,
