@@ -1,6 +1,7 @@
 #include "app/impostazioni.h"
 #include "app/globali.h"
 #include "archive/file.h"
+#include "archive/nomi.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -63,7 +64,7 @@ bool Scrivi(const QStringList &righe, QString *errore)
 
 QString PercorsoImpostazioni()
 {
-    return Percorso(QStringLiteral("Impost.stp"));
+    return Percorso(nomi::Impostazioni());
 }
 
 QString LeggiImpostazione(const QString &chiave)

@@ -4,6 +4,7 @@
 #include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "archive/nomi.h"
 #include "events/nominativi.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
@@ -24,7 +25,7 @@
 namespace ztr {
 
 namespace {
-const QString CopiaRegistro = QStringLiteral("Archivi/AnaPrn.orv");
+const QString CopiaRegistro = nomi::CopiaUltimi();
 }
 
 struct frmPrnLastEv::Dati {
@@ -106,7 +107,7 @@ void frmPrnLastEv::Apri()
     const QString copia = ctx.Percorso(CopiaRegistro);
     Archivio registro;
     QString errore;
-    if (!CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore)
+    if (!CopiaFile(ctx.Percorso(nomi::Registro()), copia, &errore)
         || !registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
         Messaggio(errore.isEmpty() ? registro.UltimoErrore() : errore, QMessageBox::NoIcon);
 }
