@@ -360,17 +360,32 @@ BENCHMARK(P5_MemoriaXlsx)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark:
 // Reception while a year-long search runs in the same process: 5,000 events
 // stored one commit each in today's archive as reception stores them (WAL,
 // synchronous FULL), with range(0) = 1 while searches of everything in the
-// year fill the result archive on another thread, without one otherwise. The
-// reference is the stock sqlcipher shell storing the same rows the same way,
-// its own start and key derivation taken off.
+// year fill the result archive on another thread, without one otherwise;
+// range(1) = 1 with today's archive on /dev/shm, where a sync costs nothing
+// and only the program's own work shows. The reference is the stock
+// sqlcipher shell storing the same rows the same way in the same folder, its
+// own start and key derivation taken off.
 void P1_RicezioneDuranteRicerca(benchmark::State &s)
 {
     Anno &a = A();
     constexpr int Righe = 5000;
     const QString giorno = QStringLiteral("18-12-2026");
     const bool conRicerca = s.range(0) != 0;
+    const bool memoria = s.range(1) != 0;
+    if (memoria && !QFileInfo(QStringLiteral("/dev/shm")).isDir()) {
+        s.SkipWithError("no /dev/shm");
+        return;
+    }
+    // Today's folder: the year's own, or one on /dev/shm with the template.
+    QTemporaryDir altrove(QStringLiteral("/dev/shm/ztr-bench-XXXXXX"));
+    Contesto oggi = a.ctx;
+    if (memoria) {
+        oggi.cartella = altrove.path();
+        QDir().mkpath(oggi.Percorso(QStringLiteral("Archivi")));
+        CopiaFile(a.ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), oggi.Percorso(QStringLiteral("Archivi/Eventiorg.orv")));
+    }
     auto shell = [&](int righe) {
-        const QString file = a.dir.filePath(QStringLiteral("Shell_%1.orv").arg(righe));
+        const QString file = oggi.Percorso(QStringLiteral("Shell_%1.orv").arg(righe));
         EliminaFile(file);
         CopiaFile(a.ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file);
         QString script = QStringLiteral("PRAGMA key='%1';\nPRAGMA journal_mode=WAL;\nPRAGMA synchronous=FULL;\n")
@@ -385,10 +400,10 @@ void P1_RicezioneDuranteRicerca(benchmark::State &s)
     double ricezione = 0, riferimento = 0;
     qint64 ricerche = 0, trovati = 0;
     for (auto _ : s) {
-        EliminaFile(PercorsoGiorno(a.ctx, giorno));
+        EliminaFile(PercorsoGiorno(oggi, giorno));
         Archivio db;
         Inserimento ins;
-        if (!ApriOCreaGiorno(a.ctx, giorno, db) || !ins.Prepara(db, sql::AggiungiEvento)) {
+        if (!ApriOCreaGiorno(oggi, giorno, db) || !ins.Prepara(db, sql::AggiungiEvento)) {
             s.SkipWithError("today's archive cannot be written");
             return;
         }
@@ -435,9 +450,17 @@ void P1_RicezioneDuranteRicerca(benchmark::State &s)
     s.counters["ratio_to_shell"] = ricezione / riferimento;
     if (conRicerca)
         s.counters["matches_meanwhile"] = double(trovati);
-    s.SetLabel(conRicerca ? "while searching the year" : "alone");
+    s.SetLabel(std::string(conRicerca ? "while searching the year" : "alone") + (memoria ? ", /dev/shm" : ""));
 }
-BENCHMARK(P1_RicezioneDuranteRicerca)->ArgName("search")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(P1_RicezioneDuranteRicerca)
+    ->ArgNames({"search", "shm"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
