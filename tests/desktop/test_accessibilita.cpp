@@ -154,7 +154,7 @@ const Voce Finestre[] = {
          return Visibile<frmRicercapr>(m);
      }},
     {"frmPassProg", [](MDIForm1 &m) {
-         auto *f = new frmPassProg();
+         auto *f = new frmPassProg(m.Password());
          f->Apri();
          return Visibile<frmPassProg>(m);
      }},

@@ -28,12 +28,11 @@
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
 #include "print/ui/frmimpstampa.h"
-#include "app/verificatori.h"
 #include "registry/ui/frmlstutenti.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
-#include "security/ui/password_ui.h"
+#include "security/flusso.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -86,6 +85,7 @@ MDIForm1::MDIForm1(QWidget *genitore)
     setWindowIcon(QIcon(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
     CreaMenu();
     CreaBarraStato();
+    CreaPassword();
 
     tmrShow.setSingleShot(true);
     tmrShow.setInterval(1000);
@@ -264,7 +264,7 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuUtility->setText(msgDiagnostics2);
     mnuImpContZtr->setText(msgZtrControlSettings2);
     mnuLingua->setText(msgLanguage2);
-    ImpostaTestiPassword(*this);
+    password_->AggiornaVoci();
     ImpostaTestiInoltro(*this);
     mnuHelp->setTitle(msgHelpMenu);
     mnuIstrZTR->setText(msgZtr710HardwareInstructions);
@@ -462,20 +462,14 @@ void MDIForm1::tmrShow_Timer()
         SegnalaArchivio(e);
     if (!recuperati_.isEmpty())
         MessaggioNonBloccante(std::exchange(recuperati_, {}), QMessageBox::Information);
-    if (!LeggiPasswordArchivio()) {
+    if (!password_->Leggi()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
     // Captions of the password entries; the port opens at once, or after
     // the main password.
-    ImpostaTestiPassword(*this);
-    if (PasswordPrincipale.isEmpty()) {
-        ApriPorta();
-    } else {
-        AbilitaMenuPrincipali(false);
-        ApriPassProg(*this, 1, false);
-    }
+    password_->Avvio();
     NascondiNelVassoio();
     emit Avviata();
 }
@@ -817,12 +811,7 @@ void MDIForm1::mnuUtenti_Click()
 {
     if (ListaUtentiAperta)
         return;
-    if (!PasswordUtenti.isEmpty()) {
-        mnuAnagrafica->menuAction()->setEnabled(false);
-        ApriPassProg(*this, 2, false);
-        return;
-    }
-    MostraListaUtenti();
+    password_->RichiestaListaUtenti();
 }
 
 void MDIForm1::MostraListaUtenti()
@@ -841,12 +830,7 @@ void MDIForm1::mnuUtility_Click()
 {
     if (DiagnosticaAperta)
         return;
-    if (!PasswordDiagnostica.isEmpty()) {
-        mnuUtility->setEnabled(false);
-        ApriPassProg(*this, 3, false);
-        return;
-    }
-    MostraDiagnostica();
+    password_->RichiestaDiagnostica();
 }
 
 void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
@@ -944,11 +928,6 @@ void MDIForm1::objIstr_Chiudi(int numero)
 void MDIForm1::mnuAbout_Click()
 {
     Unica<frmInfo>()->Apri();
-}
-
-void MDIForm1::mnuAttPass_Click(int tipo)
-{
-    ztr::mnuAttPass_Click(*this, static_cast<int16_t>(tipo));
 }
 
 } // namespace ztr

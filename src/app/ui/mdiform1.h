@@ -24,6 +24,7 @@ class Ricezione;
 struct EventoDecodificato;
 struct RisultatoConfig;
 class FinestraFiglia;
+class FlussoPassword;
 class Splash;
 class Vassoio;
 
@@ -67,6 +68,10 @@ public:
     // mnuAttPassUty) offers to enable its password, or to disable it.
     void ImpostaVocePassword(int16_t tipo, bool disabilita);
     bool VocePasswordOffreAttivazione(int16_t tipo) const;
+    // The password flow, and its prompt shown as objPassProg (disattiva: to
+    // remove the password).
+    FlussoPassword &Password() { return *password_; }
+    void ApriPassProg(int16_t tipo, bool disattiva);
 
     // ---- status bar
     QLabel *Pannello(int n) const { return pannelli_[n - 1]; }
@@ -176,6 +181,8 @@ protected:
 private:
     void CreaMenu();
     void CreaBarraStato();
+    // The password flow and its wiring (mdiform1_password.cpp).
+    void CreaPassword();
     // The desktop's entries of the File menu and the tray (mdiform1_desktop.cpp).
     void CreaDesktop();
     void CaricaDesktop();
@@ -207,6 +214,7 @@ private:
     QLabel *pannelli_[6] = {};
     QString immagini_[6];
     std::unique_ptr<Collegamento> link_;
+    std::unique_ptr<FlussoPassword> password_;
     QPointer<Splash> splash_;
     bool chiusuraForzata_ = false;
     QString recuperati_;   // told after the splash: events of the last run stored at start
