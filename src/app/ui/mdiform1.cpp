@@ -132,11 +132,6 @@ MDIForm1::~MDIForm1()
         istanza = nullptr;
 }
 
-void MDIForm1::Elabora()
-{
-    QApplication::processEvents();
-}
-
 // ------------------------------------------------------------------ menus
 
 void MDIForm1::CreaMenu()
@@ -440,7 +435,6 @@ bool MDIForm1::Carica()
     InstallaInoltro(*this, *link_, link_->Ric().Ctx(), mnuStrumenti);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
-    Elabora();
     emit Caricata();
     return true;
 }
@@ -451,7 +445,6 @@ void MDIForm1::tmrShow_Timer()
     setEnabled(true);
     if (splash_)
         splash_->ChiudiFinestra();
-    Elabora();
     CopriAreaDiLavoro();
     if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);

@@ -130,9 +130,6 @@ public:
     // waiting events that no file takes go to the standard error output.
     void TerminaDaSegnale();
 
-    // Pending window events are processed (after loops and at start-up).
-    static void Elabora();
-
     // Shows the diagnostic window frmUtility (or brings it forward).
     void MostraDiagnostica();
 
