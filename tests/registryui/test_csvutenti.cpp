@@ -213,6 +213,8 @@ TEST(CsvUtenti, ImportazioneInSottofondo)
     for (int i = 0; i < 20000; ++i)
         altri += QByteArray::number(50000 + i) + ";DKS\n";
     Scrivi(file, altri);
+    // The first import's progress window is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(l->Importa(file));
     auto *pr = p.w->findChild<frmRicercapr *>();
     ASSERT_TRUE(pr);
