@@ -305,11 +305,6 @@ void MDIForm1::ImpostaVocePassword(int16_t tipo, bool disabilita)
     VocePassword(tipo)->setText(disabilita ? TestoDisabilita(tipo) : TestoAbilita(tipo));
 }
 
-bool MDIForm1::VocePasswordOffreAttivazione(int16_t tipo) const
-{
-    return VocePassword(tipo)->text() == TestoAbilita(tipo);
-}
-
 // ------------------------------------------------------------- status bar
 
 void MDIForm1::CreaBarraStato()

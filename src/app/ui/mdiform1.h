@@ -67,7 +67,6 @@ public:
     // The password entry of a kind (1 mnuAttPass, 2 mnuAttPassUte, 3
     // mnuAttPassUty) offers to enable its password, or to disable it.
     void ImpostaVocePassword(int16_t tipo, bool disabilita);
-    bool VocePasswordOffreAttivazione(int16_t tipo) const;
     // The password flow, and its prompt shown as objPassProg (disattiva: to
     // remove the password).
     FlussoPassword &Password() { return *password_; }

@@ -22,7 +22,7 @@ struct frmPassProg::Dati {
     QLineEdit *txtPass = nullptr;
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
     QString atteso;            // verifier of the expected password
-    bool esito = false;        // Chiudi has been raised
+    bool esito = false;        // the outcome has been reported
     bool scaricata = false;
 };
 
@@ -99,10 +99,8 @@ void frmPassProg::Esci(int16_t modo)
     d_->esito = true;
     d_->txtPass->clear();
     QPointer<frmPassProg> io(this);
-    const int16_t tipo = d_->tipo;
-    emit Chiudi(modo, tipo);
     QString errore;
-    if (io && !d_->flusso.Esito(tipo, modo, &errore))
+    if (!d_->flusso.Esito(d_->tipo, modo, &errore))
         ztr::Messaggio(errore, QMessageBox::Critical);
     // The outcome may have closed the main window and this one with it.
     if (io && !d_->scaricata)

@@ -19,9 +19,6 @@ public:
     int16_t TipoPass() const;
     bool DisattivaPW() const;
     void Apri();
-signals:
-    // Modo 1 right password (access), 2 cancelled (access), 3 right (removal), 4 cancelled (removal).
-    void Chiudi(int16_t Modo, int16_t TipoPass);
 protected:
     void closeEvent(QCloseEvent *e) override;
 private:
