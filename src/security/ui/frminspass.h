@@ -1,6 +1,6 @@
 #pragma once
 // Password setting window.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
 
 namespace ztr {

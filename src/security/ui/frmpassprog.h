@@ -1,7 +1,7 @@
 #pragma once
 // Password prompt: access to the program, the user list or the diagnostics,
 // or removal of a password.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
 
 namespace ztr {

@@ -1,6 +1,6 @@
 #include "security/ui/password_ui.h"
 
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
 #include "app/verificatori.h"
