@@ -1,6 +1,6 @@
 // CSV import into the user list's working copy and export of it.
 #include "supporto_lista.h"
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "support/limite_file.h"
 

@@ -18,6 +18,8 @@ class QAction;
 
 namespace ztr {
 
+class Ambiente;
+class AmbienteProgramma;
 class Collegamento;
 class PortaSeriale;
 class Ricezione;
@@ -94,6 +96,8 @@ public:
     // the check timer tmrCheck)
     QTimer tmrShow, tmrRefresh, tmrFlash;
     Collegamento &Link() { return *link_; }
+    // The context every child window is built with.
+    Ambiente &Amb();
     PortaSeriale &ConOrv();
     Ricezione &Ric();
 
@@ -183,6 +187,8 @@ private:
     void CreaDesktop();
     void CaricaDesktop();
     void NascondiNelVassoio();
+    // A setting changed through the context: the texts or the menu entry that show it.
+    void Ambiente_Cambiato(const QString &chiave);
     // The link's state: StatoInterfaccia and its text in panel 5.
     void Link_StatoCambiato(int16_t stato);
     void Link_CodiceRicevuto(const EventoDecodificato &e);
@@ -211,6 +217,7 @@ private:
     QString immagini_[6];
     std::unique_ptr<Collegamento> link_;
     std::unique_ptr<FlussoPassword> password_;
+    std::unique_ptr<AmbienteProgramma> ambiente_;
     QPointer<Splash> splash_;
     bool chiusuraForzata_ = false;
     QString recuperati_;   // told after the splash: events of the last run stored at start

@@ -1,6 +1,6 @@
 #pragma once
 // Password setting window: the new password typed twice, stored by the flow.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Password prompt: access to the program, the user list or the diagnostics,
 // or removal of a password. It asks and reports; the flow decides what follows.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "security/ui/password_ui.h"
 
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "security/flusso.h"
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"

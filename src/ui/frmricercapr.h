@@ -1,7 +1,7 @@
 #pragma once
 // Progress window of the event search and the export, usable by any long
 // job: a caption, one line of text, a progress bar and a cancel button.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

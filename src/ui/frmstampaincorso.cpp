@@ -1,6 +1,5 @@
-#include "print/ui/frmstampaincorso.h"
+#include "ui/frmstampaincorso.h"
 
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
 
 #include <QApplication>

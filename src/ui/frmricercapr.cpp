@@ -1,4 +1,4 @@
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 
 #include "lang/messaggi.h"
 
