@@ -2,6 +2,7 @@
 // leads to, and what is stored.
 #include "security/flusso.h"
 #include "support/cartella_temp.h"
+#include "support/custode_password.h"
 
 #include <QFile>
 #include <QStringList>
@@ -13,25 +14,7 @@ using namespace ztr;
 
 namespace {
 
-// Verifiers kept in memory, as the program keeps its globals.
-class CustodeProva final : public CustodePassword {
-public:
-    explicit CustodeProva(Contesto ctx) : ctx_(std::move(ctx)) {}
-    Contesto Ctx() const override { return ctx_; }
-    QString Verificatore(int16_t tipo) const override { return v_[tipo & 3]; }
-    int conservati = 0;
-
-protected:
-    void Conserva(int16_t tipo, const QString &verificatore) override
-    {
-        v_[tipo & 3] = verificatore;
-        ++conservati;
-    }
-
-private:
-    Contesto ctx_;
-    QString v_[4];
-};
+using test::CustodeProva;
 
 class FlussoProva : public ::testing::Test {
 protected:
