@@ -932,8 +932,7 @@ void MDIForm1::mnuIstruzioni_Click(int numero)
         Messaggio(msgNoVersionAcrobatReader, QMessageBox::Warning);
         return;
     }
-    auto *w = new frmIstruzioni(Amb());
-    w->Istruzioni = static_cast<int16_t>(numero);
+    auto *w = new frmIstruzioni(Amb(), static_cast<int16_t>(numero));
     connect(w, &frmIstruzioni::Chiudi, this, [this](int16_t n) { objIstr_Chiudi(n); });
     v.obj = w;
     v.aperta = true;

@@ -213,7 +213,7 @@ frmRicercapr *frmLstUtenti::Avanzamento(const QString &titolo, int massimo)
     // The search progress window as a plain one: no day, no cancel.
     auto *pr = new frmRicercapr();
     pr->ImpostaTitolo(titolo);
-    pr->lblGiorno->hide();
+    pr->MostraTesto(false);
     pr->MostraAnnulla(false);
     pr->ImpostaMassimo(massimo);
     pr->ImpostaValore(0);
@@ -383,7 +383,7 @@ void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tip
 void frmLstUtenti::cmdPrecod_Click()
 {
     dbgrdDati->ConfermaModifica();
-    objAddCod = new frmAddCod(Amb().ContestoArchivi(), Amb().Protocollo());
+    objAddCod = new frmAddCod(Amb());
     connect(objAddCod, &frmAddCod::Chiudi, this, &frmLstUtenti::objAddCod_Chiudi);
     Abilita(false);
     objAddCod->Apri(Sotto());
@@ -524,7 +524,7 @@ bool frmLstUtenti::Importa(const QString &file)
     // on meanwhile. Only the new record sets are put in place here.
     auto *pr = new frmRicercapr();
     pr->ImpostaTitolo(TogliAmpersand(msgImportCsv));
-    pr->lblGiorno->hide();
+    pr->MostraTesto(false);
     pr->ImpostaMassimo(1);
     pr->ImpostaValore(0);
     pr->Apri(this);
