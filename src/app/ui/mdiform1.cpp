@@ -453,7 +453,7 @@ bool MDIForm1::Carica()
         recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->Ric().PercorsoRecupero() : aParte);
     link_->Ric().ApriArchivioGiorno();
     // The forwarder to destinations beyond this PC (none unless set up).
-    InstallaInoltro(*this, *link_, link_->Ric().Ctx(), mnuStrumenti);
+    InstallaInoltro(*this, Amb(), link_->Ric().Ctx(), mnuStrumenti);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     Elabora();
