@@ -610,7 +610,7 @@ void MDIForm1::tmrRefresh_Timer()
 
 void MDIForm1::MostraDiagnostica()
 {
-    auto *d = Unica<frmUtility>();
+    auto *d = Unica<frmUtility>(Amb());
     d->Apri();
 }
 

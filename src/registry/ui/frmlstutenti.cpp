@@ -345,7 +345,7 @@ void frmLstUtenti::cmdNuovo_Click()
 {
     dbgrdDati->ConfermaModifica();
     tipoModifica_.clear();
-    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
+    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
@@ -359,7 +359,7 @@ void frmLstUtenti::cmdModifica_Click()
     const RigaUtente u = lista_->Corrente();
     // The row chosen is the one changed, also when its code exists as TX and DKS.
     tipoModifica_ = u.Tipo;
-    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
+    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
