@@ -34,9 +34,8 @@ public:
     // runs on the GUI thread).
     void Aggiorna(bool subito = false);
 
-    QLabel *lblGiorno;
-    QProgressBar *prgBarRic;
-    QPushButton *cmdAnnulla;
+    // The line of text ("lblGiorno") shown or not.
+    void MostraTesto(bool mostra);
 
     void cmdAnnulla_Click();
 signals:
@@ -46,6 +45,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    QLabel *lblGiorno_ = nullptr;
+    QProgressBar *prgBarRic_ = nullptr;
+    QPushButton *cmdAnnulla_ = nullptr;
     QPointer<FinestraFiglia> sopra_;
     QElapsedTimer ultimo_;
     bool annullato_ = false;

@@ -534,7 +534,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     f->txtCodice->clear();
     f->cmdPresenze_Click();
     ASSERT_TRUE(f->PresenzeInCorso());
-    w->findChild<frmRicercapr *>()->cmdAnnulla->click();
+    w->findChild<frmRicercapr *>()->findChild<QPushButton *>("cmdAnnulla")->click();
     via = true;
     ASSERT_TRUE(fatto());
     test::ImpostaGuasto({});

@@ -1,3 +1,4 @@
+#include "support/programma/ambiente_prova.h"
 #include "support/programma/principale.h"
 #include "support/trascina.h"
 
@@ -36,10 +37,13 @@ TEST_F(Info, TestiInItalianoEInglese)
         const char *versione;
     } casi[] = {{LinguaItaliano, "Interfaccia Multiprotocollo Versione 1.03"},
                 {LinguaInglese, "Multiprotocol Interface Version 1.03"}};
+    // A context of its own with the picture, and no main window.
+    test::AmbienteProva ambiente({}, false);
+    QDir().mkpath(ambiente.dir().percorso(QStringLiteral("Immagini")));
+    QFile::copy(QStringLiteral(ZTR_IMMAGINI_DIR "/Ztr.bmp"), ambiente.dir().percorso(QStringLiteral("Immagini/Ztr.bmp")));
     for (const auto &c : casi) {
         CaricaMessaggi(c.lingua);
-        test::Principale p{{}, test::Principale::SoloFinestra};
-        auto *w = new frmInfo(p.w->Amb());
+        auto *w = new frmInfo(ambiente);
         w->Apri();
         EXPECT_EQ(w->findChild<QLabel *>("lblVersione")->text(), QString::fromUtf8(c.versione));
         EXPECT_TRUE(w->findChild<QLabel *>("lblVersione")->font().bold());

@@ -48,8 +48,7 @@ TEST_F(Istruzioni, ComponentePdfDisponibile)
 TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 {
     test::RispostaMessaggi &risposta = p.operatore;   // fresh: nothing shown yet
-    QPointer<frmIstruzioni> w = new frmIstruzioni(p.w->Amb());
-    w->Istruzioni = 2;
+    QPointer<frmIstruzioni> w = new frmIstruzioni(p.w->Amb(), 2);
     QSignalSpy chiudi(w.data(), &frmIstruzioni::Chiudi);
     EXPECT_FALSE(w->Apri());
     ASSERT_EQ(chiudi.count(), 1);
@@ -64,8 +63,7 @@ TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
 {
     Manuale(3);
-    auto *w = new frmIstruzioni(p.w->Amb());
-    w->Istruzioni = 3;
+    auto *w = new frmIstruzioni(p.w->Amb(), 3);
     QSignalSpy chiudi(w, &frmIstruzioni::Chiudi);
     ASSERT_TRUE(w->Apri());
     EXPECT_EQ(w->Documento()->status(), QPdfDocument::Status::Ready);

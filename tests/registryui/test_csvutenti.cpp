@@ -218,7 +218,7 @@ TEST(CsvUtenti, ImportazioneInSottofondo)
     ASSERT_TRUE(l->Importa(file));
     auto *pr = p.w->findChild<frmRicercapr *>();
     ASSERT_TRUE(pr);
-    pr->cmdAnnulla->click();
+    pr->findChild<QPushButton *>("cmdAnnulla")->click();
     ASSERT_TRUE(fine.wait(60000));
     EXPECT_TRUE(p.Messaggi().isEmpty());
     EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);

@@ -443,7 +443,7 @@ bool MDIForm1::Carica()
         recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->Ric().PercorsoRecupero() : aParte);
     link_->Ric().ApriArchivioGiorno();
     // The forwarder to destinations beyond this PC (none unless set up).
-    InstallaInoltro(*this, *link_, link_->Ric().Ctx(), mnuStrumenti);
+    InstallaInoltro(*this, Amb(), link_->Ric().Ctx(), mnuStrumenti);
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     emit Caricata();
@@ -592,7 +592,7 @@ void MDIForm1::tmrRefresh_Timer()
 
 void MDIForm1::MostraDiagnostica()
 {
-    auto *d = Unica<frmUtility>();
+    auto *d = Unica<frmUtility>(Amb());
     d->Apri();
 }
 
@@ -904,8 +904,7 @@ void MDIForm1::mnuIstruzioni_Click(int numero)
         Messaggio(msgNoVersionAcrobatReader, QMessageBox::Warning);
         return;
     }
-    auto *w = new frmIstruzioni(Amb());
-    w->Istruzioni = static_cast<int16_t>(numero);
+    auto *w = new frmIstruzioni(Amb(), static_cast<int16_t>(numero));
     connect(w, &frmIstruzioni::Chiudi, this, [this](int16_t n) { objIstr_Chiudi(n); });
     v.obj = w;
     v.aperta = true;

@@ -23,7 +23,7 @@ struct ImpostazioniInoltro;
 class frmInoltro : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmInoltro(ServizioInoltro &servizio, QWidget *genitore = nullptr);
+    frmInoltro(Ambiente &ambiente, ServizioInoltro &servizio, QWidget *genitore = nullptr);
     ~frmInoltro() override;
     void Apri();
     // The status lines from the forwarder's last state.

@@ -78,21 +78,20 @@ struct frmIstruzioni::Dati {
     QPdfDocument *documento = nullptr;
     VisorePdf *ReadPdf = nullptr;
     bool chiusa = false;
+    int16_t manuale = 1;
 };
 
-frmIstruzioni::frmIstruzioni(Ambiente &ambiente, QWidget *genitore)
-    : FinestraFiglia(ambiente, genitore), d_(new Dati)
+frmIstruzioni::frmIstruzioni(Ambiente &ambiente, int16_t manuale, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
+    d_->manuale = manuale;
     d_->documento = new QPdfDocument(this);
     d_->ReadPdf = new VisorePdf(this);
     d_->ReadPdf->setObjectName(QStringLiteral("ReadPdf"));
     d_->ReadPdf->move(Px(10), Px(10));
 }
 
-frmIstruzioni::~frmIstruzioni()
-{
-    delete d_;
-}
+frmIstruzioni::~frmIstruzioni() = default;
 
 QPdfView *frmIstruzioni::ReadPdf() const
 {
@@ -106,7 +105,7 @@ QPdfDocument *frmIstruzioni::Documento() const
 
 bool frmIstruzioni::Apri()
 {
-    const Manuale m = ManualeDi(Istruzioni);
+    const Manuale m = ManualeDi(d_->manuale);
     setWindowTitle(TogliAmpersand(*m.titolo));
     const QString percorso = Amb().Percorso(QString::fromLatin1(m.file));
     if (!QFile::exists(percorso)) {
@@ -164,7 +163,7 @@ void frmIstruzioni::closeEvent(QCloseEvent *e)
     e->accept();
     if (!d_->chiusa) {
         d_->chiusa = true;
-        emit Chiudi(Istruzioni);
+        emit Chiudi(d_->manuale);
     }
 }
 

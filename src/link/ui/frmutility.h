@@ -9,7 +9,7 @@ namespace ztr {
 class frmUtility : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmUtility(QWidget *genitore = nullptr);
+    explicit frmUtility(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmUtility() override;
     void Apri();
     void MostraEvento(const QString &codice, const QString &canale, const QString &tipo);

@@ -213,7 +213,7 @@ frmRicercapr *frmLstUtenti::Avanzamento(const QString &titolo, int massimo)
     // The search progress window as a plain one: no day, no cancel.
     auto *pr = new frmRicercapr();
     pr->ImpostaTitolo(titolo);
-    pr->lblGiorno->hide();
+    pr->MostraTesto(false);
     pr->MostraAnnulla(false);
     pr->ImpostaMassimo(massimo);
     pr->ImpostaValore(0);
@@ -345,7 +345,7 @@ void frmLstUtenti::cmdNuovo_Click()
 {
     dbgrdDati->ConfermaModifica();
     tipoModifica_.clear();
-    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
+    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
@@ -359,7 +359,7 @@ void frmLstUtenti::cmdModifica_Click()
     const RigaUtente u = lista_->Corrente();
     // The row chosen is the one changed, also when its code exists as TX and DKS.
     tipoModifica_ = u.Tipo;
-    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
+    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
@@ -383,7 +383,7 @@ void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tip
 void frmLstUtenti::cmdPrecod_Click()
 {
     dbgrdDati->ConfermaModifica();
-    objAddCod = new frmAddCod(Amb().ContestoArchivi(), Amb().Protocollo());
+    objAddCod = new frmAddCod(Amb());
     connect(objAddCod, &frmAddCod::Chiudi, this, &frmLstUtenti::objAddCod_Chiudi);
     Abilita(false);
     objAddCod->Apri(Sotto());
@@ -524,7 +524,7 @@ bool frmLstUtenti::Importa(const QString &file)
     // on meanwhile. Only the new record sets are put in place here.
     auto *pr = new frmRicercapr();
     pr->ImpostaTitolo(TogliAmpersand(msgImportCsv));
-    pr->lblGiorno->hide();
+    pr->MostraTesto(false);
     pr->ImpostaMassimo(1);
     pr->ImpostaValore(0);
     pr->Apri(this);
