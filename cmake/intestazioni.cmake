@@ -5,9 +5,13 @@
 
 set(ZTR_RADICI ${CMAKE_BINARY_DIR}/intestazioni)
 
-# Fills <radice>/<cartella> with links to the given headers of src/<cartella>.
+# Fills <radice>/<cartella> with links to the given headers of src/<cartella>,
+# in place of the links it held (a subfolder's stay).
 function(_ztr_collega radice cartella)
-  file(REMOVE_RECURSE ${radice}/${cartella})
+  file(GLOB vecchi LIST_DIRECTORIES false ${radice}/${cartella}/*)
+  if(vecchi)
+    file(REMOVE ${vecchi})
+  endif()
   file(MAKE_DIRECTORY ${radice}/${cartella})
   foreach(h ${ARGN})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${cartella}/${h} ${radice}/${cartella}/${h} SYMBOLIC)
@@ -31,13 +35,13 @@ endfunction()
 
 # ztr_finestre(<sottosistema> sources... LIBS libs...): the windows of
 # src/<sottosistema>/ui, a library of their own compiled with their own
-# headers and those of LIBS, which ztr_gui links.
+# headers, the window kit's and those of LIBS, which ztr_gui links.
 function(ztr_finestre sottosistema)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   set(target ztr_${sottosistema}_ui)
   add_library(${target} STATIC ${F_UNPARSED_ARGUMENTS})
   ztr_pubblica(${target} ${sottosistema}/ui)
-  target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::PdfWidgets ${F_LIBS})
+  target_link_libraries(${target} PUBLIC ztr_kit Qt6::Widgets Qt6::PrintSupport Qt6::PdfWidgets ${F_LIBS})
   if(ZTR_ECCEZIONI_${sottosistema})
     ztr_eccezioni(${target} ${ZTR_ECCEZIONI_${sottosistema}})
   endif()

@@ -10,8 +10,8 @@
 
 namespace ztr {
 
-frmUtility::frmUtility(QWidget *genitore)
-    : FinestraFiglia(genitore)
+frmUtility::frmUtility(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore)
 {
     setObjectName(QStringLiteral("frmUtility"));
     auto *g = new QGridLayout(this);

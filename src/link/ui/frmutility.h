@@ -1,6 +1,6 @@
 #pragma once
 // Diagnostic window: shows the last code received, its channel and type.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 class QLineEdit;
 
@@ -9,7 +9,7 @@ namespace ztr {
 class frmUtility : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmUtility(QWidget *genitore = nullptr);
+    explicit frmUtility(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmUtility() override;
     void Apri();
     void MostraEvento(const QString &codice, const QString &canale, const QString &tipo);
