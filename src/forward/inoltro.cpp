@@ -120,7 +120,8 @@ void Inoltro::Confermato()
         return;
     inVolo_ = false;
     const EventoInoltrato &ultimo = lotto_.last();
-    cursore_ = Posizione{ultimo.giorno, ultimo.progEv};
+    for (const EventoInoltrato &e : lotto_)
+        Segna(&cursore_, e);
     stato_.ultimoInviato = ultimo.Id();
     stato_.quandoInviato = Adesso();
     stato_.ultimoErrore.clear();
