@@ -148,6 +148,12 @@ void Vassoio::EventiSospesi(int numero)
     Aggiorna();
 }
 
+void Vassoio::Inoltro(const QStringList &nonRaggiunte, qint64 inAttesa)
+{
+    avvisi_.Inoltro(nonRaggiunte, inAttesa);
+    Aggiorna();
+}
+
 void Vassoio::Notifica(const QString &testo)
 {
     if (testo.isEmpty() || !notifiche_)

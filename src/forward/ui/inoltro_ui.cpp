@@ -74,6 +74,15 @@ QString ServizioInoltro::TestoBarra() const
     return n > 0 ? msgFwdBacklog.arg(n) : QString();
 }
 
+QStringList ServizioInoltro::NonRaggiunte() const
+{
+    QStringList r;
+    for (const StatoDestinazione &s : inoltratore_.Stati())
+        if (!s.connessa && !s.ultimoErrore.isEmpty())
+            r << s.nome;
+    return r;
+}
+
 void ServizioInoltro::AggiornaBarra()
 {
     const QString t = TestoBarra();
