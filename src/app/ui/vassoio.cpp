@@ -150,8 +150,10 @@ void Vassoio::EventiSospesi(int numero)
 
 void Vassoio::Inoltro(const QStringList &nonRaggiunte, qint64 inAttesa)
 {
+    // Every acknowledged batch changes the count: the tooltip alone, not the picture.
     avvisi_.Inoltro(nonRaggiunte, inAttesa);
-    Aggiorna();
+    if (icona_)
+        icona_->setToolTip(avvisi_.Suggerimento());
 }
 
 void Vassoio::Notifica(const QString &testo)
