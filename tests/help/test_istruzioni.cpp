@@ -1,7 +1,8 @@
+#include "support/programma/ambiente_prova.h"
 #include "support/programma/principale.h"
 
 #include "app/globali.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "help/ui/frmistruzioni.h"
 #include "lang/messaggi.h"
 
@@ -47,7 +48,7 @@ TEST_F(Istruzioni, ComponentePdfDisponibile)
 TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 {
     test::RispostaMessaggi &risposta = p.operatore;   // fresh: nothing shown yet
-    QPointer<frmIstruzioni> w = new frmIstruzioni();
+    QPointer<frmIstruzioni> w = new frmIstruzioni(p.w->Amb());
     w->Istruzioni = 2;
     QSignalSpy chiudi(w.data(), &frmIstruzioni::Chiudi);
     EXPECT_FALSE(w->Apri());
@@ -63,7 +64,7 @@ TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
 {
     Manuale(3);
-    auto *w = new frmIstruzioni();
+    auto *w = new frmIstruzioni(p.w->Amb());
     w->Istruzioni = 3;
     QSignalSpy chiudi(w, &frmIstruzioni::Chiudi);
     ASSERT_TRUE(w->Apri());
@@ -91,7 +92,7 @@ TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
 TEST_F(Istruzioni, DimensioniDelVisualizzatore)
 {
     Manuale(1);
-    auto *w = new frmIstruzioni();
+    auto *w = new frmIstruzioni(p.w->Amb());
     ASSERT_TRUE(w->Apri());
     w->Sotto()->resize(700, 500);
     QApplication::processEvents();
@@ -103,7 +104,8 @@ TEST_F(Istruzioni, DimensioniDelVisualizzatore)
     // A window no larger than the margins leaves that dimension as it was
     // (10 px = 150 twips, 26 px = 390 twips at 96 dpi).
     const auto meno = [](int px, int twips) { return Px(Twips(px) - twips); };
-    frmIstruzioni libera;
+    test::AmbienteProva ambiente({}, false);
+    frmIstruzioni libera(ambiente);
     libera.resize(400, 300);
     libera.Ridimensiona();
     const QSize grande(meno(400, 150), meno(300, 400));

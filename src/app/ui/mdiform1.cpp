@@ -1,8 +1,9 @@
 #include "app/ui/mdiform1.h"
 
+#include "app/ambienteprogramma.h"
 #include "app/globali.h"
 #include "app/impostazioni.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "app/ui/vassoio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
@@ -28,12 +29,11 @@
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
 #include "print/ui/frmimpstampa.h"
-#include "app/verificatori.h"
 #include "registry/ui/frmlstutenti.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
-#include "security/ui/password_ui.h"
+#include "security/flusso.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -77,15 +77,19 @@ MDIForm1 *MDIForm1::Istanza()
 MDIForm1::MDIForm1(QWidget *genitore)
     : QMainWindow(genitore)
     , link_(std::make_unique<Collegamento>())
+    , ambiente_(std::make_unique<AmbienteProgramma>(*link_))
 {
     istanza = this;
     setObjectName(QStringLiteral("MDIForm1"));
     area_ = new QMdiArea(this);
     area_->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(area_);
+    RegistraPrincipale(this, area_);
+    connect(ambiente_.get(), &Ambiente::Cambiato, this, &MDIForm1::Ambiente_Cambiato);
     setWindowIcon(QIcon(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
     CreaMenu();
     CreaBarraStato();
+    CreaPassword();
 
     tmrShow.setSingleShot(true);
     tmrShow.setInterval(1000);
@@ -123,6 +127,11 @@ Ricezione &MDIForm1::Ric()
     return link_->Ric();
 }
 
+Ambiente &MDIForm1::Amb()
+{
+    return *ambiente_;
+}
+
 MDIForm1::~MDIForm1()
 {
     // The child windows go while the link still exists: a window open to the
@@ -130,11 +139,6 @@ MDIForm1::~MDIForm1()
     qDeleteAll(area_->subWindowList());
     if (istanza == this)
         istanza = nullptr;
-}
-
-void MDIForm1::Elabora()
-{
-    QApplication::processEvents();
 }
 
 // ------------------------------------------------------------------ menus
@@ -172,7 +176,7 @@ void MDIForm1::CreaMenu()
     mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
     mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
     // Failures while showing the search window are ignored.
-    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>()->Apri(); });
+    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>(Amb())->Apri(); });
     mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
     mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
     mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
@@ -206,18 +210,16 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Listings and today's events.
-    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>()->Apri(); });
+    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>(Amb())->Apri(); });
     connect(mnuEventiOdierni, &QAction::triggered, this, [this] {
-        frmEventiOdierni *v = Unica<frmEventiOdierni>();
+        frmEventiOdierni *v = Unica<frmEventiOdierni>(Amb());
         v->Apri();
         v->ImpostaNumRighe(NumEventiOdierni);
     });
     connect(mnuPrnLastEv, &QAction::triggered, this, [this] {
-        frmPrnLastEv *f = Unica<frmPrnLastEv>();
-        f->ImpostaCollegamento(Link());
-        f->Apri();
+        Unica<frmPrnLastEv>(Amb())->Apri();
     });
-    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
+    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>(Amb())->Apri(); });
 }
 
 void MDIForm1::AbilitaMenuPrincipali(bool abilita)
@@ -239,6 +241,15 @@ void MDIForm1::AbilitaDiagnostica(bool abilita)
 bool MDIForm1::MenuPrincipaliAbilitati() const
 {
     return mnuFile->menuAction()->isEnabled();
+}
+
+void MDIForm1::Ambiente_Cambiato(const QString &chiave)
+{
+    if (chiave == Ambiente::LINGUA)
+        ImpostaTestiPrincipale();
+    else if (chiave == Ambiente::NUMEVOD)
+        mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
+                               + QString::number(NumEventiOdierni) + QLatin1Char(')'));
 }
 
 void MDIForm1::ImpostaTestiPrincipale()
@@ -264,7 +275,7 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuUtility->setText(msgDiagnostics2);
     mnuImpContZtr->setText(msgZtrControlSettings2);
     mnuLingua->setText(msgLanguage2);
-    ImpostaTestiPassword(*this);
+    password_->AggiornaVoci();
     ImpostaTestiInoltro(*this);
     mnuHelp->setTitle(msgHelpMenu);
     mnuIstrZTR->setText(msgZtr710HardwareInstructions);
@@ -308,11 +319,6 @@ QAction *MDIForm1::VocePassword(int16_t tipo) const
 void MDIForm1::ImpostaVocePassword(int16_t tipo, bool disabilita)
 {
     VocePassword(tipo)->setText(disabilita ? TestoDisabilita(tipo) : TestoAbilita(tipo));
-}
-
-bool MDIForm1::VocePasswordOffreAttivazione(int16_t tipo) const
-{
-    return VocePassword(tipo)->text() == TestoAbilita(tipo);
 }
 
 // ------------------------------------------------------------- status bar
@@ -412,7 +418,7 @@ bool MDIForm1::Carica()
     CopriAreaDiLavoro();
     // No input under the splash window.
     setEnabled(false);
-    splash_ = new Splash();
+    splash_ = new Splash(Amb());
     splash_->Apri();
     // Status bar and texts.
     ImpostaTestiPrincipale();
@@ -443,7 +449,6 @@ bool MDIForm1::Carica()
             [this, inoltro] { vassoio_->Inoltro(inoltro->NonRaggiunte(), inoltro->Motore().InAttesa()); });
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
-    Elabora();
     emit Caricata();
     return true;
 }
@@ -454,7 +459,6 @@ void MDIForm1::tmrShow_Timer()
     setEnabled(true);
     if (splash_)
         splash_->ChiudiFinestra();
-    Elabora();
     CopriAreaDiLavoro();
     if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
@@ -465,20 +469,14 @@ void MDIForm1::tmrShow_Timer()
         SegnalaArchivio(e);
     if (!recuperati_.isEmpty())
         MessaggioNonBloccante(std::exchange(recuperati_, {}), QMessageBox::Information);
-    if (!LeggiPasswordArchivio()) {
+    if (!password_->Leggi()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
     // Captions of the password entries; the port opens at once, or after
     // the main password.
-    ImpostaTestiPassword(*this);
-    if (PasswordPrincipale.isEmpty()) {
-        ApriPorta();
-    } else {
-        AbilitaMenuPrincipali(false);
-        ApriPassProg(*this, 1, false);
-    }
+    password_->Avvio();
     NascondiNelVassoio();
     emit Avviata();
 }
@@ -607,8 +605,7 @@ void MDIForm1::ApriPorta()
 {
     if (PortaCom == 0) {
         AbilitaMenuPrincipali(false);
-        auto *w = new frmImpCom();
-        w->Prima = true;
+        auto *w = new frmImpCom(Amb(), true);
         objImpCom = w;
         SerialeAperta = true;
         connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
@@ -726,7 +723,7 @@ void MDIForm1::tmrCheck_Timer()
 void MDIForm1::Link_NonRisponde()
 {
     tmrFlash.start();
-    auto *w = new frmMessage();
+    auto *w = new frmMessage(Amb());
     objMessage = w;
     connect(w, &frmMessage::Chiudi, this, &MDIForm1::objMessage_Chiudi);
     w->Apri();
@@ -765,8 +762,7 @@ void MDIForm1::mnuImpCom_Click()
     link_->ChiudiPorta();
     link_->FermaControlli();
     SerialeAperta = true;
-    auto *w = new frmImpCom();
-    w->Prima = false;
+    auto *w = new frmImpCom(Amb());
     objImpCom = w;
     connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
     w->Apri();
@@ -794,7 +790,7 @@ void MDIForm1::mnuImpContZtr_Click()
     if (ControlloAperto)
         return;
     ControlloAperto = true;
-    auto *w = new frmTempochk();
+    auto *w = new frmTempochk(Amb());
     objTempochk = w;
     connect(w, &frmTempochk::ModificaMin, this, &MDIForm1::objTempochk_ModificaMin);
     w->Apri();
@@ -802,16 +798,15 @@ void MDIForm1::mnuImpContZtr_Click()
 
 void MDIForm1::objTempochk_ModificaMin(int16_t minuti)
 {
-    if (minuti != -1) {
-        MinutiControllo = minuti;
+    // The context has saved and kept the value.
+    if (minuti != -1)
         link_->ImpostaMinutiControllo(minuti);
-    }
     ControlloAperto = false;
 }
 
 void MDIForm1::mnuLetConfInt_Click()
 {
-    Unica<frmConfInt>(*link_)->Apri();
+    Unica<frmConfInt>(Amb())->Apri();
 }
 
 // ------------------------------------------------------------- other menus
@@ -820,12 +815,7 @@ void MDIForm1::mnuUtenti_Click()
 {
     if (ListaUtentiAperta)
         return;
-    if (!PasswordUtenti.isEmpty()) {
-        mnuAnagrafica->menuAction()->setEnabled(false);
-        ApriPassProg(*this, 2, false);
-        return;
-    }
-    MostraListaUtenti();
+    password_->RichiestaListaUtenti();
 }
 
 void MDIForm1::MostraListaUtenti()
@@ -834,7 +824,7 @@ void MDIForm1::MostraListaUtenti()
     // Passwords are stored in the registry, which the list replaces.
     for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
         a->setEnabled(false);
-    auto *f = new frmLstUtenti(link_.get());
+    auto *f = new frmLstUtenti(Amb());
     objLstUtenti = f;
     connect(f, &frmLstUtenti::Chiudi, this, &MDIForm1::objLstUtenti_Chiudi);
     f->Apri();
@@ -844,12 +834,7 @@ void MDIForm1::mnuUtility_Click()
 {
     if (DiagnosticaAperta)
         return;
-    if (!PasswordDiagnostica.isEmpty()) {
-        mnuUtility->setEnabled(false);
-        ApriPassProg(*this, 3, false);
-        return;
-    }
-    MostraDiagnostica();
+    password_->RichiestaDiagnostica();
 }
 
 void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
@@ -887,7 +872,7 @@ void MDIForm1::mnuFascieOr_Click()
         return;
     orario_.ChiudiFasce();
     SettimanaAperta = true;
-    auto *w = new frmSettimana();
+    auto *w = new frmSettimana(Amb());
     objSettimana = w;
     connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
     w->Apri();
@@ -899,7 +884,7 @@ void MDIForm1::mnuProgFerie_Click()
         return;
     orario_.ChiudiFerie();
     FerieAperta = true;
-    auto *w = new frmFerie();
+    auto *w = new frmFerie(Amb());
     objFerie = w;
     connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
     w->Apri();
@@ -907,7 +892,7 @@ void MDIForm1::mnuProgFerie_Click()
 
 void MDIForm1::mnuLingua_Click()
 {
-    auto *w = Unica<frmLingua>();
+    auto *w = Unica<frmLingua>(Amb());
     w->Apri();
 }
 
@@ -922,7 +907,7 @@ void MDIForm1::mnuIstruzioni_Click(int numero)
         Messaggio(msgNoVersionAcrobatReader, QMessageBox::Warning);
         return;
     }
-    auto *w = new frmIstruzioni();
+    auto *w = new frmIstruzioni(Amb());
     w->Istruzioni = static_cast<int16_t>(numero);
     connect(w, &frmIstruzioni::Chiudi, this, [this](int16_t n) { objIstr_Chiudi(n); });
     v.obj = w;
@@ -946,12 +931,7 @@ void MDIForm1::objIstr_Chiudi(int numero)
 
 void MDIForm1::mnuAbout_Click()
 {
-    Unica<frmInfo>()->Apri();
-}
-
-void MDIForm1::mnuAttPass_Click(int tipo)
-{
-    ztr::mnuAttPass_Click(*this, static_cast<int16_t>(tipo));
+    Unica<frmInfo>(Amb())->Apri();
 }
 
 } // namespace ztr

@@ -2,7 +2,7 @@
 // Set-up window of the forwarder: the site name, each destination on or off
 // with its settings, a test button per destination (run off the program's
 // thread) and a status line per destination.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "forward/destinazione.h"
 
 #include <QPointer>

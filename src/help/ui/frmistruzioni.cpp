@@ -1,7 +1,6 @@
 #include "help/ui/frmistruzioni.h"
 
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
+#include "ui/ambiente.h"
 #include "help/ui/visorepdf.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
@@ -81,8 +80,8 @@ struct frmIstruzioni::Dati {
     bool chiusa = false;
 };
 
-frmIstruzioni::frmIstruzioni(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmIstruzioni::frmIstruzioni(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(new Dati)
 {
     d_->documento = new QPdfDocument(this);
     d_->ReadPdf = new VisorePdf(this);
@@ -109,7 +108,7 @@ bool frmIstruzioni::Apri()
 {
     const Manuale m = ManualeDi(Istruzioni);
     setWindowTitle(TogliAmpersand(*m.titolo));
-    const QString percorso = Percorso(QString::fromLatin1(m.file));
+    const QString percorso = Amb().Percorso(QString::fromLatin1(m.file));
     if (!QFile::exists(percorso)) {
         Messaggio(msgFileNotFound, QMessageBox::Critical);
         close();
@@ -119,8 +118,7 @@ bool frmIstruzioni::Apri()
     // Top left of the work area, above the status bar; a viewer opened while
     // others are shown steps down and right so that each title stays in sight,
     // and is smaller by the same step so that it still fits.
-    MDIForm1 *principale = MDIForm1::Istanza();
-    QMdiArea *area = principale->Area();
+    QMdiArea *area = AreaFinestre();
     const int passo = Px(kPassoSfalsato);
     const auto occupato = [&](int k) {
         for (QMdiSubWindow *s : area->subWindowList())
@@ -133,8 +131,8 @@ bool frmIstruzioni::Apri()
     while (k < 3 && occupato(k))
         ++k;
     QMdiSubWindow *sub = Mostra(0, 0, Ridimensionabile);
-    const int barra = area->mapFrom(principale, principale->statusBar()->geometry().topLeft()).y();
-    sub->setGeometry(k * passo, k * passo, Px(Twips(principale->width()) - 500) - k * passo,
+    const int barra = AltoBarraStato();
+    sub->setGeometry(k * passo, k * passo, Px(Twips(GeometriaPrincipale().width()) - 500) - k * passo,
                      Px(Twips(barra) - 100) - k * passo);
 
     d_->documento->load(percorso);

@@ -1,6 +1,6 @@
 #pragma once
 // Instruction viewer: one of the PDF manuals inside the program's window.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
 
 class QPdfDocument;
@@ -14,7 +14,7 @@ bool VisualizzatorePdfDisponibile();
 class frmIstruzioni : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmIstruzioni(QWidget *genitore = nullptr);
+    explicit frmIstruzioni(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmIstruzioni() override;
     int16_t Istruzioni = 1;   // 1 ZTR 710 hardware, 2 software, 3 ZTR 720 hardware
     // Load; false (and the window closed, Chiudi raised) when the manual is missing.

@@ -1,6 +1,6 @@
 #pragma once
 // Diagnostic window: shows the last code received, its channel and type.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 class QLineEdit;
 

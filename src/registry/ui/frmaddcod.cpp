@@ -157,7 +157,7 @@ void frmAddCod::cmdOK_Click()
         [this](int fatti, int) {
             Bar->setValue(fatti);
             if (fatti % 100 == 0)
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                Bar->repaint();
         },
         &errore);
     if (!ok) {

@@ -2,7 +2,7 @@
 // Bulk entry of pre-coded transmitters: a count and a starting code, one TX
 // user without name added to the list's working copy for every code of the
 // run not registered yet.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "archive/contesto.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Code entry: one new code for the user list, or a new code and type for an
 // existing user. The first code the interface reports after the window
 // opened is captured into the code box.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <QTimer>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Progress window of the event search and the export, usable by any long
 // job: a caption, one line of text, a progress bar and a cancel button.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -30,8 +30,8 @@ public:
     void MostraAnnulla(bool mostra);
     // True once cancel was pressed (or the window was closed by the operator).
     bool Annullato() const { return annullato_; }
-    // Repaints and lets pending input be processed, at most every 50 ms
-    // unless subito.
+    // Repaints the window, at most every 50 ms unless subito (for a job that
+    // runs on the GUI thread).
     void Aggiorna(bool subito = false);
 
     QLabel *lblGiorno;

@@ -1,4 +1,4 @@
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 
 #include "lang/messaggi.h"
 
@@ -86,7 +86,10 @@ void frmRicercapr::Aggiorna(bool subito)
     if (!subito && ultimo_.isValid() && ultimo_.elapsed() < 50)
         return;
     ultimo_.start();
-    QApplication::processEvents();
+    // Painted at once: a job on this thread lets no events through meanwhile.
+    QWidget *w = Sotto() ? static_cast<QWidget *>(Sotto()) : this;
+    if (w->isVisible())
+        w->repaint();
 }
 
 void frmRicercapr::cmdAnnulla_Click()
