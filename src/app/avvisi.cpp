@@ -63,6 +63,12 @@ QString Avvisi::Immagine() const
     return stato_ == 0 ? QStringLiteral("Immagini/Led_V.bmp") : QStringLiteral("Immagini/Led_R.bmp");
 }
 
+void Avvisi::Inoltro(const QStringList &nonRaggiunte, qint64 inAttesa)
+{
+    nonRaggiunte_ = nonRaggiunte;
+    daInoltrare_ = inAttesa;
+}
+
 QString Avvisi::Suggerimento() const
 {
     QString t = msgMultiprotocolInterface + QLatin1Char('\n') + TestoStatoInterfaccia(stato_);
@@ -70,6 +76,14 @@ QString Avvisi::Suggerimento() const
         t += QLatin1Char('\n') + msgEventsNotStored;
     if (sospesi_ > 0)
         t += QLatin1Char('\n') + msgEventsPending + QString::number(sospesi_);
+    // The destinations by their names in the set-up window, in the language shown.
+    QStringList nomi;
+    for (const QString &d : nonRaggiunte_)
+        nomi << (d == QLatin1String("postgresql") ? msgFwdCentral : d == QLatin1String("mqtt") ? msgFwdFeed : d);
+    if (!nomi.isEmpty())
+        t += QLatin1Char('\n') + msgFwdTrayDown.arg(nomi.join(QStringLiteral(", ")));
+    if (daInoltrare_ > 0)
+        t += QLatin1Char('\n') + msgFwdTrayBacklog.arg(daInoltrare_);
     return t;
 }
 

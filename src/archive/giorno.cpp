@@ -84,6 +84,41 @@ QString NomeAccantonato(const QString &file)
     return nome;
 }
 
+qint64 Intero(Archivio &db, const char *query, bool *letto)
+{
+    sqlite3_stmt *st = nullptr;
+    *letto = sqlite3_prepare_v2(db.Connessione(), query, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW;
+    const qint64 n = *letto ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return n;
+}
+
+// A fresh day archive from the template whose numbering goes on above
+// ultimo: made and numbered under a name of its own, then put in place.
+bool CreaDaModello(const Contesto &ctx, const QString &file, qint64 ultimo, QString *errore)
+{
+    const QString modello = ctx.Percorso(nomi::InArchivi(nomi::ModelloGiorno()));
+    if (ultimo <= 0)
+        return CopiaFile(modello, file, errore);
+    const QString nuovo = file + QStringLiteral(".nuovo");
+    EliminaFile(nuovo);
+    if (!CopiaFile(modello, nuovo, errore))
+        return false;
+    bool ok;
+    {
+        Archivio db;
+        ok = db.Apri(nuovo, ctx.passwordArchivi)
+            && db.Esegui(QString::fromLatin1(sql::ImpostaContatoreProgEv).arg(ultimo));
+        if (!ok)
+            Errore(errore, nuovo + QStringLiteral(": ") + db.UltimoErrore());
+    }
+    ok = ok && RinominaFile(nuovo, file, errore);
+    if (!ok)
+        EliminaFile(nuovo);
+    return ok;
+}
+
 // YYYYMMDD of DD?MM?YYYY.
 QString Ordinabile(const QString &giorno)
 {
@@ -152,25 +187,54 @@ bool AccantonaGiorno(const Contesto &ctx, const QString &giorno, QString *accant
     return true;
 }
 
-void LasciaGiorno(Archivio &db)
+qint64 UltimoProgEv(Archivio &db)
+{
+    bool letto = false;
+    return std::max(Intero(db, sql::ContatoreProgEv, &letto), Intero(db, sql::UltimoProgEv, &letto));
+}
+
+qint64 UltimoProgEvDi(const Contesto &ctx, const QString &file)
+{
+    Archivio db;
+    return db.Apri(file, ctx.passwordArchivi, Archivio::Scrittura::Lettura) ? UltimoProgEv(db) : 0;
+}
+
+bool LasciaGiorno(Archivio &db, QString *errore)
 {
     if (!db.Aperto())
-        return;
+        return true;
     // Reception waits little for a reader: the switch can wait for next time.
     sqlite3_busy_timeout(db.Connessione(), 200);
-    if (db.PuntoDiControllo(Archivio::Punto::Svuota))
-        db.Esegui(QString::fromLatin1(sql::RegistroDelete));
+    bool ok = db.PuntoDiControllo(Archivio::Punto::Svuota);
+    if (ok) {
+        // The pragma answers with the mode the archive is left in: a switch
+        // refused (a reader holds the log) is no error to SQLite.
+        sqlite3_stmt *st = nullptr;
+        ok = sqlite3_prepare_v2(db.Connessione(), sql::RegistroDelete, -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW;
+        const QString modo = ok ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                                : QString::fromUtf8(sqlite3_errmsg(db.Connessione()));
+        sqlite3_finalize(st);
+        if (ok && modo.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+            ok = false;
+            db.ImpostaErrore(QStringLiteral("still in journal mode ") + modo);
+        } else if (!ok) {
+            db.ImpostaErrore(modo);
+        }
+    }
+    if (!ok)
+        Errore(errore, db.Percorso() + QStringLiteral(": ") + db.UltimoErrore());
     db.Chiudi();
+    return ok;
 }
 
 bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
-                     QString *accantonato, QString *errore)
+                     QString *accantonato, QString *errore, qint64 ultimoNoto)
 {
     if (accantonato)
         accantonato->clear();
     const QString file = PercorsoGiorno(ctx, giorno);
-    const QString modello = ctx.Percorso(nomi::InArchivi(nomi::ModelloGiorno()));
-    if (!EsisteFile(file) && !CopiaFile(modello, file, errore))
+    if (!EsisteFile(file) && !CreaDaModello(ctx, file, ultimoNoto, errore))
         return false;
     bool danneggiato = false;
     if (ApriEVerifica(ctx, file, db, &danneggiato)) {
@@ -181,10 +245,14 @@ bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
         Errore(errore, file + QStringLiteral(": ") + db.UltimoErrore());
         return false;
     }
-    // Damaged: kept aside for recovery, a fresh one from the template.
-    if (!AccantonaGiorno(ctx, giorno, accantonato, errore))
+    // Damaged: kept aside for recovery, a fresh one from the template that
+    // goes on with its numbering.
+    QString altrove;
+    if (!AccantonaGiorno(ctx, giorno, &altrove, errore))
         return false;
-    if (!CopiaFile(modello, file, errore))
+    if (accantonato)
+        *accantonato = altrove;
+    if (!CreaDaModello(ctx, file, std::max(ultimoNoto, UltimoProgEvDi(ctx, altrove)), errore))
         return false;
     if (!ApriEVerifica(ctx, file, db, &danneggiato)) {
         Errore(errore, file + QStringLiteral(": ") + db.UltimoErrore());

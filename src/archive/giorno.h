@@ -29,10 +29,19 @@ QStringList GiorniArchiviati(const Contesto &ctx, const QString &primo, const QS
 // when missing. A file that is there but is not a readable day archive
 // (damaged: a page of it fails the check) is renamed aside intact, never overwritten or deleted, and a
 // fresh archive takes its place; accantonato then holds the damaged file's
-// new path (empty otherwise). The archive is put in WAL mode for adding
-// (one sync per commit); where that fails it stays as it is, still correct.
+// new path (empty otherwise). A fresh archive numbers its events above
+// ultimoNoto (the highest ProgEv known to have been given for the day) and
+// above what the damaged one still shows, so that no ProgEv of the day is
+// given twice; it is put in place only once numbered. The archive is put in
+// WAL mode for adding (one sync per commit); where that fails it stays as
+// it is, still correct.
 bool ApriOCreaGiorno(const Contesto &ctx, const QString &giorno, Archivio &db,
-                     QString *accantonato = nullptr, QString *errore = nullptr);
+                     QString *accantonato = nullptr, QString *errore = nullptr, qint64 ultimoNoto = 0);
+// The highest ProgEv a day archive has given, as far as its pages read: its
+// counter and its highest event (0: none readable). UltimoProgEvDi opens the
+// file (a damaged one set aside, say) read-only.
+qint64 UltimoProgEv(Archivio &db);
+qint64 UltimoProgEvDi(const Contesto &ctx, const QString &file);
 // Renames the day archive of giorno aside intact (never deleted), with its
 // log; accantonato holds its new path. Its connections must be closed.
 bool AccantonaGiorno(const Contesto &ctx, const QString &giorno, QString *accantonato = nullptr,
@@ -40,7 +49,8 @@ bool AccantonaGiorno(const Contesto &ctx, const QString &giorno, QString *accant
 // Closes a day archive that reception adds to: its log is brought into the
 // file and the archive goes back to a rollback journal, so that a reader
 // opens it without setting up a log. A switch that fails (another connection
-// holds the archive) leaves it in WAL mode, still whole.
-void LasciaGiorno(Archivio &db);
+// holds the archive) leaves it in WAL mode, still whole, and gives false with
+// the reason; the archive is closed either way.
+bool LasciaGiorno(Archivio &db, QString *errore = nullptr);
 
 } // namespace ztr

@@ -64,7 +64,17 @@ inline constexpr char AggiungiEvento[] =
 inline constexpr char AggiungiEventoNumerato[] =
     "INSERT INTO Eventi (ProgEv, Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-inline constexpr char ProssimoProgEv[] = "SELECT COALESCE(MAX(ProgEv), 0) + 1 FROM Eventi";
+// Above every ProgEv the archive has given, also one whose event is gone.
+inline constexpr char ProssimoProgEv[] =
+    "SELECT MAX(COALESCE(MAX(ProgEv), 0), "
+    "COALESCE((SELECT MAX(seq) FROM sqlite_sequence WHERE name = 'Eventi'), 0)) + 1 FROM Eventi";
+// The archive's own counter of ProgEv and its highest event, read apart (a
+// damaged page may spoil one of them only); and the counter set to "?".
+inline constexpr char ContatoreProgEv[] = "SELECT MAX(seq) FROM sqlite_sequence WHERE name = 'Eventi'";
+inline constexpr char UltimoProgEv[] = "SELECT MAX(ProgEv) FROM Eventi";
+inline constexpr char ImpostaContatoreProgEv[] =
+    "BEGIN; DELETE FROM sqlite_sequence WHERE name = 'Eventi'; "
+    "INSERT INTO sqlite_sequence (name, seq) VALUES ('Eventi', %1); COMMIT;";
 inline constexpr char EventoPerProgEv[] =
     "SELECT Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd FROM Eventi WHERE ProgEv = ?";
 

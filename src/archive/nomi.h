@@ -58,6 +58,7 @@ inline QString Risultati() { return QStringLiteral("Archivi/Eventitmp.$$$"); }
 // The forwarder's cursor of a destination, its private password files and
 // the one a test of the settings uses.
 inline QString Cursore(const QString &destinazione) { return QStringLiteral("Archivi/Inoltro_") + destinazione + QStringLiteral(".cur"); }
+inline QString FiltroCursori() { return QStringLiteral("Inoltro_*.cur"); }   // inside the archive folder
 inline QString PasswordPg() { return QStringLiteral("Archivi/ztr.pgpass"); }
 inline QString PasswordMqtt() { return QStringLiteral("Archivi/mqtt.pass"); }
 inline QString PasswordProva() { return QStringLiteral("Archivi/prova.pass"); }

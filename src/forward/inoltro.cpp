@@ -11,6 +11,11 @@ namespace ztr {
 
 namespace {
 constexpr int PausaNotifica = 30;       // ms: reception commits right after it tells
+constexpr int PausaAvviso = 20;         // ms of lines told to the workers at once
+// ms after a batch that caught up: while reception streams lines, a reader
+// looking again at once would open the archive in a tight loop and slow
+// reception's commits; the next batch gathers meanwhile.
+constexpr int PausaInPari = 250;
 constexpr int Giro = 1000;              // ms between looks at the archives when idle
 constexpr int PrimaRiprova = 500;       // ms after the first failure
 constexpr int UltimaRiprova = 30000;    // longest wait between two attempts
@@ -121,7 +126,8 @@ void Inoltro::Confermato()
         return;
     inVolo_ = false;
     const EventoInoltrato &ultimo = lotto_.last();
-    cursore_ = Posizione{ultimo.giorno, ultimo.progEv};
+    for (const EventoInoltrato &e : lotto_)
+        Segna(&cursore_, e);
     stato_.ultimoInviato = ultimo.Id();
     stato_.quandoInviato = Adesso();
     stato_.ultimoErrore.clear();
@@ -142,7 +148,7 @@ void Inoltro::Confermato()
         AggiornaAttesa();
     }
     Pubblica();
-    tmrPasso_.start(0);
+    tmrPasso_.start(inPari ? PausaInPari : 0);
 }
 
 void Inoltro::ScriviCursoreOra()
@@ -190,9 +196,12 @@ void Inoltro::Pubblica()
 
 // ---------------------------------------------------------------- Inoltratore
 
-Inoltratore::Inoltratore(QObject *genitore) : QObject(genitore)
+Inoltratore::Inoltratore(QObject *genitore) : QObject(genitore), tmrAvviso_(this)
 {
     qRegisterMetaType<StatoDestinazione>();
+    tmrAvviso_.setSingleShot(true);
+    tmrAvviso_.setInterval(PausaAvviso);
+    connect(&tmrAvviso_, &QTimer::timeout, this, &Inoltratore::Avvisa);
 }
 
 Inoltratore::~Inoltratore()
@@ -247,6 +256,12 @@ void Inoltratore::Ferma()
 }
 
 void Inoltratore::Notifica()
+{
+    if (!lavori_.empty() && !tmrAvviso_.isActive())
+        tmrAvviso_.start();
+}
+
+void Inoltratore::Avvisa()
 {
     for (const Lavoro &l : lavori_)
         QMetaObject::invokeMethod(l.inoltro, &Inoltro::Notifica, Qt::QueuedConnection);

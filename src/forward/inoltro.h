@@ -106,7 +106,9 @@ public:
     // Stops every worker and waits for its thread.
     void Ferma();
     bool Attivo() const { return !lavori_.empty(); }
-    // Tells every worker that an event may have been stored (queued).
+    // Tells every worker that an event may have been stored (queued): once
+    // for all the lines of a short while, so that reception pays a timer's
+    // check per line and the workers are woken a few times a second at most.
     void Notifica();
     // The interface state for the destinations that publish it; kept for
     // the workers started later.
@@ -124,7 +126,9 @@ private:
         QThread *thread = nullptr;
         Inoltro *inoltro = nullptr;
     };
+    void Avvisa();
     std::vector<Lavoro> lavori_;
+    QTimer tmrAvviso_;
     QVector<StatoDestinazione> stati_;
     StatoSito statoSito_ = StatoSito::InLinea;
     bool statoSitoNoto_ = false;

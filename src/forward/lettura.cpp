@@ -7,6 +7,7 @@
 #include "events/nominativi.h"
 #include "events/righe.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -55,6 +56,44 @@ QString Attributi(const QString &percorso, bool *recente)
 
 } // namespace
 
+void Segna(Posizione *p, const EventoInoltrato &e)
+{
+    if (e.giorno < p->giorno) {
+        qint64 &m = p->passati[e.giorno];
+        m = std::max(m, e.progEv);
+        return;
+    }
+    if (e.giorno == p->giorno) {
+        p->progEv = std::max(p->progEv, e.progEv);
+        return;
+    }
+    // The days left behind, also those without an archive yet, are looked
+    // at for a while: whatever is stored into them later still goes out.
+    const QDate nuovo = QDate::fromString(e.giorno, QStringLiteral("yyyyMMdd"));
+    const QDate limite = nuovo.addDays(-GiorniOsservati);
+    p->passati[p->giorno] = p->progEv;
+    for (QDate d = std::max(QDate::fromString(p->giorno, QStringLiteral("yyyyMMdd")).addDays(1), limite); d < nuovo;
+         d = d.addDays(1))
+        p->passati.insert(d.toString(QStringLiteral("yyyyMMdd")), 0);
+    const QString primo = limite.toString(QStringLiteral("yyyyMMdd"));
+    while (!p->passati.isEmpty() && p->passati.firstKey() < primo)
+        p->passati.erase(p->passati.begin());
+    p->giorno = e.giorno;
+    p->progEv = e.progEv;
+}
+
+namespace {
+// "YYYYMMDD ProgEv"; false when malformed.
+bool LeggiRiga(const QString &riga, QString *giorno, qint64 *prog)
+{
+    const QStringList campi = riga.trimmed().split(QLatin1Char(' '));
+    bool ok = campi.size() == 2 && !GiornoArchivio(campi[0]).isEmpty();
+    *prog = ok ? campi[1].toLongLong(&ok) : 0;
+    *giorno = campi[0];
+    return ok && *prog >= 0;
+}
+} // namespace
+
 bool LeggiCursore(const QString &file, Posizione *p, QString *errore)
 {
     errore->clear();
@@ -65,21 +104,45 @@ bool LeggiCursore(const QString &file, Posizione *p, QString *errore)
         *errore = file + QStringLiteral(": ") + f.errorString();
         return false;
     }
-    const QStringList campi = QString::fromLatin1(f.read(64)).trimmed().split(QLatin1Char(' '));
-    bool ok = campi.size() == 2 && !GiornoArchivio(campi[0]).isEmpty();
-    const qint64 prog = ok ? campi[1].toLongLong(&ok) : 0;
-    if (!ok || prog < 0) {
+    // A line per day looked at, a week of them: a longer file is no cursor.
+    const QStringList righe = QString::fromLatin1(f.read(4096)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    Posizione letta;
+    bool ok = !righe.isEmpty() && righe.size() <= 1 + GiorniOsservati
+        && LeggiRiga(righe[0], &letta.giorno, &letta.progEv);
+    for (int i = 1; ok && i < righe.size(); ++i) {
+        QString g;
+        qint64 prog = 0;
+        ok = LeggiRiga(righe[i], &g, &prog) && g < letta.giorno && !letta.passati.contains(g);
+        letta.passati.insert(g, prog);
+    }
+    if (!ok) {
         *errore = file + QStringLiteral(": not a cursor");
         return false;
     }
-    *p = Posizione{campi[0], prog};
+    *p = letta;
     return true;
 }
 
 bool ScriviCursore(const QString &file, const Posizione &p, QString *errore)
 {
-    return ScriviFileAtomico(file, (p.giorno + QLatin1Char(' ') + QString::number(p.progEv)).toLatin1() + '\n',
-                             errore);
+    QByteArray testo = (p.giorno + QLatin1Char(' ') + QString::number(p.progEv)).toLatin1() + '\n';
+    for (auto it = p.passati.cbegin(); it != p.passati.cend(); ++it)
+        testo += (it.key() + QLatin1Char(' ') + QString::number(it.value())).toLatin1() + '\n';
+    return ScriviFileAtomico(file, testo, errore);
+}
+
+qint64 UltimoInoltrato(const Contesto &ctx, const QString &giorno)
+{
+    const QString g = GiornoOrdinabile(giorno);
+    const QDir cartella(ctx.Percorso(nomi::Archivi()));
+    qint64 ultimo = 0;
+    for (const QString &f : cartella.entryList({nomi::FiltroCursori()}, QDir::Files)) {
+        Posizione p;
+        QString errore;
+        if (LeggiCursore(cartella.filePath(f), &p, &errore))
+            ultimo = std::max(ultimo, p.giorno == g ? p.progEv : p.passati.value(g));
+    }
+    return ultimo;
 }
 
 QString GiornoOrdinabile(const QString &g)
@@ -173,9 +236,46 @@ bool LettoreEventi::LeggiGiorno(const QString &giorno, qint64 dopo, int n, QVect
     return true;
 }
 
+QString LettoreEventi::FirmaPassato(const QString &giorno, qint64 dopo, bool *recente) const
+{
+    const QString f = PercorsoGiorno(ctx_, GiornoArchivio(giorno));
+    return QString::number(dopo) + QLatin1Char(' ') + Attributi(f, recente) + QLatin1Char('/')
+        + Attributi(f + QStringLiteral("-wal"), recente);
+}
+
+bool LettoreEventi::LeggiPassati(const Posizione &p, int n, QVector<EventoInoltrato> *lotto)
+{
+    for (auto it = passatiPari_.begin(); it != passatiPari_.end();)
+        it = p.passati.contains(it.key()) ? std::next(it) : passatiPari_.erase(it);
+    for (auto it = p.passati.cbegin(); it != p.passati.cend() && int(lotto->size()) < n; ++it) {
+        bool recente = false;
+        const QString firma = FirmaPassato(it.key(), it.value(), &recente);
+        if (passatiPari_.value(it.key()) == firma)
+            continue;
+        const int prima = int(lotto->size());
+        if (EsisteFile(PercorsoGiorno(ctx_, GiornoArchivio(it.key())))) {
+            AggiornaNomi();
+            if (!LeggiGiorno(it.key(), it.value(), n - prima, lotto))
+                return false;
+        }
+        if (int(lotto->size()) == prima && !recente)
+            passatiPari_.insert(it.key(), firma);
+        else
+            passatiPari_.remove(it.key());
+    }
+    return true;
+}
+
 bool LettoreEventi::Leggi(const Posizione &p, int n, QVector<EventoInoltrato> *lotto)
 {
     lotto->clear();
+    // Late events stored into a day the stream has left go first.
+    if (!LeggiPassati(p, n, lotto)) {
+        lotto->clear();
+        return false;
+    }
+    if (int(lotto->size()) >= n)
+        return true;
     // The cursor's own day first (it may have no archive yet), then the later days.
     QStringList giorni = Giorni(p.giorno);
     if (giorni.value(0) != p.giorno)
@@ -192,6 +292,7 @@ bool LettoreEventi::Leggi(const Posizione &p, int n, QVector<EventoInoltrato> *l
     if (firma == firmaVuota_)
         return true;
     AggiornaNomi();
+    const int passati = int(lotto->size());
     for (const QString &g : giorni) {
         if (int(lotto->size()) >= n)
             break;
@@ -203,7 +304,7 @@ bool LettoreEventi::Leggi(const Posizione &p, int n, QVector<EventoInoltrato> *l
             return false;
         }
     }
-    firmaVuota_ = lotto->isEmpty() && !recente ? firma : QString();
+    firmaVuota_ = int(lotto->size()) == passati && !recente ? firma : QString();
     return true;
 }
 
@@ -230,6 +331,14 @@ bool LettoreEventi::ContaGiorno(const QString &giorno, qint64 dopo, qint64 *n)
 bool LettoreEventi::Conta(const Posizione &p, qint64 *n)
 {
     *n = 0;
+    for (auto it = p.passati.cbegin(); it != p.passati.cend(); ++it) {
+        bool recente = false;
+        if (passatiPari_.value(it.key()) == FirmaPassato(it.key(), it.value(), &recente)
+            || !EsisteFile(PercorsoGiorno(ctx_, GiornoArchivio(it.key()))))
+            continue;
+        if (!ContaGiorno(it.key(), it.value(), n))
+            return false;
+    }
     for (const QString &g : Giorni(p.giorno))
         if (!ContaGiorno(g, g == p.giorno ? p.progEv : 0, n))
             return false;

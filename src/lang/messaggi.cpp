@@ -296,6 +296,8 @@ QString msgFwdLastSent;
 QString msgFwdLastError;
 QString msgFwdBacklog;
 QString msgFwdNotSaved;
+QString msgFwdTrayDown;
+QString msgFwdTrayBacklog;
 // ztr-report: the events written.
 QString msgEventWrittenTo;
 QString msgEventsWrittenTo;

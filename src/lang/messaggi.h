@@ -357,6 +357,9 @@ extern QString msgFwdLastSent;
 extern QString msgFwdLastError;
 extern QString msgFwdBacklog;
 extern QString msgFwdNotSaved;
+// The tray's tooltip: %1 the destinations not reached; %1 the events waiting.
+extern QString msgFwdTrayDown;
+extern QString msgFwdTrayBacklog;
 // The MQTT feed: %1 the broker (host:port) unless said otherwise.
 // %1 host:port.
 extern QString msgMqttBadLogin;

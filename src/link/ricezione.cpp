@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ztr {
 
 bool DecodificaRiga(const QString &r, EventoDecodificato &e)
@@ -86,8 +88,9 @@ bool Ricezione::ApriGiorno(const QString &giorno)
     ChiudiArchivioGiorno();
     GiornoCorrente = giorno;
     QString accantonato;
-    if (!ApriOCreaGiorno(ctx_, giorno, dbEventi, &accantonato, &errore_))
+    if (!ApriOCreaGiorno(ctx_, giorno, dbEventi, &accantonato, &errore_, UltimoNoto(giorno)))
         return false;
+    Numerato(giorno, UltimoProgEv(dbEventi));
     if (!accantonato.isEmpty() && Accantonato)
         Accantonato(accantonato);
     if (!aggiuntaEvento.Prepara(dbEventi, sql::AggiungiEvento)) {
@@ -96,6 +99,21 @@ bool Ricezione::ApriGiorno(const QString &giorno)
         return false;
     }
     return true;
+}
+
+qint64 Ricezione::UltimoNoto(const QString &giorno) const
+{
+    const qint64 inoltrati = NumeriInoltrati ? NumeriInoltrati(giorno) : 0;
+    return std::max(inoltrati, giorno == giornoNumerato_ ? ultimoNumerato_ : 0);
+}
+
+void Ricezione::Numerato(const QString &giorno, qint64 progEv)
+{
+    if (giorno != giornoNumerato_) {
+        giornoNumerato_ = giorno;
+        ultimoNumerato_ = 0;
+    }
+    ultimoNumerato_ = std::max(ultimoNumerato_, progEv);
 }
 
 bool Ricezione::ApriArchivioGiorno()

@@ -121,6 +121,10 @@ public:
     std::function<void(const QString &errore)> Guasto;
     // Called whenever the number of waiting events changes.
     std::function<void(int sospesi)> SospesiCambiati;
+    // The highest ProgEv of a day (DD-MM-YYYY) that left this PC, known
+    // outside the archives (a forwarder's cursor); 0 when none is. A fresh
+    // archive that replaces a damaged one numbers its events above it.
+    std::function<qint64(const QString &giorno)> NumeriInoltrati;
     QString UltimoErrore() const { return errore_; }
 
 private:
@@ -158,6 +162,12 @@ private:
     qint64 dimensioneRecupero_ = -1; // its size as last written (-1: not ours yet)
     Inserimento aggiuntaNumerata_;   // an event under the ProgEv announced for it
     int inseriti_ = 0;               // events stored since the start
+    // The highest ProgEv reception knows to have been given in the archive
+    // of giornoNumerato_; its fresh archive goes on above it.
+    QString giornoNumerato_;
+    qint64 ultimoNumerato_ = 0;
+    qint64 UltimoNoto(const QString &giorno) const;
+    void Numerato(const QString &giorno, qint64 progEv);
     bool danneggiato_ = false;       // the last insert found the archive damaged
     int limiteSospesi_ = LimiteSospesiPredefinito;
     bool guasto_ = false;

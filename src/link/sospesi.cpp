@@ -45,12 +45,14 @@ bool Ricezione::Memorizza(Sospeso &s)
     if (!danneggiato)
         return false;
     // Damage found while adding: the archive is set aside as at its opening
-    // and the event goes to a fresh one.
+    // and the event goes to a fresh one, numbered on from what the damaged
+    // one still shows.
     QString accantonato, erroreAccantona;
     if (!AccantonaGiorno(ctx_, s.e.data, &accantonato, &erroreAccantona)) {
         errore_ += QStringLiteral("\r\n") + erroreAccantona;
         return false;
     }
+    Numerato(s.e.data, UltimoProgEvDi(ctx_, accantonato));
     if (Accantonato)
         Accantonato(accantonato);
     return Prova(s);
@@ -95,6 +97,7 @@ bool Ricezione::Inserisci(Inserimento &ins, const QStringList &valori)
         return false;
     }
     ++inseriti_;
+    Numerato(GiornoCorrente, ins.UltimaRiga());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,6 +130,119 @@ TEST(Giorno, UnArchivioSanoOMancanteNonSiTocca)
     EXPECT_TRUE(errore.contains("unable to open"));
     EXPECT_EQ(QDir(dir.percorso("Archivi")).entryList({"Eventi_02-02-2024*"}, QDir::Files).size(), 1);
     EXPECT_TRUE(ApriGiorno(ctx, "02-02-2024", db));
+}
+
+// A day archive of n events from the template, left as reception leaves it.
+void Riempi(const Contesto &ctx, const QString &data, int n)
+{
+    Archivio db;
+    ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db));
+    Inserimento ins;
+    ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+    db.Esegui(sql::Inizia);
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(ins.Esegui({QString::number(100000 + i), data, "10:00:00", "TX", "A", "", "", "20240301"}));
+    db.Esegui(sql::Conferma);
+    ins.Chiudi();
+    EXPECT_TRUE(LasciaGiorno(db));
+}
+
+// The ProgEv the archive gives to the next event it stores.
+qint64 ProssimoProgEv(Archivio &db)
+{
+    Inserimento ins;
+    if (!ins.Prepara(db, sql::AggiungiEvento) || !ins.Esegui({"1", "01-03-2024", "10:00:00", "TX", "A", "", "", "20240301"}))
+        return -1;
+    return ins.UltimaRiga();
+}
+
+// A fresh archive in place of a damaged one never gives a ProgEv again:
+// it goes on above what the damaged one still shows and above the number
+// its caller knows; it is put in place only once numbered.
+TEST(Giorno, UnArchivioRifattoProsegueLaNumerazione)
+{
+    test::CartellaTemp dir;
+    const Contesto ctx = dir.contesto();
+    const struct {
+        const char *nome;
+        int eventi;         // stored before the damage
+        int guasto;         // 0: the file is gone; 1: one page in the middle damaged; 2: all of it random
+        qint64 noto;        // the caller's number
+        qint64 atteso;      // the next ProgEv
+    } casi[] = {
+        {"a page damaged, the counter still read", 400, 1, 0, 401},
+        {"a page damaged, the caller knows more", 400, 1, 900, 901},
+        {"nothing readable, the caller's number", 40, 2, 25, 26},
+        {"nothing readable, nothing known", 40, 2, 0, 1},
+        {"the file gone, the caller's number", 40, 0, 40, 41},
+    };
+    int giorno = 1;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString data = QStringLiteral("%1-03-2024").arg(giorno++, 2, 10, QLatin1Char('0'));
+        const QString file = PercorsoGiorno(ctx, data);
+        Riempi(ctx, data, c.eventi);
+        QByteArray guasto = test::Contenuto(file);
+        if (c.guasto == 1)
+            for (int k = 0; k < 8; ++k)
+                guasto[(guasto.size() / 1024 / 2) * 1024 + 500 + k] = char(0xff);
+        else if (c.guasto == 2)
+            for (char &b : guasto)
+                b = char(QRandomGenerator::global()->bounded(256));
+        if (c.guasto == 0)
+            ASSERT_TRUE(QFile::remove(file));
+        else
+            ASSERT_TRUE(ScriviFileAtomico(file, guasto));
+        Archivio db;
+        QString accantonato, errore;
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db, &accantonato, &errore, c.noto)) << errore.toStdString();
+        EXPECT_EQ(accantonato.isEmpty(), c.guasto == 0);
+        EXPECT_EQ(Eventi(db), 0);
+        EXPECT_EQ(ProssimoProgEv(db), c.atteso);
+        EXPECT_EQ(QDir(dir.percorso("Archivi")).entryList({"*.nuovo"}).size(), 0);
+    }
+
+    // Making or opening the numbered copy fails: no archive numbered from 1
+    // is left in place, and the next attempt numbers it.
+    for (const auto op : {test::Operazione::Crea, test::Operazione::Apri}) {
+        const QString data = QStringLiteral("%1-03-2024").arg(giorno++, 2, 10, QLatin1Char('0'));
+        const QString file = PercorsoGiorno(ctx, data);
+        test::ImpostaGuasto([op](test::Operazione o, const QString &p) {
+            return o == op && p.endsWith(".nuovo") ? QStringLiteral("database or disk is full") : QString();
+        });
+        Archivio db;
+        QString errore;
+        EXPECT_FALSE(ApriOCreaGiorno(ctx, data, db, nullptr, &errore, 70));
+        test::ImpostaGuasto({});
+        EXPECT_TRUE(errore.contains("disk is full")) << errore.toStdString();
+        EXPECT_FALSE(EsisteFile(file));
+        EXPECT_EQ(QDir(dir.percorso("Archivi")).entryList({"*.nuovo"}).size(), 0);
+        ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db, nullptr, &errore, 70));
+        EXPECT_EQ(ProssimoProgEv(db), 71);
+    }
+}
+
+// Leaving a day archive that another connection still holds: the switch to
+// a plain journal is refused, told with the file, and the archive stays whole.
+TEST(Giorno, LasciareUnGiornoTenutoDaAltriEDetto)
+{
+    test::CartellaTemp dir;
+    const Contesto ctx = dir.contesto();
+    const QString data = QStringLiteral("20-03-2024");
+    Riempi(ctx, data, 3);
+    Archivio db, lettore;
+    ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db));
+    ASSERT_TRUE(lettore.Apri(PercorsoGiorno(ctx, data), ctx.passwordArchivi));
+    ASSERT_EQ(Eventi(lettore), 3);
+    QString errore;
+    EXPECT_FALSE(LasciaGiorno(db, &errore));
+    EXPECT_FALSE(db.Aperto());
+    EXPECT_TRUE(errore.contains(PercorsoGiorno(ctx, data))) << errore.toStdString();
+    lettore.Chiudi();
+    ASSERT_TRUE(ApriOCreaGiorno(ctx, data, db));
+    EXPECT_EQ(Eventi(db), 3);
+    EXPECT_TRUE(LasciaGiorno(db, &errore)) << errore.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(PercorsoGiorno(ctx, data) + "-wal"));
 }
 
 TEST(File, MaiScrivibiliDaAltriQualunqueSiaLaUmask)

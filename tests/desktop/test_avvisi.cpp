@@ -51,3 +51,26 @@ TEST(Avvisi, FiguraESuggerimentoSeguonoLoStato)
     a.EventiSospesi(0);
     EXPECT_EQ(a.Immagine(), QStringLiteral("Immagini/Led_V.bmp"));
 }
+
+// The forwarder in the tooltip: the destinations not reached by their names
+// in the language shown, and the events not yet forwarded; nothing when all
+// is well.
+TEST(Avvisi, IlSuggerimentoDiceLeDestinazioniNonRaggiunteEGliEventiDaInoltrare)
+{
+    CaricaMessaggi(2);
+    Avvisi a;
+    a.Stato(0);
+    const QString quiete = a.Suggerimento();
+    a.Inoltro({"postgresql", "mqtt"}, 12);
+    EXPECT_EQ(a.Suggerimento(), quiete + "\nNot reachable: Central database (PostgreSQL), Live feed (MQTT)"
+                                         "\nEvents not yet forwarded: 12");
+    CaricaMessaggi(4);
+    EXPECT_TRUE(a.Suggerimento().endsWith("\nNicht erreichbar: Zentrale Datenbank (PostgreSQL), Live-Meldungen (MQTT)"
+                                          "\nNoch nicht weitergeleitete Ereignisse: 12"))
+        << a.Suggerimento().toStdString();
+    a.Inoltro({}, 0);
+    CaricaMessaggi(2);
+    EXPECT_EQ(a.Suggerimento(), quiete);
+    a.Inoltro({}, 3);
+    EXPECT_EQ(a.Suggerimento(), quiete + "\nEvents not yet forwarded: 3");
+}

@@ -146,6 +146,53 @@ TEST(Inoltro, SenzaCursoreSiParteDaOggiEUnCursoreGuastoEDetto)
     ImpostaOrologio({});
 }
 
+// Reception stores late events into days the stream has left (an outage
+// across midnight, the recovery file): they go out once each, also after a
+// restart, and count as waiting; a day a week behind is done.
+TEST(Inoltro, GliEventiTardiviDeiGiorniLasciatiPartonoUnaVolta)
+{
+    Prova p;
+    const Contesto ctx = p.dir.contesto();
+    // A cursor of the first line only, as written before days were looked back at.
+    ASSERT_TRUE(ScriviFileAtomico(FileCursore(ctx, "finta"), "20240901 0\n"));
+    Registra(ctx, "01-09-2024", 2);
+    Registra(ctx, "03-09-2024", 2);
+    p.Avvia();
+    ASSERT_TRUE(p.Ricevuti(4));
+    ASSERT_TRUE(AttendiFinche([&] { return p.CursoreScritto() == Posizione{"20240903", 2}; }));
+    EXPECT_EQ(p.CursoreScritto().passati, (QMap<QString, qint64>{{"20240901", 2}, {"20240902", 0}}));
+
+    // Into the day left and into a day between that had no archive, while
+    // the destination is down: waiting, then sent.
+    p.lontano.giu = true;
+    Registra(ctx, "01-09-2024", 2, 5000);
+    Registra(ctx, "02-09-2024", 1);
+    p.inoltratore.Notifica();
+    ASSERT_TRUE(AttendiFinche([&] { return p.Stato().inAttesa == 3; }));
+    p.lontano.giu = false;
+    ASSERT_TRUE(AttendiFinche([&] { return p.lontano.Ricevuti().size() >= 7; }, 60000));
+    // Restarted: nothing again, and a day left is still looked at.
+    p.inoltratore.Ferma();
+    p.Avvia();
+    Registra(ctx, "02-09-2024", 1);
+    p.inoltratore.Notifica();
+    ASSERT_TRUE(p.Ricevuti(8));
+    // A week on, the first days are done.
+    Registra(ctx, "10-09-2024", 1);
+    p.inoltratore.Notifica();
+    ASSERT_TRUE(p.Ricevuti(9));
+    ASSERT_TRUE(AttendiFinche([&] { return p.CursoreScritto() == Posizione{"20240910", 1}; }));
+    EXPECT_EQ(p.CursoreScritto().passati.size(), GiorniOsservati);
+    EXPECT_EQ(p.CursoreScritto().passati.firstKey(), "20240903");
+    Registra(ctx, "01-09-2024", 1, 7000);
+    p.inoltratore.Notifica();
+    QTest::qWait(2500);
+    EXPECT_EQ(p.lontano.Ricevuti(), Ids(Sito, "20240901", 1, 2) + Ids(Sito, "20240903", 1, 2)
+                                        + Ids(Sito, "20240901", 3, 4) + Ids(Sito, "20240902", 1, 2)
+                                        + Ids(Sito, "20240910", 1, 1));
+    EXPECT_EQ(p.Stato().inAttesa, 0);
+}
+
 TEST(Inoltro, LeggeSenzaLasciareRegistriEReceptionLasciaIlGiorno)
 {
     Prova p;

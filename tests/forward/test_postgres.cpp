@@ -5,14 +5,19 @@
 #include "server_pg.h"
 #include "supporto.h"
 
+#include "archive/file.h"
+#include "archive/giorno.h"
 #include "forward/inoltro.h"
 #include "forward/postgres.h"
 #include "lang/messaggi.h"
+#include "link/ricezione.h"
+#include "util/orologio.h"
 #include "support/archivi_prova.h"
 #include "support/attesa.h"
 #include "support/cartella_temp.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <tuple>
@@ -77,6 +82,73 @@ TEST(Postgres, ServerUccisoAMetaLottoEUnCambioDiGiornoNienteDoppioNientePerso)
         << inoltro.Stati().value(0).ultimoErrore.toStdString();
     ControllaArrivo(pg, Ids("nord", "20250201", 1, 6010) + Ids("nord", "20250202", 1, 5));
     EXPECT_TRUE(inoltro.Stati().value(0).ultimoErrore.isEmpty());
+}
+
+// Late events into a day the stream has left, then today's archive found
+// damaged by reception started again and made anew: every event reaches the
+// database once, none is taken for a replay of another (same id) and dropped.
+TEST(Postgres, EventiTardiviEUnArchivioRifattoArrivanoTutti)
+{
+    ZTR_SERVER_PG();
+    ServerPg pg("ztr_tardivi");
+    CartellaTemp dir;
+    const Contesto ctx = dir.contesto();
+    CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"), dir.password(),
+                   {{"7", "", "", ""}});
+    QDateTime ora(QDate(2025, 4, 1), QTime(23, 59, 50));
+    ImpostaOrologio([&] { return ora; });
+    const auto riceve = [&](Ricezione &r, int n) {
+        for (int i = 0; i < n; ++i) {
+            ora = ora.addSecs(1);
+            ASSERT_TRUE(r.RegistraEvento(QStringLiteral("R/A-000000007X..") + QChar(13))) << r.UltimoErrore().toStdString();
+        }
+    };
+    const auto avvia = [&](Ricezione &r) {
+        r.ImpostaContesto(ctx);
+        r.NumeriInoltrati = [ctx](const QString &giorno) { return UltimoInoltrato(ctx, giorno); };
+        ASSERT_TRUE(r.ApriAnagrafica());
+        ASSERT_TRUE(r.ApriArchivioGiorno());
+    };
+    ASSERT_TRUE(ScriviCursore(FileCursore(ctx, "postgresql"), {"20250401", 0}, nullptr));
+    Inoltratore inoltro;
+    inoltro.Avvia(ctx, "nord", {{"postgresql", Pg(pg.Impostazioni(dir.percorso()))}}, 50);
+    {
+        Ricezione r;
+        avvia(r);
+        riceve(r, 3);
+        ora = QDateTime(QDate(2025, 4, 2), QTime(0, 0, 5));
+        ASSERT_TRUE(r.CambioGiorno());
+        riceve(r, 2);
+        inoltro.Notifica();
+        ASSERT_TRUE(AttendiFinche([&] {
+            Posizione p;
+            QString e;
+            return LeggiCursore(FileCursore(ctx, "postgresql"), &p, &e) && p == Posizione{"20250402", 2}
+                && p.passati == QMap<QString, qint64>{{"20250401", 3}};
+        }, 30000));
+        // What waited across midnight is stored into its own day now.
+        Registra(ctx, "01-04-2025", 2, 5000);
+        inoltro.Notifica();
+        ASSERT_TRUE(AttendiFinche([&] { return pg.Conta() == 7; }, 30000));
+        r.ChiudiArchivioGiorno();
+    }
+    // Today's archive unreadable at the next start: set aside, and the fresh
+    // one numbers on above what the central database holds.
+    const QString oggi = PercorsoGiorno(ctx, "02-04-2025");
+    QByteArray rovinato(int(QFileInfo(oggi).size()), '\x5a');
+    ASSERT_TRUE(ScriviFileAtomico(oggi, rovinato));
+    Ricezione r;
+    avvia(r);
+    riceve(r, 2);
+    inoltro.Notifica();
+    ASSERT_TRUE(AttendiFinche([&] { return pg.Conta() >= 9 && inoltro.Stati().value(0).inAttesa == 0; }, 30000))
+        << pg.Conta() << " " << inoltro.Stati().value(0).ultimoErrore.toStdString();
+    QStringList ids = pg.Psql("SELECT sito || '/' || to_char(giorno, 'YYYYMMDD') || '/' || prog_ev || '/' || ora "
+                              "FROM ztr_eventi ORDER BY giorno, prog_ev");
+    EXPECT_EQ(ids, (QStringList{"nord/20250401/1/23:59:51", "nord/20250401/2/23:59:52", "nord/20250401/3/23:59:53",
+                                "nord/20250401/4/10:00:00", "nord/20250401/5/10:00:00", "nord/20250402/1/00:00:06",
+                                "nord/20250402/2/00:00:07", "nord/20250402/3/00:00:08", "nord/20250402/4/00:00:09"}));
+    ImpostaOrologio({});
 }
 
 TEST(Postgres, ProcessoUccisoConKill9ARiavviatoRiprendeSenzaDoppioni)

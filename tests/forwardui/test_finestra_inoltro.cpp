@@ -3,6 +3,7 @@
 // into the settings or back on screen, the test button reports in plain
 // words, and the status line and the status bar show the events waiting.
 #include <gtest/gtest.h>
+#include "app/ui/vassoio.h"
 #include "forward/inoltro.h"
 #include "forward/ui/frminoltro.h"
 #include "forward/ui/impostazioni_inoltro.h"
@@ -142,6 +143,30 @@ TEST(FinestraInoltro, ProvaInParoleSempliciEStatoConGliEventiInAttesa)
     ASSERT_TRUE(AttendiFinche([&] { return Figlio<QLabel>(f, "lblStatoPg")->text().contains(msgFwdNotAnswering); }));
     EXPECT_EQ(Figlio<QLabel>(f, "lblStatoMqtt")->text(), msgFwdOff);
     f->close();
+    // The tray's tooltip says it too.
+    const QString suggerimento = p.w->Tray().Suggerimento();
+    EXPECT_TRUE(suggerimento.contains(msgFwdTrayDown.arg(msgFwdCentral))) << suggerimento.toStdString();
+    EXPECT_TRUE(suggerimento.endsWith(msgFwdTrayBacklog.arg(2))) << suggerimento.toStdString();
+}
+
+// The Tools menu entry has an access letter of its own in every language.
+TEST(FinestraInoltro, LaVoceDelMenuHaUnaLetteraLibera)
+{
+    for (int lingua = 1; lingua <= 4; ++lingua) {
+        Principale p({QStringLiteral("LINGUA=%1").arg(lingua)});
+        ASSERT_TRUE(p.errore.isEmpty()) << p.errore.toStdString();
+        const auto lettera = [](const QString &t) {
+            const qsizetype i = t.indexOf(QLatin1Char('&'));
+            return i >= 0 && i + 1 < t.size() ? t.at(i + 1).toUpper() : QChar();
+        };
+        QAction *voce = p.w->findChild<QAction *>("mnuInoltro");
+        ASSERT_TRUE(voce);
+        const QChar propria = lettera(voce->text());
+        EXPECT_FALSE(propria.isNull()) << voce->text().toStdString();
+        for (QAction *a : p.w->mnuStrumenti->actions())
+            if (a != voce && !a->isSeparator())
+                EXPECT_NE(lettera(a->text()), propria) << a->text().toStdString() << " in language " << lingua;
+    }
 }
 
 TEST(FileRiservato, DettoCioCheNonSiScriveELasciatoSoloAlProprietario)

@@ -358,6 +358,63 @@ TEST_F(Sospesi, DopoUnInserimentoFallitoLArchivioSiRiapre)
     EXPECT_EQ(Memorizzati(ctx, "28-02-2024"), QStringList{"4 28-02-2024 10:00:04"});
 }
 
+// A day archive made anew after damage never gives a ProgEv again: found
+// damaged at its opening or while adding, past reading, it goes on above the
+// last number reception gave; after a restart, above a forwarder's mark.
+TEST_F(Sospesi, UnArchivioRifattoNonRidaINumeri)
+{
+    const QString file = PercorsoGiorno(ctx, "28-02-2024");
+    const auto numeri = [&] {
+        QStringList n;
+        Archivio db;
+        Recordset rs;
+        if (db.Apri(file, ctx.passwordArchivi) && rs.Apri(db, sql::EventiPerDataOraProg, Recordset::Snapshot))
+            for (; !rs.FineSet(); rs.VaiAlSuccessivo())
+                n << rs.Campo("ProgEv") + '/' + rs.Campo("Codice");
+        return n;
+    };
+    const auto rovina = [&](qsizetype da) {
+        QByteArray contenuto = test::Contenuto(file);
+        for (qsizetype p = da; p < contenuto.size(); ++p)
+            contenuto[p] = char(p * 7);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(contenuto);
+    };
+    QStringList accantonati;
+    r.Accantonato = [&](const QString &p) { accantonati << p; };
+    Riceve("1");
+    Riceve("2");
+    Riceve("3");
+    // Found at the opening.
+    r.ChiudiArchivioGiorno();
+    rovina(0);
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    Riceve("4");
+    EXPECT_EQ(numeri(), QStringList{"4/4"});
+    // Found while adding: every page but the first behind the connection
+    // (its log brought into the file first).
+    r.ChiudiArchivioGiorno();
+    ASSERT_TRUE(r.ApriArchivioGiorno());
+    rovina(1024);
+    sqlite3_db_release_memory(r.dbEventi.Connessione());
+    Riceve("5");
+    EXPECT_EQ(r.Sospesi(), 0) << r.UltimoErrore().toStdString();
+    EXPECT_EQ(numeri(), QStringList{"5/5"});
+    EXPECT_EQ(accantonati.size(), 2);
+    // Started again with nothing readable left: a forwarder had sent up to 9.
+    r.ChiudiArchivioGiorno();
+    rovina(0);
+    Ricezione avvio;
+    avvio.ImpostaContesto(ctx);
+    avvio.NumeriInoltrati = [](const QString &giorno) { return giorno == "28-02-2024" ? 9 : 0; };
+    ASSERT_TRUE(avvio.ApriAnagrafica());
+    ASSERT_TRUE(avvio.ApriArchivioGiorno());
+    ora = ora.addSecs(1);
+    ASSERT_TRUE(avvio.RegistraEvento(Riga("1")));
+    EXPECT_EQ(numeri(), QStringList{"10/1"});
+}
+
 TEST_F(Sospesi, SenzaCopiaDiRicezioneICodiciSiRiconosconoDalRegistro)
 {
     Guasta(Operazione::Crea, "Anagrafica.evn");

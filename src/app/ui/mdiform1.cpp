@@ -444,7 +444,10 @@ bool MDIForm1::Carica()
         recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->Ric().PercorsoRecupero() : aParte);
     link_->Ric().ApriArchivioGiorno();
     // The forwarder to destinations beyond this PC (none unless set up).
-    InstallaInoltro(*this, Amb(), link_->Ric().Ctx(), mnuStrumenti);
+    // The tray's tooltip shows a destination not reached and the events not yet sent.
+    ServizioInoltro *inoltro = InstallaInoltro(*this, Amb(), link_->Ric().Ctx(), mnuStrumenti);
+    connect(&inoltro->Motore(), &Inoltratore::StatoCambiato, vassoio_,
+            [this, inoltro] { vassoio_->Inoltro(inoltro->NonRaggiunte(), inoltro->Motore().InAttesa()); });
     ConOrv().ImpostaSoglia(1);
     tmrRefresh.start();
     emit Caricata();

@@ -148,6 +148,14 @@ void Vassoio::EventiSospesi(int numero)
     Aggiorna();
 }
 
+void Vassoio::Inoltro(const QStringList &nonRaggiunte, qint64 inAttesa)
+{
+    // Every acknowledged batch changes the count: the tooltip alone, not the picture.
+    avvisi_.Inoltro(nonRaggiunte, inAttesa);
+    if (icona_)
+        icona_->setToolTip(avvisi_.Suggerimento());
+}
+
 void Vassoio::Notifica(const QString &testo)
 {
     if (testo.isEmpty() || !notifiche_)

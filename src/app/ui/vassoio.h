@@ -39,6 +39,8 @@ public:
     void PortaPerduta();
     void RegistrazioneGuasta();
     void EventiSospesi(int numero);
+    // The forwarder's state (see Avvisi::Inoltro).
+    void Inoltro(const QStringList &nonRaggiunte, qint64 inAttesa);
 
     const Avvisi &Situazione() const { return avvisi_; }
     QString Suggerimento() const;

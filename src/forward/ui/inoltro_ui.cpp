@@ -33,6 +33,8 @@ ServizioInoltro::ServizioInoltro(QMainWindow &principale, Ambiente &ambiente, co
     });
     connect(&link, &Collegamento::StatoCambiato, this, &ServizioInoltro::StatoLink);
     connect(&inoltratore_, &Inoltratore::StatoCambiato, this, &ServizioInoltro::AggiornaBarra);
+    // A day archive made anew after damage numbers its events above those sent.
+    link.Ric().NumeriInoltrati = [ctx](const QString &giorno) { return UltimoInoltrato(ctx, giorno); };
     statoLink_ = link.Stato();
     Riavvia();
 }
@@ -72,6 +74,15 @@ QString ServizioInoltro::TestoBarra() const
 {
     const qint64 n = inoltratore_.InAttesa();
     return n > 0 ? msgFwdBacklog.arg(n) : QString();
+}
+
+QStringList ServizioInoltro::NonRaggiunte() const
+{
+    QStringList r;
+    for (const StatoDestinazione &s : inoltratore_.Stati())
+        if (!s.connessa && !s.ultimoErrore.isEmpty())
+            r << s.nome;
+    return r;
 }
 
 void ServizioInoltro::AggiornaBarra()

@@ -32,6 +32,8 @@ public:
     void MostraFinestra();
     // The status bar's text: the events waiting, empty when none.
     QString TestoBarra() const;
+    // The destinations that failed and are not connected ("postgresql", "mqtt").
+    QStringList NonRaggiunte() const;
 
 private:
     void StatoLink(int16_t stato);
