@@ -19,9 +19,6 @@ class QAction;
 namespace ztr {
 
 class Collegamento;
-class PortaSeriale;
-class Ricezione;
-struct EventoDecodificato;
 struct RisultatoConfig;
 class FinestraFiglia;
 class Splash;
@@ -90,8 +87,6 @@ public:
     // the check timer tmrCheck)
     QTimer tmrShow, tmrRefresh, tmrFlash;
     Collegamento &Link() { return *link_; }
-    PortaSeriale &ConOrv();
-    Ricezione &Ric();
 
     // ---- one-instance flags
     bool ListaUtentiAperta = false, SerialeAperta = false, ControlloAperto = false,
@@ -182,7 +177,6 @@ private:
     void NascondiNelVassoio();
     // The link's state: StatoInterfaccia and its text in panel 5.
     void Link_StatoCambiato(int16_t stato);
-    void Link_CodiceRicevuto(const EventoDecodificato &e);
     // The periodic check found the interface silent: the notice and the flash.
     void Link_NonRisponde();
     // Storing events fails: the operator is told, reception goes on.

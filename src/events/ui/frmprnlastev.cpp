@@ -131,7 +131,7 @@ QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
     }
     // The day archive reception is writing to, read on a connection of our own.
     const Contesto ctx = ContestoProgramma();
-    const QString oggi = d_->link ? d_->link->Ric().GiornoCorrente : QString();
+    const QString oggi = d_->link ? d_->link->GiornoCorrente() : QString();
     EventiDelGiorno giorno;
     QVector<RigaEvento> eventi;
     if (oggi.isEmpty() || !EsisteFile(PercorsoGiorno(ctx, oggi))) {

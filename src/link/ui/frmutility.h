@@ -1,18 +1,23 @@
 #pragma once
-// Diagnostic window: shows the last code received, its channel and type.
+// Diagnostic window: shows the last code received, its channel and type, as
+// the link reports it.
 #include "app/ui/finestra.h"
 
 class QLineEdit;
 
 namespace ztr {
 
+class Collegamento;
+struct EventoDecodificato;
+
 class frmUtility : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmUtility(QWidget *genitore = nullptr);
+    // link: whose received codes are shown (may be null).
+    explicit frmUtility(Collegamento *link = nullptr, QWidget *genitore = nullptr);
     ~frmUtility() override;
     void Apri();
-    void MostraEvento(const QString &codice, const QString &canale, const QString &tipo);
+    void MostraEvento(const EventoDecodificato &e);
 protected:
     void closeEvent(QCloseEvent *e) override;
 public:
