@@ -142,6 +142,9 @@ void Collegamento::Posta(std::function<void()> f)
 
 void Collegamento::Consegna()
 {
+    // Signals are delivered on this object's thread only.
+    if (QThread::currentThread() != thread())
+        return;
     for (;;) {
         std::function<void()> f;
         {

@@ -31,6 +31,7 @@
 namespace ztr {
 
 class LatoCollegamento;
+class PortaSeriale;
 
 class Collegamento : public QObject
 {
@@ -132,15 +133,8 @@ public:
     bool UtenteRegistrato(const QString &codice) const;
     int LunghezzaRiga() const;   // characters of the line being assembled
 
-    // Runs f on the link's thread and waits for its result; the signals
-    // sent meanwhile are delivered before it returns. Inside f the link's
-    // reception and port may be used (Ric(), Porta()).
-    template <class F> auto Esegui(F &&f) const -> std::invoke_result_t<F &>;
     // Delivers every signal the link has sent so far.
     void Sincronizza() const;
-    // Only on the link's thread, inside Esegui.
-    Ricezione &Ric() const;
-    PortaSeriale &Porta() const;
 
 signals:
     void StatoCambiato(int16_t stato);
@@ -167,6 +161,12 @@ signals:
 
 private:
     friend class LatoCollegamento;
+    // Runs f on the link's thread and waits for its result; the signals
+    // sent meanwhile are delivered before it returns.
+    template <class F> auto Esegui(F &&f) const -> std::invoke_result_t<F &>;
+    // Only on the link's thread.
+    Ricezione &Ric() const;
+    PortaSeriale &Porta() const;
     Q_INVOKABLE void Consegna();
     // Runs f on the link's thread and waits; then delivers.
     void SulFilo(const std::function<void()> &f) const;
