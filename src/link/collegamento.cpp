@@ -5,8 +5,37 @@
 
 #include <QTimer>
 #include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace ztr {
+
+struct Collegamento::Code {
+    std::mutex mutex;
+    std::deque<std::function<void()>> versoFilo, versoQui;
+};
+
+namespace {
+
+// The end of one call on the link's thread, waited for by the caller.
+struct Fine {
+    std::mutex m;
+    std::condition_variable cv;
+    bool fatto = false;
+    void Segna()
+    {
+        std::lock_guard b(m);
+        fatto = true;
+        cv.notify_one();
+    }
+    void Attendi()
+    {
+        std::unique_lock b(m);
+        cv.wait(b, [this] { return fatto; });
+    }
+};
+
+} // namespace
 
 // What lives on the link's thread: made and destroyed there.
 struct PartiCollegamento {
@@ -31,11 +60,11 @@ public:
         for (;;) {
             std::function<void()> f;
             {
-                std::lock_guard blocco(c_.mutex_);
-                if (c_.versoFilo_.empty())
+                std::lock_guard blocco(c_.code_->mutex);
+                if (c_.code_->versoFilo.empty())
                     return;
-                f = std::move(c_.versoFilo_.front());
-                c_.versoFilo_.pop_front();
+                f = std::move(c_.code_->versoFilo.front());
+                c_.code_->versoFilo.pop_front();
             }
             f();
         }
@@ -64,6 +93,7 @@ private:
 
 Collegamento::Collegamento(QObject *genitore)
     : QObject(genitore)
+    , code_(std::make_unique<Code>())
     , filo_(std::make_unique<QThread>())
     , lato_(std::make_unique<LatoCollegamento>(*this))
 {
@@ -77,53 +107,31 @@ Collegamento::~Collegamento()
 {
     // The reception's end (what waits goes to the recovery file) on its own
     // thread; what it signals is not delivered, nobody listens any more.
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        bool fatto = false;
-        {
-            std::lock_guard blocco(mutex_);
-            versoFilo_.push_back([&] {
-                lato_->parti.reset();
-                std::lock_guard b(m);
-                fatto = true;
-                cv.notify_one();
-            });
-        }
-        QMetaObject::invokeMethod(lato_.get(), "Lavora", Qt::QueuedConnection);
-        std::unique_lock b(m);
-        cv.wait(b, [&] { return fatto; });
-    }
+    SulFilo([this] { lato_->parti.reset(); }, false);
     filo_->quit();
     filo_->wait();
     lato_.reset();
 }
 
-void Collegamento::SulFilo(const std::function<void()> &f) const
+void Collegamento::SulFilo(const std::function<void()> &f, bool consegna) const
 {
     auto *self = const_cast<Collegamento *>(this);
     if (QThread::currentThread() == filo_.get() || !filo_->isRunning()) {
         f();
         return;
     }
-    std::mutex m;
-    std::condition_variable cv;
-    bool fatto = false;
+    const auto fine = std::make_shared<Fine>();
     {
-        std::lock_guard blocco(mutex_);
-        self->versoFilo_.push_back([&] {
+        std::lock_guard blocco(code_->mutex);
+        code_->versoFilo.push_back([&f, fine] {
             f();
-            std::lock_guard b(m);
-            fatto = true;
-            cv.notify_one();
+            fine->Segna();
         });
     }
     QMetaObject::invokeMethod(lato_.get(), "Lavora", Qt::QueuedConnection);
-    {
-        std::unique_lock b(m);
-        cv.wait(b, [&] { return fatto; });
-    }
-    self->Consegna();
+    fine->Attendi();
+    if (consegna)
+        self->Consegna();
 }
 
 void Collegamento::Sincronizza() const
@@ -134,8 +142,8 @@ void Collegamento::Sincronizza() const
 void Collegamento::Posta(std::function<void()> f)
 {
     {
-        std::lock_guard blocco(mutex_);
-        versoQui_.push_back(std::move(f));
+        std::lock_guard blocco(code_->mutex);
+        code_->versoQui.push_back(std::move(f));
     }
     QMetaObject::invokeMethod(this, "Consegna", Qt::QueuedConnection);
 }
@@ -148,11 +156,11 @@ void Collegamento::Consegna()
     for (;;) {
         std::function<void()> f;
         {
-            std::lock_guard blocco(mutex_);
-            if (versoQui_.empty())
+            std::lock_guard blocco(code_->mutex);
+            if (code_->versoQui.empty())
                 return;
-            f = std::move(versoQui_.front());
-            versoQui_.pop_front();
+            f = std::move(code_->versoQui.front());
+            code_->versoQui.pop_front();
         }
         f();
     }

@@ -21,10 +21,8 @@
 #include <QThread>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -168,8 +166,8 @@ private:
     Ricezione &Ric() const;
     PortaSeriale &Porta() const;
     Q_INVOKABLE void Consegna();
-    // Runs f on the link's thread and waits; then delivers.
-    void SulFilo(const std::function<void()> &f) const;
+    // Runs f on the link's thread and waits; then delivers (unless consegna is false).
+    void SulFilo(const std::function<void()> &f, bool consegna = true) const;
     // From the link's thread: f runs on this object's thread, in order.
     void Posta(std::function<void()> f);
     template <class... A, class... B> void Avvisa(void (Collegamento::*segnale)(A...), B &&...argomenti)
@@ -187,12 +185,13 @@ private:
     std::atomic<int16_t> stato_{NonInLinea};
     std::atomic<int16_t> minutiControllo_{0};
     std::atomic<int16_t> minutiAlControllo_{0};
+    // The calls waiting for the link's thread and the signals waiting for
+    // this one, under one lock.
+    struct Code;
+    std::unique_ptr<Code> code_;
     std::unique_ptr<QThread> filo_;
     // Lives on filo_: receives the calls and holds the port and the reception.
     std::unique_ptr<LatoCollegamento> lato_;
-    mutable std::mutex mutex_;
-    std::deque<std::function<void()>> versoFilo_;   // calls waiting for the link's thread
-    std::deque<std::function<void()>> versoQui_;    // signals waiting for this thread
 };
 
 template <class F> auto Collegamento::Esegui(F &&f) const -> std::invoke_result_t<F &>
