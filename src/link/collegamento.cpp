@@ -7,12 +7,14 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace ztr {
 
 struct Collegamento::Code {
     std::mutex mutex;
     std::deque<std::function<void()>> versoFilo, versoQui;
+    bool svegliaPosta = false;   // a Sveglia is on its way to this thread
 };
 
 namespace {
@@ -141,11 +143,24 @@ void Collegamento::Sincronizza() const
 
 void Collegamento::Posta(std::function<void()> f)
 {
+    bool sveglia = false;
     {
         std::lock_guard blocco(code_->mutex);
         code_->versoQui.push_back(std::move(f));
+        sveglia = !std::exchange(code_->svegliaPosta, true);
     }
-    QMetaObject::invokeMethod(this, "Consegna", Qt::QueuedConnection);
+    // One wake-up for a run of signals: Consegna takes them all.
+    if (sveglia)
+        QMetaObject::invokeMethod(this, "Sveglia", Qt::QueuedConnection);
+}
+
+void Collegamento::Sveglia()
+{
+    {
+        std::lock_guard blocco(code_->mutex);
+        code_->svegliaPosta = false;
+    }
+    Consegna();
 }
 
 void Collegamento::Consegna()
@@ -155,13 +170,19 @@ void Collegamento::Consegna()
         return;
     for (;;) {
         std::function<void()> f;
+        bool sveglia = false;
         {
             std::lock_guard blocco(code_->mutex);
             if (code_->versoQui.empty())
                 return;
             f = std::move(code_->versoQui.front());
             code_->versoQui.pop_front();
+            if (!code_->versoQui.empty())
+                sveglia = !std::exchange(code_->svegliaPosta, true);
         }
+        // What follows is also delivered by an event loop that f may open (a box).
+        if (sveglia)
+            QMetaObject::invokeMethod(this, "Sveglia", Qt::QueuedConnection);
         f();
     }
 }

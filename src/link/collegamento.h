@@ -165,7 +165,9 @@ private:
     // Only on the link's thread.
     Ricezione &Ric() const;
     PortaSeriale &Porta() const;
-    Q_INVOKABLE void Consegna();
+    // Delivers the signals waiting for this thread, in order.
+    void Consegna();
+    Q_INVOKABLE void Sveglia();
     // Runs f on the link's thread and waits; then delivers (unless consegna is false).
     void SulFilo(const std::function<void()> &f, bool consegna = true) const;
     // From the link's thread: f runs on this object's thread, in order.
