@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,8 +64,9 @@ struct Esecuzione {
 };
 
 // Runs a program (through taskset when pinned) with its standard input from
-// a file when one is given; wall and CPU time.
-Esecuzione Esegui(QStringList argomenti, bool pinned, const QString &ingresso = {})
+// a file when one is given; wall and CPU time. An exit status other than
+// atteso is told.
+Esecuzione Esegui(QStringList argomenti, bool pinned, const QString &ingresso = {}, int atteso = 0)
 {
     if (pinned)
         argomenti = QStringList{QStringLiteral("/usr/bin/taskset"), QStringLiteral("-c"), QStringLiteral("0,1")} + argomenti;
@@ -96,7 +99,7 @@ Esecuzione Esegui(QStringList argomenti, bool pinned, const QString &ingresso = 
     Esecuzione e;
     e.secondi = t.nsecsElapsed() / 1e9;
     e.cpu = double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+    if (!WIFEXITED(stato) || WEXITSTATUS(stato) != atteso)
         std::fprintf(stderr, "%s: exit %d\n", qPrintable(argomenti.join(' ')), WIFEXITED(stato) ? WEXITSTATUS(stato) : -1);
     return e;
 }
@@ -202,14 +205,29 @@ void P3a_ReportCodiceAnno(benchmark::State &s)
 }
 BENCHMARK(P3a_ReportCodiceAnno)->ArgName("pinned")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The fixed cost: one day to .csv; the shell's start on the same day beside it.
+// One key derivation with the archives' parameters (OpenSSL's PBKDF2-HMAC-SHA1,
+// 64,000 rounds, 32 bytes), as every run does once; seconds of CPU.
+double Derivazione()
+{
+    unsigned char sale[16] = {}, chiave[32];
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    PKCS5_PBKDF2_HMAC_SHA1("Abcdefghijkm", 12, sale, sizeof sale, 64000, sizeof chiave, chiave);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
+}
+
+// The fixed cost: one day to .csv; the shell's start on the same day beside
+// it, and the parts no run can do without: the start of the process up to
+// its arguments (libraries loaded, a bad argument refused) and the key
+// derivation.
 void P3_ReportUnGiorno(benchmark::State &s)
 {
     Anno &a = A();
     const QString csv = a.dir.filePath(QStringLiteral("giorno.csv"));
     const QString script = QStringLiteral("ATTACH DATABASE '%1/Eventi_%2.db' AS d;\nSELECT count(*) FROM d.Eventi;\n")
                                .arg(a.chiaro, GiornoDi(0));
-    double report = 0, shell = 0, cpu = 0, prima = 0;
+    double report = 0, shell = 0, cpu = 0, prima = 0, avvio = 0, derivazione = 0;
     for (auto _ : s) {
         const Esecuzione r = Report(1, {}, csv, false);
         s.SetIterationTime(r.secondi);
@@ -218,10 +236,17 @@ void P3_ReportUnGiorno(benchmark::State &s)
         shell += Shell(script, false).secondi;
         if (!Prima().isEmpty())
             prima += Report(1, {}, csv, false, Prima()).secondi;
+        avvio += Esegui({QStringLiteral(ZTR_REPORT_PATH), QStringLiteral("--from"), QStringLiteral("x"),
+                         QStringLiteral("--output"), csv},
+                        false, {}, 2)
+                     .secondi;
+        derivazione += Derivazione();
     }
     const double n = double(s.iterations());
     s.counters["cpu_s"] = cpu / n;
     s.counters["sqlite3_s"] = shell / n;
+    s.counters["start_s"] = avvio / n;
+    s.counters["kdf_cpu_s"] = derivazione / n;
     if (prima > 0)
         s.counters["before_s"] = prima / n;
 }

@@ -25,7 +25,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace ztr;
 
@@ -353,6 +356,111 @@ void P5_MemoriaXlsx(benchmark::State &s)
     s.counters["rss_growth_kb"] = double(crescita);
 }
 BENCHMARK(P5_MemoriaXlsx)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Reception while a year-long search runs in the same process: 5,000 events
+// stored one commit each in today's archive as reception stores them (WAL,
+// synchronous FULL), with range(0) = 1 while searches of everything in the
+// year fill the result archive on another thread, without one otherwise;
+// range(1) = 1 with today's archive on /dev/shm, where a sync costs nothing
+// and only the program's own work shows. The reference is the stock
+// sqlcipher shell storing the same rows the same way in the same folder, its
+// own start and key derivation taken off.
+void P1_RicezioneDuranteRicerca(benchmark::State &s)
+{
+    Anno &a = A();
+    constexpr int Righe = 5000;
+    const QString giorno = QStringLiteral("18-12-2026");
+    const bool conRicerca = s.range(0) != 0;
+    const bool memoria = s.range(1) != 0;
+    if (memoria && !QFileInfo(QStringLiteral("/dev/shm")).isDir()) {
+        s.SkipWithError("no /dev/shm");
+        return;
+    }
+    // Today's folder: the year's own, or one on /dev/shm with the template.
+    QTemporaryDir altrove(QStringLiteral("/dev/shm/ztr-bench-XXXXXX"));
+    Contesto oggi = a.ctx;
+    if (memoria) {
+        oggi.cartella = altrove.path();
+        QDir().mkpath(oggi.Percorso(QStringLiteral("Archivi")));
+        CopiaFile(a.ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), oggi.Percorso(QStringLiteral("Archivi/Eventiorg.orv")));
+    }
+    auto shell = [&](int righe) {
+        const QString file = oggi.Percorso(QStringLiteral("Shell_%1.orv").arg(righe));
+        EliminaFile(file);
+        CopiaFile(a.ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv")), file);
+        QString script = QStringLiteral("PRAGMA key='%1';\nPRAGMA journal_mode=WAL;\nPRAGMA synchronous=FULL;\n")
+                             .arg(a.ctx.passwordArchivi);
+        for (int i = 0; i < righe; ++i)
+            script += QStringLiteral("INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
+                                     "VALUES ('%1', '%2', '16:00:00', 'TX', 'A', '', '', '20261218');\n")
+                          .arg(i % Codici + 1)
+                          .arg(giorno);
+        return Shell(QStringLiteral("sqlcipher"), script, file);
+    };
+    double ricezione = 0, riferimento = 0;
+    qint64 ricerche = 0, trovati = 0;
+    for (auto _ : s) {
+        EliminaFile(PercorsoGiorno(oggi, giorno));
+        Archivio db;
+        Inserimento ins;
+        if (!ApriOCreaGiorno(oggi, giorno, db) || !ins.Prepara(db, sql::AggiungiEvento)) {
+            s.SkipWithError("today's archive cannot be written");
+            return;
+        }
+        std::atomic<bool> fine{false}, avviata{false};
+        std::thread cercatore;
+        if (conRicerca)
+            cercatore = std::thread([&] {
+                RicercaEventi r(a.ctx);
+                FiltriRicerca f;
+                f.dataOrig = GiornoDi(0).replace('-', '/');
+                f.dataFine = GiornoDi(Giorni - 1).replace('-', '/');
+                while (!fine) {
+                    r.Azzera(a.dir.filePath(QStringLiteral("risultati_ricezione.$$$")));
+                    r.Cerca(f, a.nomi, [&](const Avanzamento &) {
+                        avviata = true;
+                        return !fine.load();
+                    });
+                    trovati += r.Trovati();
+                    ++ricerche;
+                }
+            });
+        while (conRicerca && !avviata)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < Righe; ++i)
+            if (!ins.Esegui({QString::number(i % Codici + 1), giorno, QStringLiteral("16:00:00"), QStringLiteral("TX"),
+                             QStringLiteral("A"), QString(), QString(), QStringLiteral("20261218")})) {
+                s.SkipWithError(ins.UltimoErrore().toUtf8().constData());
+                break;
+            }
+        const double e = t.nsecsElapsed() / 1e9;
+        fine = true;
+        if (cercatore.joinable())
+            cercatore.join();
+        LasciaGiorno(db);
+        s.SetIterationTime(e);
+        ricezione += e;
+        riferimento += shell(Righe) - shell(0);
+    }
+    const double n = double(s.iterations());
+    s.counters["lines_per_s"] = Righe * n / ricezione;
+    s.counters["shell_lines_per_s"] = Righe * n / riferimento;
+    s.counters["ratio_to_shell"] = ricezione / riferimento;
+    if (conRicerca)
+        s.counters["matches_meanwhile"] = double(trovati);
+    s.SetLabel(std::string(conRicerca ? "while searching the year" : "alone") + (memoria ? ", /dev/shm" : ""));
+}
+BENCHMARK(P1_RicezioneDuranteRicerca)
+    ->ArgNames({"search", "shm"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

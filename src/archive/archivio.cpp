@@ -1,4 +1,5 @@
 #include "archive/archivio.h"
+#include "archive/cifratura.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "archive/modelli_sql.h"
@@ -56,11 +57,13 @@ QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
 
 // Set once, before the library's first use: without allocation statistics
 // every allocation of every connection no longer takes one global lock, so
-// day archives read on several threads at once do not wait for each other.
+// day archives read on several threads at once do not wait for each other;
+// the pages are encrypted with contexts kept per connection.
 void PreparaLibreria()
 {
     static const bool pronta = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        InstallaCifratura();
         return true;
     }();
     (void)pronta;

@@ -8,7 +8,6 @@
 #include "util/aiuti.h"
 
 #include <QDir>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -73,6 +72,8 @@ LetturaGiorno LeggiGiorno(const Contesto &ctx, const QString &giorno, const QByt
 
 // A few threads that read the days in order, at most `anticipo` days ahead
 // of the one being copied, so that a year of matches is never all in memory.
+// A finished day wakes the copier only when it is the day it waits for, and
+// a day taken wakes one reader: nobody is woken to find nothing to do.
 class Lettori {
 public:
     Lettori(int lettori, int giorni, int anticipo, std::function<LetturaGiorno(int)> leggi)
@@ -87,7 +88,7 @@ public:
             std::lock_guard<std::mutex> l(m_);
             fine_ = true;
         }
-        cv_.notify_all();
+        spazio_.notify_all();
         for (std::thread &f : fili_)
             f.join();
     }
@@ -99,8 +100,9 @@ public:
     std::optional<LetturaGiorno> Prendi(int i, const std::function<bool()> &attesa)
     {
         std::unique_lock<std::mutex> l(m_);
+        atteso_ = i;
         while (!esiti_[size_t(i)]) {
-            if (cv_.wait_for(l, std::chrono::milliseconds(20)) == std::cv_status::timeout && !esiti_[size_t(i)]) {
+            if (pronto_.wait_for(l, std::chrono::milliseconds(20)) == std::cv_status::timeout && !esiti_[size_t(i)]) {
                 l.unlock();
                 if (!attesa())
                     return std::nullopt;
@@ -110,8 +112,9 @@ public:
         std::optional<LetturaGiorno> g = std::move(esiti_[size_t(i)]);
         esiti_[size_t(i)].reset();
         presi_ = i + 1;
+        atteso_ = -1;
         l.unlock();
-        cv_.notify_all();
+        spazio_.notify_one();
         return g;
     }
 
@@ -120,25 +123,32 @@ private:
     {
         std::unique_lock<std::mutex> l(m_);
         for (;;) {
-            cv_.wait(l, [this] { return fine_ || prossimo_ >= int(esiti_.size()) || prossimo_ < presi_ + anticipo_; });
+            spazio_.wait(l, [this] { return fine_ || prossimo_ >= int(esiti_.size()) || prossimo_ < presi_ + anticipo_; });
             if (fine_ || prossimo_ >= int(esiti_.size()))
                 return;
             const int i = prossimo_++;
+            // Another day may be read meanwhile.
+            const bool altro = prossimo_ < int(esiti_.size()) && prossimo_ < presi_ + anticipo_;
             l.unlock();
+            if (altro)
+                spazio_.notify_one();
             LetturaGiorno g = leggi_(i);
             l.lock();
             esiti_[size_t(i)] = std::move(g);
-            cv_.notify_all();
+            if (i == atteso_)
+                pronto_.notify_one();
         }
     }
 
     std::mutex m_;
-    std::condition_variable cv_;
+    std::condition_variable pronto_;   // the copier's day is read
+    std::condition_variable spazio_;   // a day may be read
     std::vector<std::optional<LetturaGiorno>> esiti_;
     const int anticipo_;
     const std::function<LetturaGiorno(int)> leggi_;
     int prossimo_ = 0;
     int presi_ = 0;
+    int atteso_ = -1;
     bool fine_ = false;
     std::vector<std::thread> fili_;
 };
@@ -186,8 +196,11 @@ Condizione CondizioneRicerca(const FiltriRicerca &f)
 
 int LettoriPredefiniti()
 {
-    // More readers than processors only wait for each other in the kernel.
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    // Two keep a day read while the one before is copied. More only wait
+    // for each other in the kernel: every connection locks its key buffers
+    // in memory, and each lock or unlock takes the process's memory map for
+    // itself (a third reader: a sixth less time, a tenth more CPU).
+    return 2;
 }
 
 RicercaEventi::RicercaEventi(Contesto ctx) : ctx_(std::move(ctx))

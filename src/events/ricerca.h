@@ -83,6 +83,7 @@ public:
     virtual QString UltimoErrore() const = 0;
 };
 
+// The readers of a search that is not told how many.
 int LettoriPredefiniti();
 
 class RicercaEventi {
@@ -117,7 +118,7 @@ public:
     QString UltimoErrore() const { return errore_; }
 
     // Days read ahead on their own connections while one is being copied:
-    // by default one per processor this process may run on, from 2 to 8.
+    // two by default (see LettoriPredefiniti).
     void ImpostaLettoriParalleli(int n) { paralleli_ = n < 1 ? 1 : n; }
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "archive/archivio.h"
+#include "archive/cifratura.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "support/cartella_temp.h"
@@ -245,6 +246,68 @@ TEST_F(ArchivioTest, LaShellSqlcipherApreConLaPassword)
         ASSERT_TRUE(ins.Esegui({"12345", "05-03-2004", ora, "TX", "A", "", "", "20040305"}));
     for (const auto &c : casi)
         EXPECT_EQ(esegui(dir.password(), dir.percorso(QString("Archivi/") + c.file), c.tabella), c.righe) << c.file;
+}
+
+// The page encryption installed in place of the library's own writes what
+// the stock shell reads and reads what it writes, over many pages, in a
+// transaction and one commit at a time.
+TEST_F(ArchivioTest, CifraturaPropriaEQuellaDellaShellSiLeggonoAVicenda)
+{
+    const QString shell = QStandardPaths::findExecutable("sqlcipher");
+    if (shell.isEmpty())
+        GTEST_SKIP() << "sqlcipher shell not installed";
+    ASSERT_TRUE(InstallaCifratura());
+    ASSERT_TRUE(CifraturaInstallata());
+    auto esegui = [&](const QString &file, const QString &sql) {
+        QProcess p;
+        p.start(shell, {file});
+        p.write(QString("PRAGMA key='%1';\n%2\n").arg(dir.password(), sql).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const char somma[] = "SELECT count(*), sum(length(Codice) * ProgEv), max(Ora) FROM Eventi;";
+    auto sommaQui = [&](Archivio &db) {
+        Lettura q;
+        EXPECT_TRUE(q.Prepara(db, somma));
+        EXPECT_TRUE(q.Avanza()) << q.UltimoErrore().toStdString();
+        return QString("%1|%2|%3").arg(QString(q.Campo(0)), QString(q.Campo(1)), QString(q.Campo(2)));
+    };
+
+    // Written by the shell, read here.
+    const QString daShell = copia("Eventiorg.orv", "Eventi_01-02-2004.orv");
+    EXPECT_EQ(esegui(daShell, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                              "INSERT INTO Eventi (Codice, Data, Ora, Tipo, Canale, AbCh, ZtrDis, DataOrd) "
+                              "SELECT i * 7919, '01-02-2004', printf('%02d:%02d:%02d', i / 3600, i / 60 % 60, i % 60), "
+                              "'TX', 'A', '', '', '20040201' FROM n; PRAGMA wal_checkpoint(TRUNCATE);"
+                              "PRAGMA journal_mode=DELETE;"),
+              "0|0|0\ndelete");
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(daShell, dir.password(), Archivio::Scrittura::Lettura)) << db.UltimoErrore().toStdString();
+        EXPECT_EQ(sommaQui(db), esegui(daShell, somma));
+        EXPECT_TRUE(sommaQui(db).startsWith("3000|"));
+    }
+
+    // Written here, in one transaction and then one commit per record, read by the shell.
+    const QString qui = copia("Eventiorg.orv", "Eventi_02-02-2004.orv");
+    {
+        Archivio db;
+        ASSERT_TRUE(db.Apri(qui, dir.password()));
+        Inserimento ins;
+        ASSERT_TRUE(db.Esegui(sql::Inizia));
+        ASSERT_TRUE(ins.Prepara(db, sql::AggiungiEvento));
+        for (int i = 1; i <= 3000; ++i)
+            ASSERT_TRUE(ins.Esegui({QString::number(i * 7919), "02-02-2004", QString::number(100000 + i), "TX", "B", "",
+                                    "", "20040202"}));
+        ASSERT_TRUE(db.Esegui(sql::Conferma));
+        for (int i = 3001; i <= 3010; ++i)
+            ASSERT_TRUE(ins.Esegui({QString::number(i), "02-02-2004", QString::number(100000 + i), "TX", "B", "", "",
+                                    "20040202"}));
+        EXPECT_EQ(sommaQui(db), esegui(qui, somma));
+        EXPECT_TRUE(sommaQui(db).startsWith("3010|"));
+    }
+    EXPECT_EQ(esegui(qui, "PRAGMA integrity_check;"), "ok");
 }
 
 namespace {
