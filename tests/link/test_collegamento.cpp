@@ -12,6 +12,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 #include <thread>
@@ -136,9 +137,32 @@ TEST_F(LinkTest, PortaPerduta)
     EXPECT_FALSE(link.Identifica().Risposta);
 }
 
+// The folder of a LinkTest on /dev/shm when there is one: a disk's sync time
+// under load, not what LinkInMemoria measures, stays out of its figures.
+struct CartellaInMemoria {
+    CartellaInMemoria() : prima(qgetenv("TMPDIR"))
+    {
+        if (QFileInfo(QStringLiteral("/dev/shm")).isDir())
+            qputenv("TMPDIR", "/dev/shm");
+    }
+    void Ripristina() const
+    {
+        if (prima.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", prima);
+    }
+    QByteArray prima;
+};
+
+class LinkInMemoria : private CartellaInMemoria, public LinkTest {
+protected:
+    LinkInMemoria() { Ripristina(); }
+};
+
 // Lines come in while the thread that holds the link is kept for 5 s by one
 // of its slots: each is stored meanwhile, with the time it was sent.
-TEST_F(LinkTest, RigheRegistrateAlLoroArrivoConIlFiloPrincipaleOccupato)
+TEST_F(LinkInMemoria, RigheRegistrateAlLoroArrivoConIlFiloPrincipaleOccupato)
 {
     // The reception's clock: one second of it per 10 ms since the start.
     QElapsedTimer t0;
