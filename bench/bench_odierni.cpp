@@ -44,7 +44,7 @@ struct Giorno {
         scrittore.Apri(giorno, PasswordArchivi);
         Aggiungi(n);
         m = std::make_unique<MDIForm1>();
-        v = new frmEventiOdierni();
+        v = new frmEventiOdierni(m->Amb());
         v->Apri();
         v->ImpostaNumRighe(25);
         v->tmrLoad_Timer();

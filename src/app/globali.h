@@ -1,13 +1,12 @@
 #pragma once
 // Process-wide state of the program.
 #include "archive/contesto.h"
+#include "util/versione.h"
 
 #include <QString>
 #include <cstdint>
 
 namespace ztr {
-
-inline const QString Versione = QStringLiteral("1.03");
 
 // Settings values, read at start-up and kept up to date by the windows that change them.
 extern int16_t PortaCom;          // "COM"

@@ -1,63 +1,12 @@
 #include "app/impostazioni.h"
 #include "app/globali.h"
-#include "archive/file.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QStringList>
+#include "archive/impostazioni.h"
 
 namespace ztr {
 
 namespace {
 
 int (*indiceStampante)() = nullptr;
-
-// The lines of the file; false when it is there but cannot be read.
-bool Righe(QStringList *risultato, QString *errore = nullptr)
-{
-    risultato->clear();
-    QFile f(PercorsoImpostazioni());
-    if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (errore)
-            *errore = f.fileName() + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    const QByteArray dati = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (errore)
-            *errore = f.fileName() + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    QStringList righe = QString::fromUtf8(dati).split(QLatin1Char('\n'));
-    if (!righe.isEmpty() && righe.last().isEmpty())
-        righe.removeLast();
-    for (QString &r : righe)
-        if (r.endsWith(QLatin1Char('\r')))
-            r.chop(1);
-    *risultato = righe;
-    return true;
-}
-
-// A line belongs to key k when it contains k "=". Device lines "COMn=" are
-// never taken for one of the other keys.
-bool Corrisponde(const QString &riga, const QString &chiave)
-{
-    static const QRegularExpression dispositivo(QStringLiteral("^\\s*COM[0-9]+="));
-    if (!riga.contains(chiave + QLatin1Char('=')))
-        return false;
-    const bool chiaveDispositivo = dispositivo.match(chiave + QLatin1Char('=')).hasMatch();
-    return chiaveDispositivo || !dispositivo.match(riga).hasMatch();
-}
-
-bool Scrivi(const QStringList &righe, QString *errore)
-{
-    QByteArray testo;
-    for (const QString &r : righe)
-        testo += r.toUtf8() + "\r\n";
-    return ScriviFileAtomico(PercorsoImpostazioni(), testo, errore);
-}
 
 } // namespace
 
@@ -68,36 +17,21 @@ QString PercorsoImpostazioni()
 
 QString LeggiImpostazione(const QString &chiave)
 {
-    QStringList righe;
-    Righe(&righe);
-    for (const QString &r : righe)
-        if (Corrisponde(r, chiave))
-            return r.mid(r.indexOf(QLatin1Char('=')) + 1).trimmed();
-    return {};
+    return LeggiImpostazioneDi(PercorsoImpostazioni(), chiave);
 }
 
 bool ScriviImpostazione(const QString &chiave, const QString &riga, QString *errore)
 {
-    QStringList righe;
-    if (!Righe(&righe, errore))
-        return false;
-    bool trovata = false;
-    for (QString &r : righe)
-        if (Corrisponde(r, chiave)) {
-            r = riga;
-            trovata = true;
-        }
-    if (!trovata)
-        righe << riga;
-    return Scrivi(righe, errore);
+    return ScriviImpostazioneIn(PercorsoImpostazioni(), chiave, riga, errore);
 }
 
 bool ScriviImpostazioniPredefinite(int16_t lingua, QString *errore)
 {
-    return Scrivi({QStringLiteral("COM=0"), QStringLiteral("LINGUA=") + QString::number(lingua),
-                   QStringLiteral("NUMEVOD=25"), QStringLiteral("CHECK=60"),
-                   QStringLiteral("PRN=") + QString::number(IndiceStampanteCorrente())},
-                  errore);
+    return ScriviImpostazioni(PercorsoImpostazioni(),
+                              {QStringLiteral("COM=0"), QStringLiteral("LINGUA=") + QString::number(lingua),
+                               QStringLiteral("NUMEVOD=25"), QStringLiteral("CHECK=60"),
+                               QStringLiteral("PRN=") + QString::number(IndiceStampanteCorrente())},
+                              errore);
 }
 
 int IndiceStampanteCorrente()
@@ -112,8 +46,7 @@ void ImpostaIndiceStampanteCorrente(int (*f)())
 
 QString DispositivoCom(int n)
 {
-    const QString d = LeggiImpostazione(QStringLiteral("COM") + QString::number(n));
-    return d.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(n - 1) : d;
+    return DispositivoComDi(PercorsoImpostazioni(), n);
 }
 
 } // namespace ztr

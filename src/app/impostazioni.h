@@ -1,6 +1,8 @@
 #pragma once
 // The settings file "Impost.stp" of the program folder: lines of key "=" value,
 // ended by CR LF. It is opened and closed within every call.
+#include "archive/impostazioni.h"
+
 #include <QString>
 #include <cstdint>
 

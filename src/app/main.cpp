@@ -4,7 +4,7 @@
 #include "app/impostazioni.h"
 #include "app/istanza.h"
 #include "app/segnali.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/vassoio.h"
 #include "archive/file.h"

@@ -1,9 +1,28 @@
 #include "app/verificatori.h"
 
 #include "app/globali.h"
-#include "security/passwords.h"
 
 namespace ztr {
+
+namespace {
+class CustodeGlobali final : public CustodePassword {
+public:
+    Contesto Ctx() const override { return ContestoProgramma(); }
+    QString Verificatore(int16_t tipo) const override { return VerificatoreInMemoria(tipo); }
+
+protected:
+    void Conserva(int16_t tipo, const QString &verificatore) override
+    {
+        VerificatoreInMemoria(tipo) = verificatore;
+    }
+};
+} // namespace
+
+CustodePassword &CustodeProgramma()
+{
+    static CustodeGlobali custode;
+    return custode;
+}
 
 QString &VerificatoreInMemoria(int16_t tipo)
 {
@@ -16,35 +35,22 @@ QString &VerificatoreInMemoria(int16_t tipo)
 
 bool PasswordImpostata(int16_t tipo)
 {
-    return tipo >= PassPrincipale && tipo <= PassDiagnostica
-        && !VerificatoreInMemoria(tipo).isEmpty();
+    return CustodeProgramma().Impostata(tipo);
 }
 
 bool LeggiPasswordArchivio(QString *errore)
 {
-    Verificatori v;
-    if (!LeggiVerificatori(ContestoProgramma(), &v, errore))
-        return false;
-    for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
-        VerificatoreInMemoria(t) = v[t];
-    return true;
+    return CustodeProgramma().Leggi(errore);
 }
 
 bool ImpostaPassword(int16_t tipo, const QString &digitata, QString *errore)
 {
-    QString v;
-    if (!ImpostaPassword(ContestoProgramma(), tipo, digitata, &v, errore))
-        return false;
-    VerificatoreInMemoria(tipo) = v;
-    return true;
+    return CustodeProgramma().Imposta(tipo, digitata, errore);
 }
 
 bool RimuoviPassword(int16_t tipo, QString *errore)
 {
-    if (!ScriviVerificatore(ContestoProgramma(), tipo, QString(), errore))
-        return false;
-    VerificatoreInMemoria(tipo).clear();
-    return true;
+    return CustodeProgramma().Rimuovi(tipo, errore);
 }
 
 } // namespace ztr

@@ -1,10 +1,15 @@
 #pragma once
 // The password verifiers in use (PasswordPrincipale, PasswordUtenti,
 // PasswordDiagnostica), kept in step with the registry archive.
+#include "security/flusso.h"
+
 #include <QString>
 #include <cstdint>
 
 namespace ztr {
+
+// The custodian of the three globals, for the program's password flow.
+CustodePassword &CustodeProgramma();
 
 // The in-memory verifier of a kind (1 main, 2 user list, 3 diagnostics).
 QString &VerificatoreInMemoria(int16_t tipo);

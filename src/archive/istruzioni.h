@@ -42,6 +42,9 @@ inline constexpr char AggiungiRisultato[] =
 inline constexpr char ContaRisultati[] = "SELECT count(*) FROM Eventi";
 inline constexpr char OrdineRisultati[] = "SELECT rowid FROM Eventi ORDER BY DataOrd, Ora";
 inline constexpr char RisultatoPerRiga[] = "SELECT * FROM Eventi WHERE rowid=?";
+// The result rows by one column: %1 a field of the grid's fixed list, %2 ASC
+// or DESC; rows of equal value in the stored order.
+inline constexpr char OrdineRisultatiPer[] = "SELECT rowid FROM Eventi ORDER BY %1 %2, DataOrd, Ora";
 inline constexpr char Inizia[] = "BEGIN";
 inline constexpr char Conferma[] = "COMMIT";
 inline constexpr char Rinuncia[] = "ROLLBACK";

@@ -21,4 +21,22 @@ RigaEvento RigaEventoDa(const Recordset &rs)
     return r;
 }
 
+RigaEvento RigaEventoDa(const Lettura &l)
+{
+    auto campo = [&l](const char *nome) { return QString::fromUtf8(l.Campo(l.Colonna(nome))); };
+    RigaEvento r;
+    r.ProgEv = campo("ProgEv");
+    r.Codice = campo("Codice");
+    r.Data = campo("Data");
+    r.Ora = campo("Ora");
+    r.Tipo = campo("Tipo");
+    r.Canale = campo("Canale");
+    r.AbCh = campo("AbCh");
+    r.ZtrDis = campo("ZtrDis");
+    r.DataOrd = campo("DataOrd");
+    r.Cognome = campo("Cognome");
+    r.Nome = campo("Nome");
+    return r;
+}
+
 } // namespace ztr

@@ -5,6 +5,7 @@
 
 namespace ztr {
 
+class Lettura;
 class Recordset;
 
 struct RigaEvento {
@@ -14,5 +15,7 @@ struct RigaEvento {
 
 // The current record of rs; fields that the record set lacks stay empty.
 RigaEvento RigaEventoDa(const Recordset &rs);
+// The same from the current record of a streaming reading.
+RigaEvento RigaEventoDa(const Lettura &l);
 
 } // namespace ztr

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace ztr;
@@ -280,10 +281,10 @@ TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)
     ASSERT_TRUE(diagnostica);
     const QString titoloDiagnostica = diagnostica->windowTitle();
 
-    auto *lingua = w->Unica<frmLingua>();
+    auto *lingua = w->Unica<frmLingua>(w->Amb());
     lingua->Apri();
-    EXPECT_TRUE(lingua->optLingua[1]->isChecked());
-    lingua->optLingua[3]->setChecked(true);
+    EXPECT_TRUE(lingua->findChild<QRadioButton *>("optLingua1")->isChecked());
+    lingua->findChild<QRadioButton *>("optLingua3")->setChecked(true);
     lingua->cmdOk_Click();
 
     EXPECT_EQ(Lingua, 4);

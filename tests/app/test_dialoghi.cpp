@@ -1,5 +1,5 @@
 // The file dialogs of the windows: the folder they open in.
-#include "app/ui/dialoghi.h"
+#include "ui/dialoghi.h"
 
 #include <QDir>
 #include <QTemporaryDir>

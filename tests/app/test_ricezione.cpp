@@ -2,7 +2,7 @@
 #include "app/avvio.h"
 #include "app/globali.h"
 #include "app/segnali.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "archive/archivio.h"
 #include "archive/file.h"

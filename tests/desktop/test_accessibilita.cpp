@@ -7,7 +7,7 @@
 #include "events/ui/frmnumevod.h"
 #include "events/ui/frmprnlastev.h"
 #include "app/globali.h"
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
 #include "lang/messaggi.h"
@@ -146,7 +146,7 @@ const Voce Finestre[] = {
          return Visibile<frmAddCod>(m);
      }},
     {"frmRepDoppioni", [](MDIForm1 &m) {
-         (new frmRepDoppioni(ContestoProgramma()))->Apri(nullptr);
+         (new frmRepDoppioni(m.Amb()))->Apri(nullptr);
          return Visibile<frmRepDoppioni>(m);
      }},
     {"frmRicercapr", [](MDIForm1 &m) {
@@ -154,7 +154,7 @@ const Voce Finestre[] = {
          return Visibile<frmRicercapr>(m);
      }},
     {"frmPassProg", [](MDIForm1 &m) {
-         auto *f = new frmPassProg();
+         auto *f = new frmPassProg(m.Password());
          f->Apri();
          return Visibile<frmPassProg>(m);
      }},

@@ -24,7 +24,7 @@ QStringList Numeri(int da, int a)
     return r;
 }
 
-Ambiente::Ambiente()
+ScenaEventi::ScenaEventi()
 {
     Orologio(QDateTime(QDate(2004, 3, 5), QTime(10, 0)));
     CaricaMessaggi(LinguaInglese);
@@ -36,18 +36,18 @@ Ambiente::Ambiente()
     m = p.w.get();
 }
 
-Ambiente::~Ambiente()
+ScenaEventi::~ScenaEventi()
 {
     ImpostaOrologio({});
 }
 
-void Ambiente::Orologio(const QDateTime &t)
+void ScenaEventi::Orologio(const QDateTime &t)
 {
     adesso = t;
     ImpostaOrologio([] { return adesso; });
 }
 
-void Ambiente::Eventi(const QString &giorno, int n, int da, const QString &tipo)
+void ScenaEventi::Eventi(const QString &giorno, int n, int da, const QString &tipo)
 {
     Archivio db;
     Recordset rs;
@@ -65,7 +65,7 @@ void Ambiente::Eventi(const QString &giorno, int n, int da, const QString &tipo)
     }
 }
 
-void Ambiente::Utente(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome)
+void ScenaEventi::Utente(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome)
 {
     Archivio db;
     Recordset rs;

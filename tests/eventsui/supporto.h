@@ -17,10 +17,10 @@ T *Figlio(QObject *w, const char *nome)
 // "da", "da + 1", ... "a".
 QStringList Numeri(int da, int a);
 
-struct Ambiente {
+struct ScenaEventi {
     // Today is 05-03-2004 at 10:00 unless the test moves the clock.
-    Ambiente();
-    ~Ambiente();
+    ScenaEventi();
+    ~ScenaEventi();
     void Orologio(const QDateTime &t);
     // Creates the day archive of giorno (DD-MM-YYYY) when missing and stores
     // n events in it, codes da, da + 1, ...

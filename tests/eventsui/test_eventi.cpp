@@ -3,13 +3,14 @@
 
 #include "app/avvio.h"
 #include "app/globali.h"
-#include "app/ui/griglie.h"
+#include "ui/dialoghi.h"
+#include "ui/griglie.h"
 #include "app/ui/mdiform1.h"
 #include "events/listini.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
 #include "events/ui/frmeventi.h"
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 #include "support/archivi_prova.h"
 #include "support/presenze_prova.h"
 #include "lang/messaggi.h"
@@ -63,7 +64,7 @@ protected:
         if (f)
             f->ChiudiFinestra();
         p.reset();
-        frmEventi::ImpostaSceltaFile({});
+        ImpostaSceltaFile({});
         ImpostaOrologio({});
     }
     void Giorno(const QString &giorno, const QVector<test::EventoProva> &eventi)
@@ -252,7 +253,7 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
             Apri();
             Periodo("05/03/2004", "05/03/2004");
             f->cmdRicerca_Click();
-            frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &, QString *) { return dir.percorso("fine.csv"); });
+            ImpostaSceltaFile([&](QWidget *, const QString &, QString *) { return dir.percorso("fine.csv"); });
         }
         Rispondi();
         QTimer::singleShot(0, f, [&] { f->ChiudiFinestra(); });
@@ -293,7 +294,7 @@ TEST_F(FinestraEventi, ClicSullIntestazioneOrdinaSoloLaVista)
         ordine << f->DataGrid.Riga(i).Cognome + "@" + f->DataGrid.Riga(i).Ora;
     EXPECT_EQ(ordine, memorizzati);
     const QString csv = dir.percorso("ordine.csv");
-    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+    ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
         *scelto = filtri.split(";;").filter("csv").value(0);
         return csv;
     });
@@ -337,7 +338,7 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     ASSERT_EQ(f->DataGrid.rowCount(), 5);
 
     QString nome, filtro;
-    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+    ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
         EXPECT_TRUE(filtri.startsWith(msgMicrosoftExcelWorkingFolder));
         if (!filtro.isEmpty())
             *scelto = filtri.split(";;").filter(filtro).value(0);
@@ -484,7 +485,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     Apri();
     Periodo("31/01/2025", "03/02/2025");
     QString nome, filtro;
-    frmEventi::ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
+    ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
         EXPECT_EQ(filtri.split(";;").size(), 4);
         if (!filtro.isEmpty())
             *scelto = filtri.split(";;").filter(filtro).value(0);
@@ -533,7 +534,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     f->txtCodice->clear();
     f->cmdPresenze_Click();
     ASSERT_TRUE(f->PresenzeInCorso());
-    w->findChild<frmRicercapr *>()->cmdAnnulla->click();
+    w->findChild<frmRicercapr *>()->findChild<QPushButton *>("cmdAnnulla")->click();
     via = true;
     ASSERT_TRUE(fatto());
     test::ImpostaGuasto({});

@@ -9,7 +9,7 @@
 #include "lang/messaggi.h"
 #include "events/listini.h"
 #include "print/modello.h"
-#include "print/ui/stampa_ui.h"
+#include "ui/stampa_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
-using ztr::test::Ambiente;
+using ztr::test::ScenaEventi;
 using ztr::test::Figlio;
 using ztr::test::Numeri;
 
@@ -44,7 +44,7 @@ protected:
     // Opens the view as the menu does and runs its first fill.
     frmEventiOdierni *Apri(int16_t righe = 25)
     {
-        v = new frmEventiOdierni();
+        v = new frmEventiOdierni(a.m->Amb());
         v->Apri();
         v->ImpostaNumRighe(righe);
         if (Figlio<QTimer>(v, "tmrLoad")->isActive())
@@ -58,7 +58,7 @@ protected:
             r << v->Griglia().Testo(i, c);
         return r;
     }
-    Ambiente a;
+    ScenaEventi a;
     frmEventiOdierni *v = nullptr;
 };
 
@@ -209,8 +209,8 @@ TEST_F(Vista, PdfDoveNonSiPuoScrivere)
 
 TEST(NumEvOd, FiltroAvvisoEImpostazione)
 {
-    Ambiente a;
-    auto *f = new frmNumEvOd();
+    ScenaEventi a;
+    auto *f = new frmNumEvOd(a.m->Amb());
     f->Apri();
     EXPECT_EQ(Figlio<QLineEdit>(f, "txtNumEv")->text(), QStringLiteral("25"));
     const std::pair<const char *, const char *> casi[] = {{"12a5", "125"}, {"2000", "1000"}, {"x", ""}};
@@ -238,9 +238,9 @@ namespace {
 
 TEST(Anteprima, MostraIlListinoAncheSenzaStampanti)
 {
-    Ambiente a;
+    ScenaEventi a;
     a.Eventi(Giorno, 3);
-    auto *v = new frmEventiOdierni();
+    auto *v = new frmEventiOdierni(a.m->Amb());
     v->Apri();
     v->ImpostaNumRighe(25);
     v->tmrLoad_Timer();
@@ -292,8 +292,8 @@ TEST_F(Vista, ArchivioDelGiornoIlleggibileORegistroNonCopiato)
 
 TEST(NumEvOd, ImpostazioneNonScrittaLasciaTuttoComEra)
 {
-    Ambiente a;
-    auto *f = new frmNumEvOd();
+    ScenaEventi a;
+    auto *f = new frmNumEvOd(a.m->Amb());
     f->Apri();
     const QString didascalia = a.m->mnuNumEvOdVis->text();
     test::ImpostaPrimaDelRinomina([](const QString &) { return false; });

@@ -5,7 +5,7 @@
 #include "lang/messaggi.h"
 #include "print/stampanti.h"
 #include "print/ui/frmimpstampa.h"
-#include "print/ui/frmstampaincorso.h"
+#include "ui/frmstampaincorso.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
-using ztr::test::Ambiente;
+using ztr::test::ScenaEventi;
 using ztr::test::Figlio;
 
 namespace {
@@ -44,11 +44,11 @@ TEST(Stampanti, IndiceEdEsistenza)
 
 TEST(ImpStampa, SceltaSalvataNelleImpostazioni)
 {
-    Ambiente a;
+    ScenaEventi a;
     Stampanti s({QStringLiteral("Ufficio"), QStringLiteral("PDF")}, QStringLiteral("Ufficio"));
     IndiceStampante = 1;
     StampanteCorrente = QStringLiteral("PDF");
-    auto *f = new frmImpStampa();
+    auto *f = new frmImpStampa(a.m->Amb());
     f->Apri();
     EXPECT_EQ(f->windowTitle(), msgSetPrinter);
     ASSERT_EQ(Figlio<QComboBox>(f, "cmbStampanti")->count(), 2);
@@ -64,12 +64,12 @@ TEST(ImpStampa, SceltaSalvataNelleImpostazioni)
 
 TEST(ImpStampa, NessunaSceltaONessunaStampante)
 {
-    Ambiente a;
+    ScenaEventi a;
     {
         // PRN -1 with printers: nothing selected, OK off until a choice.
         Stampanti s({QStringLiteral("Ufficio")});
         IndiceStampante = -1;
-        auto *f = new frmImpStampa();
+        auto *f = new frmImpStampa(a.m->Amb());
         f->Apri();
         EXPECT_EQ(f->focusWidget(), Figlio<QComboBox>(f, "cmbStampanti"));
         EXPECT_EQ(Figlio<QComboBox>(f, "cmbStampanti")->currentIndex(), -1);
@@ -82,7 +82,7 @@ TEST(ImpStampa, NessunaSceltaONessunaStampante)
         EXPECT_EQ(IndiceStampante, -1);
     }
     Stampanti nessuna({});
-    auto *f = new frmImpStampa();
+    auto *f = new frmImpStampa(a.m->Amb());
     f->Apri();
     EXPECT_EQ(a.messaggi.testi, QStringList{msgNoPrinterInstalled});
     EXPECT_FALSE(Figlio<QPushButton>(f, "cmdOk")->isEnabled());
@@ -97,8 +97,8 @@ namespace {
 
 TEST(AvvisoStampa, SopraIlChiamanteFinoAlTimer)
 {
-    Ambiente a;
-    auto *chiamante = new frmImpStampa();
+    ScenaEventi a;
+    auto *chiamante = new frmImpStampa(a.m->Amb());
     chiamante->Apri();
     QTimer tmrStampa;
     QPointer<frmStampaInCorso> avviso = frmStampaInCorso::MostraSopra(chiamante, tmrStampa);

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
-using ztr::test::Ambiente;
+using ztr::test::ScenaEventi;
 using ztr::test::Figlio;
 using ztr::test::Numeri;
 
@@ -35,8 +35,7 @@ protected:
     }
     void Apri()
     {
-        f = new frmPrnLastEv();
-        f->ImpostaCollegamento(a.m->Link());
+        f = new frmPrnLastEv(a.m->Amb());
         f->Apri();
     }
     // Numbers of the rows the printout would hold for the count typed.
@@ -48,7 +47,7 @@ protected:
             numeri << r.value(0);
         return numeri;
     }
-    Ambiente a;
+    ScenaEventi a;
     frmPrnLastEv *f = nullptr;
 };
 

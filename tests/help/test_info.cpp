@@ -1,3 +1,4 @@
+#include "support/programma/ambiente_prova.h"
 #include "support/programma/principale.h"
 #include "support/trascina.h"
 
@@ -36,17 +37,20 @@ TEST_F(Info, TestiInItalianoEInglese)
         const char *versione;
     } casi[] = {{LinguaItaliano, "Interfaccia Multiprotocollo Versione 1.03"},
                 {LinguaInglese, "Multiprotocol Interface Version 1.03"}};
+    // A context of its own with the picture, and no main window.
+    test::AmbienteProva ambiente({}, false);
+    QDir().mkpath(ambiente.dir().percorso(QStringLiteral("Immagini")));
+    QFile::copy(QStringLiteral(ZTR_IMMAGINI_DIR "/Ztr.bmp"), ambiente.dir().percorso(QStringLiteral("Immagini/Ztr.bmp")));
     for (const auto &c : casi) {
         CaricaMessaggi(c.lingua);
-        test::Principale p{{}, test::Principale::SoloFinestra};
-        auto *w = new frmInfo();
+        auto *w = new frmInfo(ambiente);
         w->Apri();
-        EXPECT_EQ(w->lblVersione()->text(), QString::fromUtf8(c.versione));
-        EXPECT_TRUE(w->lblVersione()->font().bold());
+        EXPECT_EQ(w->findChild<QLabel *>("lblVersione")->text(), QString::fromUtf8(c.versione));
+        EXPECT_TRUE(w->findChild<QLabel *>("lblVersione")->font().bold());
         EXPECT_EQ(w->windowTitle(), msgInformation2);
-        EXPECT_EQ(w->cmdOk()->text(), msgOk);
-        EXPECT_TRUE(w->cmdOk()->isDefault());
-        EXPECT_FALSE(w->Image1()->pixmap().isNull());
+        EXPECT_EQ(w->findChild<QPushButton *>("cmdOk")->text(), msgOk);
+        EXPECT_TRUE(w->findChild<QPushButton *>("cmdOk")->isDefault());
+        EXPECT_FALSE(w->findChild<QLabel *>("Image1")->pixmap().isNull());
         w->Sotto()->close();
     }
 }
@@ -72,7 +76,7 @@ TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
     EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
     EXPECT_EQ(p.w->findChild<frmInfo *>(), w);
 
-    w->cmdOk()->click();
+    w->findChild<QPushButton *>("cmdOk")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.w->Area()->subWindowList().isEmpty());
 }

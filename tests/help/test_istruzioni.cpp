@@ -1,7 +1,8 @@
+#include "support/programma/ambiente_prova.h"
 #include "support/programma/principale.h"
 
 #include "app/globali.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "help/ui/frmistruzioni.h"
 #include "lang/messaggi.h"
 
@@ -47,8 +48,7 @@ TEST_F(Istruzioni, ComponentePdfDisponibile)
 TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 {
     test::RispostaMessaggi &risposta = p.operatore;   // fresh: nothing shown yet
-    QPointer<frmIstruzioni> w = new frmIstruzioni();
-    w->Istruzioni = 2;
+    QPointer<frmIstruzioni> w = new frmIstruzioni(p.w->Amb(), 2);
     QSignalSpy chiudi(w.data(), &frmIstruzioni::Chiudi);
     EXPECT_FALSE(w->Apri());
     ASSERT_EQ(chiudi.count(), 1);
@@ -63,8 +63,7 @@ TEST_F(Istruzioni, ManualeMancanteMessaggioEChiusura)
 TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
 {
     Manuale(3);
-    auto *w = new frmIstruzioni();
-    w->Istruzioni = 3;
+    auto *w = new frmIstruzioni(p.w->Amb(), 3);
     QSignalSpy chiudi(w, &frmIstruzioni::Chiudi);
     ASSERT_TRUE(w->Apri());
     EXPECT_EQ(w->Documento()->status(), QPdfDocument::Status::Ready);
@@ -91,7 +90,7 @@ TEST_F(Istruzioni, ManualePresenteCaricatoAlCentoPerCento)
 TEST_F(Istruzioni, DimensioniDelVisualizzatore)
 {
     Manuale(1);
-    auto *w = new frmIstruzioni();
+    auto *w = new frmIstruzioni(p.w->Amb());
     ASSERT_TRUE(w->Apri());
     w->Sotto()->resize(700, 500);
     QApplication::processEvents();
@@ -103,7 +102,8 @@ TEST_F(Istruzioni, DimensioniDelVisualizzatore)
     // A window no larger than the margins leaves that dimension as it was
     // (10 px = 150 twips, 26 px = 390 twips at 96 dpi).
     const auto meno = [](int px, int twips) { return Px(Twips(px) - twips); };
-    frmIstruzioni libera;
+    test::AmbienteProva ambiente({}, false);
+    frmIstruzioni libera(ambiente);
     libera.resize(400, 300);
     libera.Ridimensiona();
     const QSize grande(meno(400, 150), meno(300, 400));

@@ -4,7 +4,7 @@
 #include "support/trascina.h"
 #include "support/aspetto.h"
 
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmmessage.h"
 #include "lang/messaggi.h"
@@ -41,12 +41,12 @@ TEST_F(TastiAiuto, InvioEdEscChiudono)
             else
                 test::CliccaChiusura(f->Sotto());
         };
-        QPointer<frmInfo> info = new frmInfo();
+        QPointer<frmInfo> info = new frmInfo(m.Amb());
         info->Apri();
-        premi(info, info->cmdOk());
+        premi(info, info->findChild<QPushButton *>(QStringLiteral("cmdOk")));
         EXPECT_TRUE(info.isNull() || !info->isVisible());
 
-        QPointer<frmMessage> avviso = new frmMessage();
+        QPointer<frmMessage> avviso = new frmMessage(m.Amb());
         QSignalSpy chiudi(avviso.data(), &frmMessage::Chiudi);
         avviso->Apri();
         premi(avviso, avviso->findChild<QPushButton *>(QStringLiteral("cmdOk")));
@@ -60,9 +60,9 @@ TEST_F(TastiAiuto, PulsantiLargiInOgniLingua)
     for (int lingua = LinguaItaliano; lingua <= 4; ++lingua) {
         SCOPED_TRACE(lingua);
         CaricaMessaggi(lingua);
-        auto *info = new frmInfo();
+        auto *info = new frmInfo(m.Amb());
         info->Apri();
-        auto *avviso = new frmMessage();
+        auto *avviso = new frmMessage(m.Amb());
         avviso->Apri();
         for (FinestraFiglia *f : {static_cast<FinestraFiglia *>(info), static_cast<FinestraFiglia *>(avviso)}) {
             EXPECT_EQ(test::PulsantiStretti(f), QStringList()) << f->metaObject()->className();

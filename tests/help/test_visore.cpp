@@ -3,7 +3,7 @@
 #include "support/programma/principale.h"
 #include "support/trascina.h"
 
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "help/ui/frmistruzioni.h"
 #include "help/ui/visorepdf.h"
 #include "lang/messaggi.h"

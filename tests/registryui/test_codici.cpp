@@ -191,43 +191,43 @@ TEST(Precodificati, FiltriELimiti)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), msgNewPrecoded2);
     // the starting code needs the count first
-    QTest::keyClicks(f->txtCodPart, "5");
-    EXPECT_EQ(f->txtCodPart->text(), "");
-    EXPECT_EQ(f->lblMessage->text(), msgInsertNumberTransmitters);
-    QTest::keyClicks(f->txtNumTrasm, "1x0");
-    EXPECT_EQ(f->txtNumTrasm->text(), "10");
-    EXPECT_EQ(f->lblMessage->text(), "");   // a key clears the message
-    QTest::keyClicks(f->txtCodPart, "25165823");
-    QTest::keyClicks(f->txtCodPart, "0");
-    EXPECT_EQ(f->txtCodPart->text(), "25165823");
-    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
-    QTest::keyClick(f->txtCodPart, Qt::Key_Backspace);
-    QTest::keyClicks(f->txtCodPart, "29");
-    EXPECT_EQ(f->txtCodPart->text(), "251658229");
-    EXPECT_EQ(f->lblMessage->text(), "");
+    QTest::keyClicks(f->findChild<QLineEdit *>("txtCodPart"), "5");
+    EXPECT_EQ(f->findChild<QLineEdit *>("txtCodPart")->text(), "");
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgInsertNumberTransmitters);
+    QTest::keyClicks(f->findChild<QLineEdit *>("txtNumTrasm"), "1x0");
+    EXPECT_EQ(f->findChild<QLineEdit *>("txtNumTrasm")->text(), "10");
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), "");   // a key clears the message
+    QTest::keyClicks(f->findChild<QLineEdit *>("txtCodPart"), "25165823");
+    QTest::keyClicks(f->findChild<QLineEdit *>("txtCodPart"), "0");
+    EXPECT_EQ(f->findChild<QLineEdit *>("txtCodPart")->text(), "25165823");
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    QTest::keyClick(f->findChild<QLineEdit *>("txtCodPart"), Qt::Key_Backspace);
+    QTest::keyClicks(f->findChild<QLineEdit *>("txtCodPart"), "29");
+    EXPECT_EQ(f->findChild<QLineEdit *>("txtCodPart")->text(), "251658229");
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), "");
     // A count raised after the starting code meets the same limit.
-    QTest::keyClicks(f->txtNumTrasm, "0");
-    EXPECT_EQ(f->txtNumTrasm->text(), "10");
-    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    QTest::keyClicks(f->findChild<QLineEdit *>("txtNumTrasm"), "0");
+    EXPECT_EQ(f->findChild<QLineEdit *>("txtNumTrasm")->text(), "10");
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgMaximumNumberCodesExceeded + "251658239!");
     // Values past the limit that reached the boxes anyway: OK says so and keeps the window.
     {
-        const QSignalBlocker b(f->txtNumTrasm);
-        f->txtNumTrasm->setText("11");
+        const QSignalBlocker b(f->findChild<QLineEdit *>("txtNumTrasm"));
+        f->findChild<QLineEdit *>("txtNumTrasm")->setText("11");
     }
-    f->cmdOK->click();
-    EXPECT_EQ(f->lblMessage->text(), msgMaximumNumberCodesExceeded + "251658239!");
+    f->findChild<QPushButton *>("cmdOK")->click();
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgMaximumNumberCodesExceeded + "251658239!");
     EXPECT_EQ(p.Messaggi(), QStringList());
     EXPECT_EQ(Aperta<frmAddCod>(*p.w), f);
     EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 0);
-    f->txtNumTrasm->setText("0");
-    f->cmdOK->click();
-    EXPECT_EQ(f->lblMessage->text(), msgNumberTransmittersMustGreater);
-    f->txtNumTrasm->setText("2");
-    f->txtCodPart->setText("0");
-    f->cmdOK->click();
-    EXPECT_EQ(f->lblMessage->text(), msgNumberCodesMustGreater);
+    f->findChild<QLineEdit *>("txtNumTrasm")->setText("0");
+    f->findChild<QPushButton *>("cmdOK")->click();
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgNumberTransmittersMustGreater);
+    f->findChild<QLineEdit *>("txtNumTrasm")->setText("2");
+    f->findChild<QLineEdit *>("txtCodPart")->setText("0");
+    f->findChild<QPushButton *>("cmdOK")->click();
+    EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgNumberCodesMustGreater);
     EXPECT_EQ(Aperta<frmAddCod>(*p.w), f);
-    f->cmdAnnulla->click();
+    f->findChild<QPushButton *>("cmdAnnulla")->click();
     EXPECT_TRUE(l->Sotto()->isEnabled());
     EXPECT_FALSE(l->Lista().Modificato);
 }
@@ -253,9 +253,9 @@ TEST(Precodificati, CorsaCheIncontraCodiciRegistrati)
         l->cmdPrecod->click();
         frmAddCod *f = Aperta<frmAddCod>(*p.w);
         ASSERT_TRUE(f);
-        QTest::keyClicks(f->txtNumTrasm, c.numero);
-        QTest::keyClicks(f->txtCodPart, c.primo);
-        f->cmdOK->click();
+        QTest::keyClicks(f->findChild<QLineEdit *>("txtNumTrasm"), c.numero);
+        QTest::keyClicks(f->findChild<QLineEdit *>("txtCodPart"), c.primo);
+        f->findChild<QPushButton *>("cmdOK")->click();
         EXPECT_EQ(p.Messaggi(), c.avviso ? QStringList({msgNotAllRequestedCodes}) : QStringList())
             << c.nome;
         EXPECT_FALSE(Aperta<frmAddCod>(*p.w)) << c.nome;

@@ -1,6 +1,6 @@
 // CSV import into the user list's working copy and export of it.
 #include "supporto_lista.h"
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "support/limite_file.h"
 
@@ -213,10 +213,12 @@ TEST(CsvUtenti, ImportazioneInSottofondo)
     for (int i = 0; i < 20000; ++i)
         altri += QByteArray::number(50000 + i) + ";DKS\n";
     Scrivi(file, altri);
+    // The first import's progress window is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(l->Importa(file));
     auto *pr = p.w->findChild<frmRicercapr *>();
     ASSERT_TRUE(pr);
-    pr->cmdAnnulla->click();
+    pr->findChild<QPushButton *>("cmdAnnulla")->click();
     ASSERT_TRUE(fine.wait(60000));
     EXPECT_TRUE(p.Messaggi().isEmpty());
     EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);

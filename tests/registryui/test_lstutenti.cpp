@@ -8,7 +8,7 @@
 #include "link/ricezione.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
-#include "app/ui/griglie.h"
+#include "ui/griglie.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -383,20 +383,20 @@ TEST(ListaUtenti, ReportDoppioni)
     frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
     ASSERT_TRUE(r);
     EXPECT_FALSE(l->Sotto()->isEnabled());
-    const QString testo = r->rtbRepDoppioni->toPlainText();
+    const QString testo = r->findChild<QTextEdit *>("rtbRepDoppioni")->toPlainText();
     EXPECT_EQ(testo.trimmed().split('\n').size(), 4) << testo.toStdString();
     EXPECT_TRUE(testo.contains(QString(14, ' ') + "265535 |" + QString(15, ' ') + "65535"));
     EXPECT_FALSE(testo.contains("  65535 |"));
     EXPECT_TRUE(testo.contains(QString(42, '-')));
-    EXPECT_TRUE(r->rtbRepDoppioni->font().fixedPitch());
-    EXPECT_EQ(r->rtbRepDoppioni->font().pointSize(), 10);
+    EXPECT_TRUE(r->findChild<QTextEdit *>("rtbRepDoppioni")->font().fixedPitch());
+    EXPECT_EQ(r->findChild<QTextEdit *>("rtbRepDoppioni")->font().pointSize(), 10);
 
     // printing the selection, or everything when nothing is selected
-    QTextCursor c = r->rtbRepDoppioni->textCursor();
+    QTextCursor c = r->findChild<QTextEdit *>("rtbRepDoppioni")->textCursor();
     c.movePosition(QTextCursor::Start);
     c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
     c.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-    r->rtbRepDoppioni->setTextCursor(c);
+    r->findChild<QTextEdit *>("rtbRepDoppioni")->setTextCursor(c);
     QTemporaryDir tmp;
     {
         QPdfWriter pdf(tmp.filePath("sel.pdf"));
@@ -405,16 +405,16 @@ TEST(ListaUtenti, ReportDoppioni)
     const QString sel = TestoPdf(tmp.filePath("sel.pdf"));
     EXPECT_TRUE(sel.contains("165535")) << sel.toStdString();
     EXPECT_FALSE(sel.contains("265535"));
-    r->rtbRepDoppioni->moveCursor(QTextCursor::End);
+    r->findChild<QTextEdit *>("rtbRepDoppioni")->moveCursor(QTextCursor::End);
     {
         QPdfWriter pdf(tmp.filePath("tutto.pdf"));
         ASSERT_TRUE(r->Stampa(pdf));
     }
     EXPECT_TRUE(TestoPdf(tmp.filePath("tutto.pdf")).contains("265535"));
-    r->cmdStampa->click();   // no printer installed
+    r->findChild<QPushButton *>("cmdStampa")->click();   // no printer installed
     EXPECT_EQ(p.Messaggi(), QStringList({msgNoPrinterInstalled}));
 
-    r->cmdOk->click();
+    r->findChild<QPushButton *>("cmdOk")->click();
     EXPECT_FALSE(Aperta<frmRepDoppioni>(*p.w));
     EXPECT_TRUE(l->Sotto()->isEnabled());
     EXPECT_TRUE(QFile::exists(p.dir.percorso("RepDoppioni.txt")));
@@ -485,6 +485,6 @@ TEST(ListaUtenti, AnteprimaDellaListaEDelReportSenzaStampanti)
     l->cmdDoppioni->click();
     frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
     ASSERT_TRUE(r);
-    EXPECT_EQ(anteprima([&] { r->cmdAnteprima->click(); }), std::pair(1, true));
+    EXPECT_EQ(anteprima([&] { r->findChild<QPushButton *>("cmdAnteprima")->click(); }), std::pair(1, true));
     EXPECT_TRUE(p.Messaggi().isEmpty());
 }

@@ -188,7 +188,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         Attendi(200);
         ok &= Salva(Trova<frmInsPass>(w), uscita + QStringLiteral("/inspass_") + sigla + QStringLiteral(".png"));
         Clicca(Trova<frmInsPass>(w), "cmdAnnulla");
-        ApriPassProg(w, PassDiagnostica, false);
+        w.ApriPassProg(PassDiagnostica, false);
         Attendi(200);
         ok &= Salva(Trova<frmPassProg>(w), uscita + QStringLiteral("/passprog_") + sigla + QStringLiteral(".png"));
         Clicca(Trova<frmPassProg>(w), "cmdAnnulla");

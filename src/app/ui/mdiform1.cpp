@@ -1,8 +1,9 @@
 #include "app/ui/mdiform1.h"
 
+#include "app/ambienteprogramma.h"
 #include "app/globali.h"
 #include "app/impostazioni.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "app/ui/vassoio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
@@ -28,12 +29,11 @@
 #include "link/ui/frmtempochk.h"
 #include "link/ui/frmutility.h"
 #include "print/ui/frmimpstampa.h"
-#include "app/verificatori.h"
 #include "registry/ui/frmlstutenti.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 #include "security/passwords.h"
-#include "security/ui/password_ui.h"
+#include "security/flusso.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -77,15 +77,19 @@ MDIForm1 *MDIForm1::Istanza()
 MDIForm1::MDIForm1(QWidget *genitore)
     : QMainWindow(genitore)
     , link_(std::make_unique<Collegamento>())
+    , ambiente_(std::make_unique<AmbienteProgramma>(*link_))
 {
     istanza = this;
     setObjectName(QStringLiteral("MDIForm1"));
     area_ = new QMdiArea(this);
     area_->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(area_);
+    RegistraPrincipale(this, area_);
+    connect(ambiente_.get(), &Ambiente::Cambiato, this, &MDIForm1::Ambiente_Cambiato);
     setWindowIcon(QIcon(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
     CreaMenu();
     CreaBarraStato();
+    CreaPassword();
 
     tmrShow.setSingleShot(true);
     tmrShow.setInterval(1000);
@@ -112,6 +116,11 @@ MDIForm1::MDIForm1(QWidget *genitore)
     connect(l, &Collegamento::EventiSospesi, vassoio_, &Vassoio::EventiSospesi);
 }
 
+Ambiente &MDIForm1::Amb()
+{
+    return *ambiente_;
+}
+
 MDIForm1::~MDIForm1()
 {
     // The child windows go while the link still exists: a window open to the
@@ -119,11 +128,6 @@ MDIForm1::~MDIForm1()
     qDeleteAll(area_->subWindowList());
     if (istanza == this)
         istanza = nullptr;
-}
-
-void MDIForm1::Elabora()
-{
-    QApplication::processEvents();
 }
 
 // ------------------------------------------------------------------ menus
@@ -161,7 +165,7 @@ void MDIForm1::CreaMenu()
     mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
     mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
     // Failures while showing the search window are ignored.
-    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>()->Apri(); });
+    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>(Amb())->Apri(); });
     mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
     mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
     mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
@@ -195,18 +199,16 @@ void MDIForm1::CreaMenu()
     mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Listings and today's events.
-    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>()->Apri(); });
+    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>(Amb())->Apri(); });
     connect(mnuEventiOdierni, &QAction::triggered, this, [this] {
-        frmEventiOdierni *v = Unica<frmEventiOdierni>();
+        frmEventiOdierni *v = Unica<frmEventiOdierni>(Amb());
         v->Apri();
         v->ImpostaNumRighe(NumEventiOdierni);
     });
     connect(mnuPrnLastEv, &QAction::triggered, this, [this] {
-        frmPrnLastEv *f = Unica<frmPrnLastEv>();
-        f->ImpostaCollegamento(Link());
-        f->Apri();
+        Unica<frmPrnLastEv>(Amb())->Apri();
     });
-    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>()->Apri(); });
+    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>(Amb())->Apri(); });
 }
 
 void MDIForm1::AbilitaMenuPrincipali(bool abilita)
@@ -228,6 +230,15 @@ void MDIForm1::AbilitaDiagnostica(bool abilita)
 bool MDIForm1::MenuPrincipaliAbilitati() const
 {
     return mnuFile->menuAction()->isEnabled();
+}
+
+void MDIForm1::Ambiente_Cambiato(const QString &chiave)
+{
+    if (chiave == Ambiente::LINGUA)
+        ImpostaTestiPrincipale();
+    else if (chiave == Ambiente::NUMEVOD)
+        mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
+                               + QString::number(NumEventiOdierni) + QLatin1Char(')'));
 }
 
 void MDIForm1::ImpostaTestiPrincipale()
@@ -253,7 +264,7 @@ void MDIForm1::ImpostaTestiPrincipale()
     mnuUtility->setText(msgDiagnostics2);
     mnuImpContZtr->setText(msgZtrControlSettings2);
     mnuLingua->setText(msgLanguage2);
-    ImpostaTestiPassword(*this);
+    password_->AggiornaVoci();
     ImpostaTestiInoltro(*this);
     mnuHelp->setTitle(msgHelpMenu);
     mnuIstrZTR->setText(msgZtr710HardwareInstructions);
@@ -297,11 +308,6 @@ QAction *MDIForm1::VocePassword(int16_t tipo) const
 void MDIForm1::ImpostaVocePassword(int16_t tipo, bool disabilita)
 {
     VocePassword(tipo)->setText(disabilita ? TestoDisabilita(tipo) : TestoAbilita(tipo));
-}
-
-bool MDIForm1::VocePasswordOffreAttivazione(int16_t tipo) const
-{
-    return VocePassword(tipo)->text() == TestoAbilita(tipo);
 }
 
 // ------------------------------------------------------------- status bar
@@ -401,7 +407,7 @@ bool MDIForm1::Carica()
     CopriAreaDiLavoro();
     // No input under the splash window.
     setEnabled(false);
-    splash_ = new Splash();
+    splash_ = new Splash(Amb());
     splash_->Apri();
     // Status bar and texts.
     ImpostaTestiPrincipale();
@@ -426,10 +432,9 @@ bool MDIForm1::Carica()
         recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->PercorsoRecupero() : aParte);
     link_->ApriArchivioGiorno();
     // The forwarder to destinations beyond this PC (none unless set up).
-    InstallaInoltro(*this, *link_, link_->Ctx(), mnuStrumenti);
+    InstallaInoltro(*this, Amb(), link_->Ctx(), mnuStrumenti);
     link_->ImpostaSoglia(1);
     tmrRefresh.start();
-    Elabora();
     emit Caricata();
     return true;
 }
@@ -440,7 +445,6 @@ void MDIForm1::tmrShow_Timer()
     setEnabled(true);
     if (splash_)
         splash_->ChiudiFinestra();
-    Elabora();
     CopriAreaDiLavoro();
     if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
@@ -451,20 +455,14 @@ void MDIForm1::tmrShow_Timer()
         SegnalaArchivio(e);
     if (!recuperati_.isEmpty())
         MessaggioNonBloccante(std::exchange(recuperati_, {}), QMessageBox::Information);
-    if (!LeggiPasswordArchivio()) {
+    if (!password_->Leggi()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
     // Captions of the password entries; the port opens at once, or after
     // the main password.
-    ImpostaTestiPassword(*this);
-    if (PasswordPrincipale.isEmpty()) {
-        ApriPorta();
-    } else {
-        AbilitaMenuPrincipali(false);
-        ApriPassProg(*this, 1, false);
-    }
+    password_->Avvio();
     NascondiNelVassoio();
     emit Avviata();
 }
@@ -569,7 +567,7 @@ void MDIForm1::tmrRefresh_Timer()
 
 void MDIForm1::MostraDiagnostica()
 {
-    auto *d = Unica<frmUtility>(link_.get());
+    auto *d = Unica<frmUtility>(Amb());
     d->Apri();
 }
 
@@ -579,8 +577,7 @@ void MDIForm1::ApriPorta()
 {
     if (PortaCom == 0) {
         AbilitaMenuPrincipali(false);
-        auto *w = new frmImpCom();
-        w->Prima = true;
+        auto *w = new frmImpCom(Amb(), true);
         objImpCom = w;
         SerialeAperta = true;
         connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
@@ -698,7 +695,7 @@ void MDIForm1::tmrCheck_Timer()
 void MDIForm1::Link_NonRisponde()
 {
     tmrFlash.start();
-    auto *w = new frmMessage();
+    auto *w = new frmMessage(Amb());
     objMessage = w;
     connect(w, &frmMessage::Chiudi, this, &MDIForm1::objMessage_Chiudi);
     w->Apri();
@@ -737,8 +734,7 @@ void MDIForm1::mnuImpCom_Click()
     link_->ChiudiPorta();
     link_->FermaControlli();
     SerialeAperta = true;
-    auto *w = new frmImpCom();
-    w->Prima = false;
+    auto *w = new frmImpCom(Amb());
     objImpCom = w;
     connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
     w->Apri();
@@ -766,7 +762,7 @@ void MDIForm1::mnuImpContZtr_Click()
     if (ControlloAperto)
         return;
     ControlloAperto = true;
-    auto *w = new frmTempochk();
+    auto *w = new frmTempochk(Amb());
     objTempochk = w;
     connect(w, &frmTempochk::ModificaMin, this, &MDIForm1::objTempochk_ModificaMin);
     w->Apri();
@@ -774,16 +770,15 @@ void MDIForm1::mnuImpContZtr_Click()
 
 void MDIForm1::objTempochk_ModificaMin(int16_t minuti)
 {
-    if (minuti != -1) {
-        MinutiControllo = minuti;
+    // The context has saved and kept the value.
+    if (minuti != -1)
         link_->ImpostaMinutiControllo(minuti);
-    }
     ControlloAperto = false;
 }
 
 void MDIForm1::mnuLetConfInt_Click()
 {
-    Unica<frmConfInt>(*link_)->Apri();
+    Unica<frmConfInt>(Amb())->Apri();
 }
 
 // ------------------------------------------------------------- other menus
@@ -792,12 +787,7 @@ void MDIForm1::mnuUtenti_Click()
 {
     if (ListaUtentiAperta)
         return;
-    if (!PasswordUtenti.isEmpty()) {
-        mnuAnagrafica->menuAction()->setEnabled(false);
-        ApriPassProg(*this, 2, false);
-        return;
-    }
-    MostraListaUtenti();
+    password_->RichiestaListaUtenti();
 }
 
 void MDIForm1::MostraListaUtenti()
@@ -806,7 +796,7 @@ void MDIForm1::MostraListaUtenti()
     // Passwords are stored in the registry, which the list replaces.
     for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
         a->setEnabled(false);
-    auto *f = new frmLstUtenti(link_.get());
+    auto *f = new frmLstUtenti(Amb());
     objLstUtenti = f;
     connect(f, &frmLstUtenti::Chiudi, this, &MDIForm1::objLstUtenti_Chiudi);
     f->Apri();
@@ -816,12 +806,7 @@ void MDIForm1::mnuUtility_Click()
 {
     if (DiagnosticaAperta)
         return;
-    if (!PasswordDiagnostica.isEmpty()) {
-        mnuUtility->setEnabled(false);
-        ApriPassProg(*this, 3, false);
-        return;
-    }
-    MostraDiagnostica();
+    password_->RichiestaDiagnostica();
 }
 
 void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
@@ -859,7 +844,7 @@ void MDIForm1::mnuFascieOr_Click()
         return;
     orario_.ChiudiFasce();
     SettimanaAperta = true;
-    auto *w = new frmSettimana();
+    auto *w = new frmSettimana(Amb());
     objSettimana = w;
     connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
     w->Apri();
@@ -871,7 +856,7 @@ void MDIForm1::mnuProgFerie_Click()
         return;
     orario_.ChiudiFerie();
     FerieAperta = true;
-    auto *w = new frmFerie();
+    auto *w = new frmFerie(Amb());
     objFerie = w;
     connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
     w->Apri();
@@ -879,7 +864,7 @@ void MDIForm1::mnuProgFerie_Click()
 
 void MDIForm1::mnuLingua_Click()
 {
-    auto *w = Unica<frmLingua>();
+    auto *w = Unica<frmLingua>(Amb());
     w->Apri();
 }
 
@@ -894,8 +879,7 @@ void MDIForm1::mnuIstruzioni_Click(int numero)
         Messaggio(msgNoVersionAcrobatReader, QMessageBox::Warning);
         return;
     }
-    auto *w = new frmIstruzioni();
-    w->Istruzioni = static_cast<int16_t>(numero);
+    auto *w = new frmIstruzioni(Amb(), static_cast<int16_t>(numero));
     connect(w, &frmIstruzioni::Chiudi, this, [this](int16_t n) { objIstr_Chiudi(n); });
     v.obj = w;
     v.aperta = true;
@@ -918,12 +902,7 @@ void MDIForm1::objIstr_Chiudi(int numero)
 
 void MDIForm1::mnuAbout_Click()
 {
-    Unica<frmInfo>()->Apri();
-}
-
-void MDIForm1::mnuAttPass_Click(int tipo)
-{
-    ztr::mnuAttPass_Click(*this, static_cast<int16_t>(tipo));
+    Unica<frmInfo>(Amb())->Apri();
 }
 
 } // namespace ztr

@@ -18,9 +18,12 @@ class QAction;
 
 namespace ztr {
 
+class Ambiente;
+class AmbienteProgramma;
 class Collegamento;
 struct RisultatoConfig;
 class FinestraFiglia;
+class FlussoPassword;
 class Splash;
 class Vassoio;
 
@@ -63,7 +66,10 @@ public:
     // The password entry of a kind (1 mnuAttPass, 2 mnuAttPassUte, 3
     // mnuAttPassUty) offers to enable its password, or to disable it.
     void ImpostaVocePassword(int16_t tipo, bool disabilita);
-    bool VocePasswordOffreAttivazione(int16_t tipo) const;
+    // The password flow, and its prompt shown as objPassProg (disattiva: to
+    // remove the password).
+    FlussoPassword &Password() { return *password_; }
+    void ApriPassProg(int16_t tipo, bool disattiva);
 
     // ---- status bar
     QLabel *Pannello(int n) const { return pannelli_[n - 1]; }
@@ -87,6 +93,8 @@ public:
     // the check timer tmrCheck)
     QTimer tmrShow, tmrRefresh, tmrFlash;
     Collegamento &Link() { return *link_; }
+    // The context every child window is built with.
+    Ambiente &Amb();
 
     // ---- one-instance flags
     bool ListaUtentiAperta = false, SerialeAperta = false, ControlloAperto = false,
@@ -119,9 +127,6 @@ public:
     // SIGTERM, SIGINT or SIGHUP: the program's own end, without questions;
     // waiting events that no file takes go to the standard error output.
     void TerminaDaSegnale();
-
-    // Pending window events are processed (after loops and at start-up).
-    static void Elabora();
 
     // Shows the diagnostic window frmUtility (or brings it forward).
     void MostraDiagnostica();
@@ -171,10 +176,14 @@ protected:
 private:
     void CreaMenu();
     void CreaBarraStato();
+    // The password flow and its wiring (mdiform1_password.cpp).
+    void CreaPassword();
     // The desktop's entries of the File menu and the tray (mdiform1_desktop.cpp).
     void CreaDesktop();
     void CaricaDesktop();
     void NascondiNelVassoio();
+    // A setting changed through the context: the texts or the menu entry that show it.
+    void Ambiente_Cambiato(const QString &chiave);
     // The link's state: StatoInterfaccia and its text in panel 5.
     void Link_StatoCambiato(int16_t stato);
     // The periodic check found the interface silent: the notice and the flash.
@@ -201,6 +210,8 @@ private:
     QLabel *pannelli_[6] = {};
     QString immagini_[6];
     std::unique_ptr<Collegamento> link_;
+    std::unique_ptr<FlussoPassword> password_;
+    std::unique_ptr<AmbienteProgramma> ambiente_;
     QPointer<Splash> splash_;
     bool chiusuraForzata_ = false;
     QString recuperati_;   // told after the splash: events of the last run stored at start

@@ -3,7 +3,7 @@
 #include "app/avvioautomatico.h"
 #include "app/globali.h"
 #include "app/impostazioni.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "app/ui/mdiform1.h"
 #include "app/ui/vassoio.h"
 #include "lang/messaggi.h"

@@ -1,20 +1,19 @@
 #include "events/ui/frmeventi.h"
 
-#include "app/globali.h"
-#include "app/ui/dialoghi.h"
-#include "app/ui/griglie.h"
-#include "app/ui/mdiform1.h"
+#include "ui/dialoghi.h"
+#include "ui/griglie.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "events/esporta.h"
 #include "events/fogliopresenze.h"
 #include "events/presenze.h"
 #include "events/testi.h"
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "events/listini.h"
 #include "events/pdfpresenze.h"
-#include "print/ui/stampa_ui.h"
+#include "ui/ambiente.h"
+#include "ui/stampa_ui.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -44,21 +43,6 @@
 
 namespace ztr {
 
-namespace {
-
-frmEventi::SceltaFile &Scelta()
-{
-    static frmEventi::SceltaFile f;
-    return f;
-}
-
-QString SceltaDiSistema(QWidget *genitore, const QString &filtri, QString *filtroScelto)
-{
-    return NomeDaSalvare(genitore, QString(), QString(), filtri, filtroScelto, false);
-}
-
-} // namespace
-
 struct frmEventi::Occupato {
     QPointer<frmEventi> f;
     explicit Occupato(frmEventi *finestra) : f(finestra) { f->occupato_ = true; }
@@ -72,13 +56,8 @@ struct frmEventi::Occupato {
     }
 };
 
-void frmEventi::ImpostaSceltaFile(SceltaFile f)
-{
-    Scelta() = std::move(f);
-}
-
-frmEventi::frmEventi(QWidget *genitore)
-    : FinestraFiglia(genitore), ctx_{CartellaProgramma(), PasswordArchivi}, ricerca_(ctx_)
+frmEventi::frmEventi(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), ctx_(ambiente.ContestoArchivi()), ricerca_(ctx_)
 {
     setObjectName(QStringLiteral("frmEventi"));
     const auto etichetta = [this](const char *nome, const QString &testo) {
@@ -302,10 +281,10 @@ void frmEventi::Apri()
     QMdiSubWindow *sub = Mostra(0, 0);
     if (!sub)
         return;
-    MDIForm1 *m = MDIForm1::Istanza();
-    const int barra = m->statusBar() ? m->statusBar()->height() : 0;
-    sub->move(std::max(0, (m->width() - sub->width()) / 2),
-              std::max(0, (m->height() - sub->height() - barra) / 3 - Px(200)));
+    const QRect m = GeometriaPrincipale();
+    const int barra = AltezzaBarraStato();
+    sub->move(std::max(0, (m.width() - sub->width()) / 2),
+              std::max(0, (m.height() - sub->height() - barra) / 3 - Px(200)));
 }
 
 QString frmEventi::CodiceScelto(const QComboBox *c)
@@ -505,7 +484,7 @@ void frmEventi::cmdRicerca_Click()
         return;
     }
     if (!ricerca_.GiorniIlleggibili().isEmpty())
-        Messaggio(TestoGiorniIlleggibili(Lingua, ricerca_.GiorniIlleggibili()), QMessageBox::Warning);
+        Messaggio(TestoGiorniIlleggibili(Amb().Lingua(), ricerca_.GiorniIlleggibili()), QMessageBox::Warning);
     if (DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsFound, QMessageBox::Information);
     else
@@ -544,12 +523,12 @@ QVector<QStringList> frmEventi::RigheDaStampare() const
 
 void frmEventi::cmdStampa_Click()
 {
-    if (IndiceStampante == -1)
+    if (Amb().IndiceStampante() == -1)
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
     else if (DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
-        StampaListinoSuStampante(this, *tmrStampa, ListinoRicercaEventi, RigheDaStampare());
+        StampaListinoSuStampante(this, *tmrStampa, Amb().StampanteCorrente(), ListinoRicercaEventi, RigheDaStampare());
 }
 
 void frmEventi::cmdAnteprima_Click()
@@ -557,14 +536,13 @@ void frmEventi::cmdAnteprima_Click()
     if (DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
-        AnteprimaListino(this, ListinoRicercaEventi, RigheDaStampare());
+        AnteprimaListino(this, Amb().StampanteCorrente(), ListinoRicercaEventi, RigheDaStampare());
 }
 
 QString frmEventi::ChiediFile(const QStringList &filtri, const QStringList &estensioni, int *scelto)
 {
     QString filtro = filtri.value(0);
-    const SceltaFile &scelta = Scelta() ? Scelta() : SceltaFile(SceltaDiSistema);
-    QString percorso = scelta(this, filtri.join(QStringLiteral(";;")), &filtro);
+    QString percorso = NomeDaSalvare(this, QString(), QString(), filtri.join(QStringLiteral(";;")), &filtro, false);
     if (percorso.isEmpty())
         return {};
     *scelto = std::max<int>(0, int(filtri.indexOf(filtro)));
@@ -594,7 +572,7 @@ void frmEventi::cmdToExcel_Click()
         return;
     }
     int filtro = 0;
-    QString percorso = ChiediFile({msgMicrosoftExcelWorkingFolder, FiltroXlsx(Lingua), FiltroCsv(Lingua)},
+    QString percorso = ChiediFile({msgMicrosoftExcelWorkingFolder, FiltroXlsx(Amb().Lingua()), FiltroCsv(Amb().Lingua())},
                                   {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")}, &filtro);
     if (percorso.isEmpty())
         return;
@@ -602,7 +580,7 @@ void frmEventi::cmdToExcel_Click()
         percorso, filtro == 1 ? FormatoFoglio::Xlsx : filtro == 2 ? FormatoFoglio::Csv : FormatoFoglio::Xls);
     auto scrittore = CreaScrittore(formato);
     if (scrittore->RigheMassime() > 0 && DataGrid.rowCount() > scrittore->RigheMassime()) {
-        Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
+        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
     // The export replaces the old file only once it is complete.
@@ -638,7 +616,7 @@ void frmEventi::cmdToExcel_Click()
     if (chiudiDopo_)
         return;
     if (esito == EsitoEsportazione::TroppeRighe)
-        Messaggio(TestoTroppeRigheXls(Lingua, DataGrid.rowCount()), QMessageBox::Warning);
+        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
         Messaggio(errore, QMessageBox::NoIcon);
     else
@@ -654,7 +632,7 @@ void frmEventi::cmdPresenze_Click()
         return;
     int filtro = 0;
     const QString percorso = ChiediFile(
-        {FiltroXlsx(Lingua), msgAttendanceCsvDay, msgAttendanceCsvMonth, msgPdfFiles},
+        {FiltroXlsx(Amb().Lingua()), msgAttendanceCsvDay, msgAttendanceCsvMonth, msgPdfFiles},
         {QStringLiteral("xlsx"), QStringLiteral("csv"), QStringLiteral("csv"), QStringLiteral("pdf")}, &filtro);
     if (percorso.isEmpty() || !ConfermaSovrascrittura(percorso))
         return;
@@ -662,7 +640,7 @@ void frmEventi::cmdPresenze_Click()
     const bool pdf = estensione == QLatin1String("pdf");
     const bool csv = estensione == QLatin1String("csv");
     const int fogli = csv ? (filtro == 2 ? FoglioMesi : FoglioGiorni) : TuttiIFogli;
-    const QChar decimale = Lingua == LinguaInglese ? QLatin1Char('.') : QLatin1Char(',');
+    const QChar decimale = Amb().Lingua() == LinguaInglese ? QLatin1Char('.') : QLatin1Char(',');
     std::shared_ptr<FilePresenze> file(pdf ? CreaPdfPresenze(decimale)
                                            : CreaFilePresenze(csv ? FormatoFoglio::Csv : FormatoFoglio::Xlsx, decimale));
 
@@ -734,7 +712,7 @@ void frmEventi::PresenzeFinite()
     if (!lavoro->ok)
         Messaggio(lavoro->errore, QMessageBox::NoIcon);
     else if (!lavoro->illeggibili.isEmpty())
-        Messaggio(TestoGiorniIlleggibili(Lingua, lavoro->illeggibili), QMessageBox::Warning);
+        Messaggio(TestoGiorniIlleggibili(Amb().Lingua(), lavoro->illeggibili), QMessageBox::Warning);
     else if (lavoro->righe == 0)
         Messaggio(msgNoEventsFound, QMessageBox::Information);
     else

@@ -1,7 +1,7 @@
 #pragma once
 // Event search window: parameters, the search over the day archives, the
 // result grid, printing and export of the result.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "archive/archivio.h"
 #include "events/ui/modellorisultati.h"
 #include "events/ricerca.h"
@@ -27,15 +27,10 @@ class frmRicercapr;
 class frmEventi : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmEventi(QWidget *genitore = nullptr);
+    explicit frmEventi(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmEventi() override;
     // Places the window in the main window and shows it.
     void Apri();
-
-    // The save dialog: given the filters, the chosen path (empty when
-    // cancelled) and the chosen filter. Tests replace it.
-    using SceltaFile = std::function<QString(QWidget *, const QString &filtri, QString *filtroScelto)>;
-    static void ImpostaSceltaFile(SceltaFile f);
 
     QGroupBox *FrameRic;
     QLabel *lblDataOrig, *lblDataFine, *lblOraPart, *lblOraFine, *lblCodice, *lblCognome, *lblNome,

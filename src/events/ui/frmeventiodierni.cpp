@@ -1,7 +1,5 @@
 #include "events/ui/frmeventiodierni.h"
 
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
 #include "events/nominativi.h"
@@ -9,7 +7,8 @@
 #include "lang/messaggi.h"
 #include "events/listini.h"
 #include "print/modello.h"
-#include "print/ui/stampa_ui.h"
+#include "ui/ambiente.h"
+#include "ui/stampa_ui.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -52,7 +51,8 @@ struct frmEventiOdierni::Dati {
     bool aperta = false;
 };
 
-frmEventiOdierni::frmEventiOdierni(QWidget *genitore) : FinestraFiglia(genitore), d_(new Dati)
+frmEventiOdierni::frmEventiOdierni(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     setObjectName(QStringLiteral("frmEventiOdierni"));
     const auto timer = [this](const char *nome) {
@@ -97,10 +97,7 @@ frmEventiOdierni::frmEventiOdierni(QWidget *genitore) : FinestraFiglia(genitore)
     IntestaGriglia();
 }
 
-frmEventiOdierni::~frmEventiOdierni()
-{
-    delete d_;
-}
+frmEventiOdierni::~frmEventiOdierni() = default;
 
 ModelloListino &frmEventiOdierni::Griglia() const { return *d_->modello; }
 QString frmEventiOdierni::DataArchivio() const { return d_->dataArchivio; }
@@ -152,19 +149,19 @@ void frmEventiOdierni::IntestaGriglia()
 
 void frmEventiOdierni::Apri()
 {
-    MDIForm1 *m = MDIForm1::Istanza();
     const bool prima = !d_->aperta;
     QMdiSubWindow *sub = Mostra(0, 0);
     if (sub) {
-        const int barra = m->statusBar() ? m->statusBar()->height() : 0;
-        sub->move(std::max(0, (m->width() - sub->width()) / 2),
-                  std::max(0, (m->height() - sub->height() - barra) / 3 - Px(230)));
+        const QRect m = GeometriaPrincipale();
+        const int barra = AltezzaBarraStato();
+        sub->move(std::max(0, (m.width() - sub->width()) / 2),
+                  std::max(0, (m.height() - sub->height() - barra) / 3 - Px(230)));
     }
     if (!prima)
         return;
     d_->aperta = true;
     d_->eventiVisualizzati = 0;
-    const Contesto ctx = ContestoProgramma();
+    const Contesto ctx = Amb().ContestoArchivi();
     const QString copia = ctx.Percorso(CopiaRegistro);
     d_->dataArchivio = Oggi();
     const QString giorno = PercorsoGiorno(ctx, d_->dataArchivio);
@@ -204,7 +201,7 @@ void frmEventiOdierni::tmrRefresh_Timer()
     d_->tmrRefresh->stop();
     const QString oggi = Oggi();
     if (oggi != d_->dataArchivio) {
-        const Contesto ctx = ContestoProgramma();
+        const Contesto ctx = Amb().ContestoArchivi();
         const QString giorno = PercorsoGiorno(ctx, oggi);
         if (EsisteFile(giorno) && d_->giorno.Apri(ctx, oggi)) {
             d_->dataArchivio = oggi;
@@ -249,12 +246,12 @@ void frmEventiOdierni::cmdStampa_Click()
 {
     const bool attivo = d_->tmrRefresh->isActive();
     d_->tmrRefresh->stop();
-    if (IndiceStampante == -1)
+    if (Amb().IndiceStampante() == -1)
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
     else if (RigheDaStampare().isEmpty())
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
-        StampaListinoSuStampante(this, *d_->tmrStampa, ListinoEventiOdierni, RigheDaStampare());
+        StampaListinoSuStampante(this, *d_->tmrStampa, Amb().StampanteCorrente(), ListinoEventiOdierni, RigheDaStampare());
     if (attivo)
         d_->tmrRefresh->start();
 }
@@ -266,7 +263,7 @@ void frmEventiOdierni::cmdAnteprima_Click()
     if (RigheDaStampare().isEmpty())
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
-        AnteprimaListino(this, ListinoEventiOdierni, RigheDaStampare());
+        AnteprimaListino(this, Amb().StampanteCorrente(), ListinoEventiOdierni, RigheDaStampare());
     if (attivo)
         d_->tmrRefresh->start();
 }
@@ -282,7 +279,7 @@ void frmEventiOdierni::closeEvent(QCloseEvent *e)
     d_->tmrRefresh->stop();
     d_->giorno.Chiudi();
     if (d_->aperta)
-        EliminaFile(ContestoProgramma().Percorso(CopiaRegistro));
+        EliminaFile(Amb().ContestoArchivi().Percorso(CopiaRegistro));
     d_->aperta = false;
     FinestraFiglia::closeEvent(e);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Today's events: the last NumRighe events of the day archive, re-read every
 // half second and rewritten only when more events have been stored.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ztr {
 
@@ -12,7 +13,7 @@ class ModelloListino;
 class frmEventiOdierni : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmEventiOdierni(QWidget *genitore = nullptr);
+    explicit frmEventiOdierni(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmEventiOdierni() override;
 
     // Shows the view where the menu places it (the first time: opening steps).
@@ -41,7 +42,7 @@ private:
     void IntestaGriglia();
     void CaricaGriglia();
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,9 +1,7 @@
 #include "events/ui/frmnumevod.h"
 
-#include "app/globali.h"
-#include "app/impostazioni.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "ui/ambiente.h"
 #include "util/aiuti.h"
 
 #include <QAction>
@@ -28,7 +26,8 @@ struct frmNumEvOd::Dati {
 
 frmNumEvOd::~frmNumEvOd() = default;
 
-frmNumEvOd::frmNumEvOd(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
+frmNumEvOd::frmNumEvOd(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     auto &[lblNumEv, txtNumEv, cmdOk, cmdAnnulla] = *d_;
     setObjectName(QStringLiteral("frmNumEvOd"));
@@ -51,14 +50,14 @@ frmNumEvOd::frmNumEvOd(QWidget *genitore) : FinestraFiglia(genitore), d_(std::ma
     connect(txtNumEv, &QLineEdit::textChanged, this, &frmNumEvOd::txtNumEv_Change);
     connect(cmdOk, &QPushButton::clicked, this, &frmNumEvOd::cmdOk_Click);
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmNumEvOd::cmdAnnulla_Click);
-    txtNumEv->setText(QString::number(NumEventiOdierni));
+    txtNumEv->setText(QString::number(Amb().NumEventiOdierni()));
 }
 
 void frmNumEvOd::Apri()
 {
     QMdiSubWindow *sub = Mostra(0, 0);
     if (sub)
-        sub->move(std::max(0, (MDIForm1::Istanza()->width() - sub->width()) / 3), Px(300));
+        sub->move(std::max(0, (GeometriaPrincipale().width() - sub->width()) / 3), Px(300));
     d_->txtNumEv->setFocus();
     d_->txtNumEv->setCursorPosition(int(d_->txtNumEv->text().size()));
 }
@@ -80,14 +79,10 @@ void frmNumEvOd::cmdOk_Click()
         return;
     }
     QString errore;
-    if (!ScriviImpostazione(QStringLiteral("NUMEVOD"), QStringLiteral("NUMEVOD=") + QString::number(n), &errore)) {
+    if (!Amb().Imposta(Ambiente::NUMEVOD, int16_t(n), &errore)) {
         Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
         return;
     }
-    NumEventiOdierni = int16_t(n);
-    MDIForm1 *m = MDIForm1::Istanza();
-    m->mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (") + QString::number(n)
-                              + QLatin1Char(')'));
     ChiudiFinestra();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Number of today's events to show (1 to 1000), stored as "NUMEVOD".
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace ztr {
 class frmNumEvOd : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmNumEvOd(QWidget *genitore = nullptr);
+    explicit frmNumEvOd(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmNumEvOd() override;
     void Apri();
 

@@ -1,7 +1,5 @@
 #include "events/ui/frmprnlastev.h"
 
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
 #include "archive/contesto.h"
 #include "archive/file.h"
 #include "events/nominativi.h"
@@ -9,7 +7,8 @@
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
 #include "events/listini.h"
-#include "print/ui/stampa_ui.h"
+#include "ui/ambiente.h"
+#include "ui/stampa_ui.h"
 #include "util/aiuti.h"
 
 #include <QCloseEvent>
@@ -33,15 +32,15 @@ struct frmPrnLastEv::Dati {
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr, *cmdAnteprima = nullptr;
     QTimer *tmrStampa = nullptr;
     Nominativi nomi;
-    Collegamento *link = nullptr;
     bool aperta = false;
 };
 
-frmPrnLastEv::frmPrnLastEv(QWidget *genitore) : FinestraFiglia(genitore), d_(new Dati)
+frmPrnLastEv::frmPrnLastEv(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     setObjectName(QStringLiteral("frmPrnLastEv"));
     setWindowTitle(msgPrintLastEvents2);
-    auto &[lblPrnLast, lblPrnEv, txtNumEv, cmdOk, cmdAnnulla, cmdAnteprima, tmrStampa, nomi, link, aperta] = *d_;
+    auto &[lblPrnLast, lblPrnEv, txtNumEv, cmdOk, cmdAnnulla, cmdAnteprima, tmrStampa, nomi, aperta] = *d_;
     tmrStampa = new QTimer(this);
     tmrStampa->setObjectName(QStringLiteral("tmrStampa"));
     auto *g = new QGridLayout(this);
@@ -78,15 +77,8 @@ frmPrnLastEv::frmPrnLastEv(QWidget *genitore) : FinestraFiglia(genitore), d_(new
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmPrnLastEv::cmdAnnulla_Click);
 }
 
-frmPrnLastEv::~frmPrnLastEv()
-{
-    delete d_;
-}
+frmPrnLastEv::~frmPrnLastEv() = default;
 
-void frmPrnLastEv::ImpostaCollegamento(Collegamento &c)
-{
-    d_->link = &c;
-}
 
 void frmPrnLastEv::Apri()
 {
@@ -96,13 +88,12 @@ void frmPrnLastEv::Apri()
         return;
     }
     if (QMdiSubWindow *sub = Mostra(0, 0)) {
-        MDIForm1 *m = MDIForm1::Istanza();
-        sub->move(std::max(0, (m->width() - sub->width()) / 3), std::max(0, (m->height() - sub->height()) / 4));
+        sub->move(InFrazione(GeometriaPrincipale().size(), sub->size(), 3, 4));
     }
     d_->txtNumEv->setFocus();
     d_->aperta = true;
     d_->txtNumEv->clear();
-    const Contesto ctx = ContestoProgramma();
+    const Contesto ctx = Amb().ContestoArchivi();
     const QString copia = ctx.Percorso(CopiaRegistro);
     Archivio registro;
     QString errore;
@@ -125,13 +116,13 @@ QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
         d_->txtNumEv->clear();
         return {};
     }
-    if (!anteprima && IndiceStampante == -1) {
+    if (!anteprima && Amb().IndiceStampante() == -1) {
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
         return {};
     }
     // The day archive reception is writing to, read on a connection of our own.
-    const Contesto ctx = ContestoProgramma();
-    const QString oggi = d_->link ? d_->link->GiornoCorrente() : QString();
+    const Contesto ctx = Amb().ContestoArchivi();
+    const QString oggi = Amb().Link().GiornoCorrente();
     EventiDelGiorno giorno;
     QVector<RigaEvento> eventi;
     if (oggi.isEmpty() || !EsisteFile(PercorsoGiorno(ctx, oggi))) {
@@ -155,14 +146,14 @@ void frmPrnLastEv::cmdOk_Click()
 {
     const QVector<QStringList> righe = Righe(false);
     if (!righe.isEmpty())
-        StampaListinoSuStampante(this, *d_->tmrStampa, ListinoUltimiEventi, righe);
+        StampaListinoSuStampante(this, *d_->tmrStampa, Amb().StampanteCorrente(), ListinoUltimiEventi, righe);
 }
 
 void frmPrnLastEv::cmdAnteprima_Click()
 {
     const QVector<QStringList> righe = Righe(true);
     if (!righe.isEmpty())
-        AnteprimaListino(this, ListinoUltimiEventi, righe);
+        AnteprimaListino(this, Amb().StampanteCorrente(), ListinoUltimiEventi, righe);
 }
 
 void frmPrnLastEv::cmdAnnulla_Click()
@@ -173,7 +164,7 @@ void frmPrnLastEv::cmdAnnulla_Click()
 void frmPrnLastEv::closeEvent(QCloseEvent *e)
 {
     if (d_->aperta)
-        EliminaFile(ContestoProgramma().Percorso(CopiaRegistro));
+        EliminaFile(Amb().ContestoArchivi().Percorso(CopiaRegistro));
     d_->aperta = false;
     FinestraFiglia::closeEvent(e);
 }

@@ -1,20 +1,18 @@
 #pragma once
 // Prints the last N events of the current day, with the names of a registry
 // copy made when the window opens; stays open for further printouts.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
+#include <memory>
 
 namespace ztr {
-
-class Collegamento;
 
 class frmPrnLastEv : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmPrnLastEv(QWidget *genitore = nullptr);
+    // The context's link is the one whose reception writes the current day archive.
+    explicit frmPrnLastEv(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmPrnLastEv() override;
-    // The link whose reception writes the current day archive.
-    void ImpostaCollegamento(Collegamento &c);
     void Apri();
 
     // The rows of the last n events of the day in the printer's column order,
@@ -32,7 +30,7 @@ protected:
 
 private:
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,43 +1,11 @@
 #include "events/ui/modellorisultati.h"
 
-#include "archive/istruzioni.h"
 #include "events/listini.h"
 
 namespace ztr {
 
 namespace {
 constexpr int RigheInMemoria = 2000;
-
-// The field a column sorts by: the day by its sortable form.
-const char *CampoOrdine(Campo c)
-{
-    switch (c) {
-    case Campo::Cognome: return "Cognome COLLATE NOCASE";
-    case Campo::Nome: return "Nome COLLATE NOCASE";
-    case Campo::Tipo: return "Tipo";
-    case Campo::Canale: return "Canale";
-    case Campo::AbCh: return "AbCh";
-    case Campo::Data: return "DataOrd";
-    case Campo::Ora: return "Ora";
-    case Campo::ZtrDis: return "ZtrDis";
-    default: return nullptr;
-    }
-}
-
-bool LeggiOrdine(Archivio &db, const QString &sql, std::vector<qint64> &righe, QString &errore)
-{
-    Recordset rs;
-    if (!rs.Apri(db, sql, Recordset::Snapshot)) {
-        errore = rs.UltimoErrore();
-        return false;
-    }
-    righe.clear();
-    righe.reserve(size_t(rs.NumeroRecord()));
-    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
-        righe.push_back(rs.Campo(0).toLongLong());
-    return true;
-}
-
 } // namespace
 
 ModelloRisultati::ModelloRisultati(QObject *genitore) : QAbstractTableModel(genitore) {}
@@ -52,11 +20,9 @@ bool ModelloRisultati::Carica(const QString &risultati, const QString &password)
     cache_.clear();
     errore_.clear();
     vista_.clear();
-    bool ok = db_.Apri(risultati, password);
-    if (!ok)
-        errore_ = db_.UltimoErrore();
-    ok = ok && LeggiOrdine(db_, QString::fromLatin1(sql::OrdineRisultati), righe_, errore_);
+    const bool ok = db_.Apri(risultati, password) && db_.Ordine(&righe_);
     if (!ok) {
+        errore_ = db_.UltimoErrore();
         righe_.clear();
         db_.Chiudi();
     }
@@ -81,21 +47,13 @@ void ModelloRisultati::sort(int colonna, Qt::SortOrder ordine)
 {
     colonna_ = colonna;
     ordine_ = ordine;
-    const char *campo = colonna >= 0 && colonna < columnCount()
-        ? CampoOrdine(ListinoRicercaEventi.colonne[colonna].campo) : nullptr;
-    std::vector<qint64> vista;
-    QString errore;
     if (!db_.Aperto())
         return;
-    if (!campo) {
+    std::vector<qint64> vista;
+    if (colonna < 0 || colonna >= columnCount())
         vista = righe_;
-    } else {
-        // Rows of equal value keep the stored order (day, then time).
-        const QString sql = QStringLiteral("SELECT rowid FROM Eventi ORDER BY %1 %2, DataOrd, Ora")
-                                .arg(QLatin1String(campo), QLatin1String(ordine == Qt::AscendingOrder ? "ASC" : "DESC"));
-        if (!LeggiOrdine(db_, sql, vista, errore))
-            return;   // the view keeps its order
-    }
+    else if (!db_.Ordine(ListinoRicercaEventi.colonne[colonna].campo, ordine == Qt::AscendingOrder, &vista))
+        return;   // the view keeps its order
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     vista_ = std::move(vista);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -122,11 +80,9 @@ RigaEvento ModelloRisultati::PerRowid(qint64 rowid) const
         return *it;
     if (cache_.size() > RigheInMemoria)
         cache_.clear();
-    Recordset rs;
     RigaEvento r;
-    if (rs.Apri(const_cast<Archivio &>(db_), sql::RisultatoPerRiga, Recordset::Snapshot,
-                {QString::number(rowid)}))
-        r = RigaEventoDa(rs);
+    if (!db_.Riga(rowid, &r))
+        r = {};
     cache_.insert(rowid, r);
     return r;
 }

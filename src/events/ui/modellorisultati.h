@@ -3,8 +3,8 @@
 // the event-search listing, rows read from the result archive as they are
 // shown, so a result of any size costs only its row order in memory. The
 // view may be sorted by a column; Riga keeps the stored order (day, time).
-#include "archive/archivio.h"
 #include "events/righe.h"
+#include "events/risultati.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -37,7 +37,7 @@ public:
 
 private:
     RigaEvento PerRowid(qint64 rowid) const;
-    Archivio db_;
+    mutable LetturaRisultati db_;
     std::vector<qint64> righe_, vista_;   // rowids in stored and in view order
     int colonna_ = -1;
     Qt::SortOrder ordine_ = Qt::AscendingOrder;

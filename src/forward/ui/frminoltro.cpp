@@ -53,7 +53,8 @@ QString TestoStato(const StatoDestinazione *s)
 }
 } // namespace
 
-frmInoltro::frmInoltro(ServizioInoltro &servizio, QWidget *genitore) : FinestraFiglia(genitore), servizio_(servizio)
+frmInoltro::frmInoltro(Ambiente &ambiente, ServizioInoltro &servizio, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), servizio_(servizio)
 {
     setObjectName(QStringLiteral("frmInoltro"));
     setAttribute(Qt::WA_DeleteOnClose);

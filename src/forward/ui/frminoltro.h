@@ -2,7 +2,7 @@
 // Set-up window of the forwarder: the site name, each destination on or off
 // with its settings, a test button per destination (run off the program's
 // thread) and a status line per destination.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "forward/destinazione.h"
 
 #include <QPointer>
@@ -23,7 +23,7 @@ struct ImpostazioniInoltro;
 class frmInoltro : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmInoltro(ServizioInoltro &servizio, QWidget *genitore = nullptr);
+    frmInoltro(Ambiente &ambiente, ServizioInoltro &servizio, QWidget *genitore = nullptr);
     ~frmInoltro() override;
     void Apri();
     // The status lines from the forwarder's last state.

@@ -1,7 +1,7 @@
 #include "forward/ui/impostazioni_inoltro.h"
 
-#include "app/impostazioni.h"
 #include "archive/file.h"
+#include "archive/impostazioni.h"
 
 #include <QFile>
 
@@ -13,9 +13,9 @@
 namespace ztr {
 
 namespace {
-QString Valore(const char *chiave)
+QString Valore(const Contesto &ctx, const char *chiave)
 {
-    return LeggiImpostazione(QString::fromLatin1(chiave));
+    return LeggiImpostazioneDi(FileImpostazioni(ctx), QString::fromLatin1(chiave));
 }
 
 // A .pgpass line: every host, port, database and user; ":" and "\" escaped.
@@ -40,23 +40,23 @@ QString FilePasswordMqtt(const Contesto &ctx)
 ImpostazioniInoltro LeggiImpostazioniInoltro(const Contesto &ctx)
 {
     ImpostazioniInoltro i;
-    i.sito = Valore("INOLTRO_SITO");
-    i.pg.attiva = Valore("INOLTRO_PG") == QLatin1String("1");
-    i.pg.connessione = Valore("INOLTRO_PGCONN");
+    i.sito = Valore(ctx, "INOLTRO_SITO");
+    i.pg.attiva = Valore(ctx, "INOLTRO_PG") == QLatin1String("1");
+    i.pg.connessione = Valore(ctx, "INOLTRO_PGCONN");
     if (EsisteFile(FilePasswordPg(ctx)))
         i.pg.filePassword = FilePasswordPg(ctx);
-    i.mqtt.attiva = Valore("INOLTRO_MQTT") == QLatin1String("1");
-    if (const QString h = Valore("INOLTRO_MQTTHOST"); !h.isEmpty())
+    i.mqtt.attiva = Valore(ctx, "INOLTRO_MQTT") == QLatin1String("1");
+    if (const QString h = Valore(ctx, "INOLTRO_MQTTHOST"); !h.isEmpty())
         i.mqtt.host = h;
-    if (const int porta = Valore("INOLTRO_MQTTPORTA").toInt(); porta > 0 && porta < 65536)
+    if (const int porta = Valore(ctx, "INOLTRO_MQTTPORTA").toInt(); porta > 0 && porta < 65536)
         i.mqtt.porta = porta;
-    i.mqtt.utente = Valore("INOLTRO_MQTTUTENTE");
+    i.mqtt.utente = Valore(ctx, "INOLTRO_MQTTUTENTE");
     if (EsisteFile(FilePasswordMqtt(ctx)))
         i.mqtt.filePassword = FilePasswordMqtt(ctx);
-    i.mqtt.fileCa = Valore("INOLTRO_MQTTCA");
-    if (const QString p = Valore("INOLTRO_MQTTPREFISSO"); !p.isEmpty())
+    i.mqtt.fileCa = Valore(ctx, "INOLTRO_MQTTCA");
+    if (const QString p = Valore(ctx, "INOLTRO_MQTTPREFISSO"); !p.isEmpty())
         i.mqtt.prefisso = p;
-    i.mqtt.discovery = Valore("INOLTRO_MQTTDISCOVERY") == QLatin1String("1");
+    i.mqtt.discovery = Valore(ctx, "INOLTRO_MQTTDISCOVERY") == QLatin1String("1");
     return i;
 }
 
@@ -108,8 +108,8 @@ bool ScriviImpostazioniInoltro(const Contesto &ctx, const ImpostazioniInoltro &i
         {"INOLTRO_MQTTDISCOVERY", uno(i.mqtt.discovery)},
     };
     for (const auto &[chiave, valore] : righe)
-        if (!ScriviImpostazione(QString::fromLatin1(chiave), QString::fromLatin1(chiave) + QLatin1Char('=') + valore,
-                                errore))
+        if (!ScriviImpostazioneIn(FileImpostazioni(ctx), QString::fromLatin1(chiave),
+                                  QString::fromLatin1(chiave) + QLatin1Char('=') + valore, errore))
             return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "forward/ui/impostazioni_inoltro.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
+#include "ui/ambiente.h"
 
 #include <QAction>
 #include <QLabel>
@@ -13,9 +14,10 @@
 
 namespace ztr {
 
-ServizioInoltro::ServizioInoltro(QMainWindow &principale, Collegamento &link, const Contesto &ctx)
-    : QObject(&principale), ctx_(ctx)
+ServizioInoltro::ServizioInoltro(QMainWindow &principale, Ambiente &ambiente, const Contesto &ctx)
+    : QObject(&principale), ambiente_(ambiente), ctx_(ctx)
 {
+    Collegamento &link = ambiente.Link();
     setObjectName(QStringLiteral("servizioInoltro"));
     barra_ = new QLabel(principale.statusBar());
     barra_->setObjectName(QStringLiteral("pnlInoltro"));
@@ -87,15 +89,15 @@ void ServizioInoltro::MostraFinestra()
 {
     // A window being closed is hidden and no longer counts.
     if (!finestra_ || finestra_->isHidden())
-        finestra_ = new frmInoltro(*this);
+        finestra_ = new frmInoltro(ambiente_, *this);
     finestra_->Apri();
 }
 
-ServizioInoltro *InstallaInoltro(QMainWindow &principale, Collegamento &link, const Contesto &ctx, QMenu *strumenti)
+ServizioInoltro *InstallaInoltro(QMainWindow &principale, Ambiente &ambiente, const Contesto &ctx, QMenu *strumenti)
 {
     if (auto *s = principale.findChild<ServizioInoltro *>(QStringLiteral("servizioInoltro")))
         return s;
-    auto *s = new ServizioInoltro(principale, link, ctx);
+    auto *s = new ServizioInoltro(principale, ambiente, ctx);
     auto *voce = new QAction(msgFwdMenu, strumenti);
     voce->setObjectName(QStringLiteral("mnuInoltro"));
     QAction *prima = nullptr;

@@ -15,13 +15,14 @@ class QMenu;
 
 namespace ztr {
 
-class Collegamento;
+class Ambiente;
 class frmInoltro;
 
 class ServizioInoltro : public QObject {
     Q_OBJECT
 public:
-    ServizioInoltro(QMainWindow &principale, Collegamento &link, const Contesto &ctx);
+    // Hears the context's link; ctx: the archives it reads.
+    ServizioInoltro(QMainWindow &principale, Ambiente &ambiente, const Contesto &ctx);
     ~ServizioInoltro() override;
     // Starts again with the settings as they are now.
     void Riavvia();
@@ -35,6 +36,7 @@ public:
 private:
     void StatoLink(int16_t stato);
     void AggiornaBarra();
+    Ambiente &ambiente_;
     Contesto ctx_;
     Inoltratore inoltratore_;
     QPointer<QLabel> barra_;
@@ -44,7 +46,7 @@ private:
 };
 
 // Makes the service (a child of the main window) and its Tools menu entry.
-ServizioInoltro *InstallaInoltro(QMainWindow &principale, Collegamento &link, const Contesto &ctx, QMenu *strumenti);
+ServizioInoltro *InstallaInoltro(QMainWindow &principale, Ambiente &ambiente, const Contesto &ctx, QMenu *strumenti);
 // The entry's text in the current language.
 void ImpostaTestiInoltro(QMainWindow &principale);
 

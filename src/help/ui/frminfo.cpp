@@ -1,7 +1,7 @@
 #include "help/ui/frminfo.h"
 
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
+#include "ui/ambiente.h"
+#include "util/versione.h"
 #include "lang/messaggi.h"
 
 #include <QEvent>
@@ -21,14 +21,14 @@ struct frmInfo::Dati {
     QPoint posizione;      // where the box stays
 };
 
-frmInfo::frmInfo(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmInfo::frmInfo(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     d_->Image1 = new QLabel(this);
     d_->Image1->setObjectName(QStringLiteral("Image1"));
     d_->Image1->setScaledContents(true);
     d_->Image1->setFixedSize(Px(6000), Px(3750));
-    d_->Image1->setPixmap(QPixmap(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
+    d_->Image1->setPixmap(QPixmap(Amb().Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
 
     auto *pannello = new QFrame(this);
     pannello->setFrameShape(QFrame::Panel);
@@ -64,14 +64,8 @@ frmInfo::frmInfo(QWidget *genitore)
     l->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-frmInfo::~frmInfo()
-{
-    delete d_;
-}
+frmInfo::~frmInfo() = default;
 
-QLabel *frmInfo::lblVersione() const { return d_->lblVersione; }
-QLabel *frmInfo::Image1() const { return d_->Image1; }
-QPushButton *frmInfo::cmdOk() const { return d_->cmdOk; }
 
 void frmInfo::Apri()
 {
@@ -82,10 +76,7 @@ void frmInfo::Apri()
     const bool nuova = !Sotto();
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     if (nuova) {
-        const MDIForm1 *m = MDIForm1::Istanza();
-        const QSize esterno = Esterno();
-        d_->posizione = QPoint(std::max(0, (m->width() - esterno.width()) / 2),
-                               std::max(0, (m->height() - esterno.height()) / 4));
+        d_->posizione = InFrazione(GeometriaPrincipale().size(), Esterno(), 2, 4);
     }
     sub->move(d_->posizione);
     d_->cmdOk->setFocus();

@@ -1,7 +1,6 @@
 #include "help/ui/frmistruzioni.h"
 
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
+#include "ui/ambiente.h"
 #include "help/ui/visorepdf.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
@@ -79,21 +78,20 @@ struct frmIstruzioni::Dati {
     QPdfDocument *documento = nullptr;
     VisorePdf *ReadPdf = nullptr;
     bool chiusa = false;
+    int16_t manuale = 1;
 };
 
-frmIstruzioni::frmIstruzioni(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmIstruzioni::frmIstruzioni(Ambiente &ambiente, int16_t manuale, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
+    d_->manuale = manuale;
     d_->documento = new QPdfDocument(this);
     d_->ReadPdf = new VisorePdf(this);
     d_->ReadPdf->setObjectName(QStringLiteral("ReadPdf"));
     d_->ReadPdf->move(Px(10), Px(10));
 }
 
-frmIstruzioni::~frmIstruzioni()
-{
-    delete d_;
-}
+frmIstruzioni::~frmIstruzioni() = default;
 
 QPdfView *frmIstruzioni::ReadPdf() const
 {
@@ -107,9 +105,9 @@ QPdfDocument *frmIstruzioni::Documento() const
 
 bool frmIstruzioni::Apri()
 {
-    const Manuale m = ManualeDi(Istruzioni);
+    const Manuale m = ManualeDi(d_->manuale);
     setWindowTitle(TogliAmpersand(*m.titolo));
-    const QString percorso = Percorso(QString::fromLatin1(m.file));
+    const QString percorso = Amb().Percorso(QString::fromLatin1(m.file));
     if (!QFile::exists(percorso)) {
         Messaggio(msgFileNotFound, QMessageBox::Critical);
         close();
@@ -119,8 +117,7 @@ bool frmIstruzioni::Apri()
     // Top left of the work area, above the status bar; a viewer opened while
     // others are shown steps down and right so that each title stays in sight,
     // and is smaller by the same step so that it still fits.
-    MDIForm1 *principale = MDIForm1::Istanza();
-    QMdiArea *area = principale->Area();
+    QMdiArea *area = AreaFinestre();
     const int passo = Px(kPassoSfalsato);
     const auto occupato = [&](int k) {
         for (QMdiSubWindow *s : area->subWindowList())
@@ -133,8 +130,8 @@ bool frmIstruzioni::Apri()
     while (k < 3 && occupato(k))
         ++k;
     QMdiSubWindow *sub = Mostra(0, 0, Ridimensionabile);
-    const int barra = area->mapFrom(principale, principale->statusBar()->geometry().topLeft()).y();
-    sub->setGeometry(k * passo, k * passo, Px(Twips(principale->width()) - 500) - k * passo,
+    const int barra = AltoBarraStato();
+    sub->setGeometry(k * passo, k * passo, Px(Twips(GeometriaPrincipale().width()) - 500) - k * passo,
                      Px(Twips(barra) - 100) - k * passo);
 
     d_->documento->load(percorso);
@@ -166,7 +163,7 @@ void frmIstruzioni::closeEvent(QCloseEvent *e)
     e->accept();
     if (!d_->chiusa) {
         d_->chiusa = true;
-        emit Chiudi(Istruzioni);
+        emit Chiudi(d_->manuale);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Instruction viewer: one of the PDF manuals inside the program's window.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
+
+#include <memory>
 #include <cstdint>
 
 class QPdfDocument;
@@ -14,9 +16,9 @@ bool VisualizzatorePdfDisponibile();
 class frmIstruzioni : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmIstruzioni(QWidget *genitore = nullptr);
+    // manuale: 1 ZTR 710 hardware, 2 software, 3 ZTR 720 hardware.
+    explicit frmIstruzioni(Ambiente &ambiente, int16_t manuale = 1, QWidget *genitore = nullptr);
     ~frmIstruzioni() override;
-    int16_t Istruzioni = 1;   // 1 ZTR 710 hardware, 2 software, 3 ZTR 720 hardware
     // Load; false (and the window closed, Chiudi raised) when the manual is missing.
     bool Apri();
     // The viewer control and the loaded document.
@@ -32,7 +34,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 private:
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,6 +1,5 @@
 #include "help/ui/frmmessage.h"
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
+#include "ui/ambiente.h"
 #include "lang/messaggi.h"
 
 #include <QCloseEvent>
@@ -11,14 +10,14 @@
 
 namespace ztr {
 
-frmMessage::frmMessage(QWidget *genitore)
-    : FinestraFiglia(genitore)
+frmMessage::frmMessage(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore)
 {
     setObjectName(QStringLiteral("frmMessage"));
     auto *g = new QGridLayout(this);
     auto *Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(QPixmap(Percorso(QStringLiteral("Immagini/Attenzione.bmp"))));
+    Picture1->setPixmap(QPixmap(Amb().Percorso(QStringLiteral("Immagini/Attenzione.bmp"))));
     auto *lblMessage = new QLabel(msgMultiprotocolInterfaceNotCorrectly, this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setWordWrap(true);
@@ -37,9 +36,9 @@ frmMessage::frmMessage(QWidget *genitore)
 
 void frmMessage::Apri()
 {
-    MDIForm1 *m = MDIForm1::Istanza();
     const QSize s = sizeHint();
-    Mostra((m->Area()->width() - s.width()) / 2, (m->Area()->height() - s.height()) / 3);
+    const QMdiArea *area = AreaFinestre();
+    Mostra((area->width() - s.width()) / 2, (area->height() - s.height()) / 3);
     Attiva();
 }
 

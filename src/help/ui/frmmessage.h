@@ -1,13 +1,13 @@
 #pragma once
 // Notice window: the interface does not answer.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 namespace ztr {
 
 class frmMessage : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmMessage(QWidget *genitore = nullptr);
+    explicit frmMessage(Ambiente &ambiente, QWidget *genitore = nullptr);
     // Shows the notice at the centre of the main window, a third down.
     void Apri();
 signals:

@@ -1,6 +1,5 @@
 #include "help/ui/splash.h"
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
+#include "ui/ambiente.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,13 +28,13 @@ private:
 };
 } // namespace
 
-Splash::Splash(QWidget *genitore)
-    : FinestraFiglia(genitore)
+Splash::Splash(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore)
 {
     setObjectName(QStringLiteral("Splash"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *Image1 = new Immagine(QPixmap(Percorso(QStringLiteral("Immagini/Ztr.bmp"))), this);
+    auto *Image1 = new Immagine(QPixmap(Amb().Percorso(QStringLiteral("Immagini/Ztr.bmp"))), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(Px(7200), Px(4500));
     v->addWidget(Image1);
@@ -43,11 +42,11 @@ Splash::Splash(QWidget *genitore)
 
 void Splash::Apri()
 {
-    MDIForm1 *m = MDIForm1::Istanza();
+    const QWidget *m = AreaFinestre()->window();
     const QSize s = sizeHint();
     // Centred on the screen, a third of the free height down.
     const QRect schermo = m->screen() ? m->screen()->availableGeometry() : m->geometry();
-    const QPoint origine = m->Area()->viewport()->mapToGlobal(QPoint(0, 0));
+    const QPoint origine = AreaFinestre()->viewport()->mapToGlobal(QPoint(0, 0));
     const int x = schermo.x() + (schermo.width() - s.width()) / 2 - origine.x();
     const int y = schermo.y() + (schermo.height() - s.height()) / 3 - origine.y();
     Mostra(x, y, SenzaBordo);

@@ -1,13 +1,13 @@
 #pragma once
 // Splash window: the product picture while the program starts.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 namespace ztr {
 
 class Splash : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit Splash(QWidget *genitore = nullptr);
+    explicit Splash(Ambiente &ambiente, QWidget *genitore = nullptr);
     void Apri();
 };
 

@@ -1,8 +1,6 @@
 #include "lang/ui/frmlingua.h"
-#include "app/globali.h"
-#include "app/impostazioni.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "ui/ambiente.h"
 #include "util/aiuti.h"
 
 #include <QButtonGroup>
@@ -15,9 +13,16 @@
 
 namespace ztr {
 
-frmLingua::frmLingua(QWidget *genitore)
-    : FinestraFiglia(genitore)
+struct frmLingua::Dati {
+    QRadioButton *optLingua[4] = {};
+};
+
+frmLingua::~frmLingua() = default;
+
+frmLingua::frmLingua(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
+    auto &optLingua = d_->optLingua;
     setObjectName(QStringLiteral("frmLingua"));
     auto *v = new QVBoxLayout(this);
     auto *lbl = new QLabel(msgChooseLanguage, this);
@@ -39,7 +44,7 @@ frmLingua::frmLingua(QWidget *genitore)
     connect(annulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgLanguage3);
 
-    const int n = ValoreIntero(LeggiImpostazione(QStringLiteral("LINGUA")));
+    const int n = ValoreIntero(Amb().Impostazione(Ambiente::LINGUA));
     if (n >= 1 && n <= 4)
         optLingua[n - 1]->setChecked(true);
 }
@@ -50,9 +55,9 @@ void frmLingua::Apri()
         Attiva();
         return;
     }
-    MDIForm1 *m = MDIForm1::Istanza();
     const QSize s = sizeHint();
-    Mostra((m->Area()->width() - s.width()) / 2, (m->Area()->height() - s.height()) / 4, FissaImmobile);
+    const QMdiArea *area = AreaFinestre();
+    Mostra((area->width() - s.width()) / 2, (area->height() - s.height()) / 4, FissaImmobile);
     Attiva();
 }
 
@@ -60,19 +65,15 @@ void frmLingua::cmdOk_Click()
 {
     int n = 1;
     for (int i = 0; i < 4; ++i)
-        if (optLingua[i]->isChecked()) {
+        if (d_->optLingua[i]->isChecked()) {
             n = i + 1;
             break;
         }
     QString errore;
-    if (!ScriviImpostazione(QStringLiteral("LINGUA"), QStringLiteral("LINGUA=") + QString::number(n),
-                            &errore)) {
+    if (!Amb().Imposta(Ambiente::LINGUA, int16_t(n), &errore)) {
         Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
         return;
     }
-    Lingua = static_cast<int16_t>(n);
-    CaricaMessaggi(Lingua);
-    MDIForm1::Istanza()->ImpostaTestiPrincipale();
     ChiudiFinestra();
 }
 

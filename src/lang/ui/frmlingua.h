@@ -1,18 +1,23 @@
 #pragma once
 // Language window: Italiano, English, Français, Deutsch.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
-class QRadioButton;
+#include <memory>
 
 namespace ztr {
 
+// The choices are the radio buttons "optLingua0" to "optLingua3".
 class frmLingua : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmLingua(QWidget *genitore = nullptr);
+    explicit frmLingua(Ambiente &ambiente, QWidget *genitore = nullptr);
+    ~frmLingua() override;
     void Apri();
-    QRadioButton *optLingua[4];
     void cmdOk_Click();
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,8 +1,8 @@
 #include "link/ui/frmconfint.h"
-#include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
 #include "link/configurazione.h"
+#include "ui/ambiente.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -29,10 +29,10 @@ struct frmConfInt::Dati {
     std::unique_ptr<Collegamento::ControlliSospesi> sospesi;
 };
 
-frmConfInt::frmConfInt(Collegamento &link, QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmConfInt::frmConfInt(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
-    d_->link = &link;
+    d_->link = &ambiente.Link();
     setObjectName(QStringLiteral("frmConfInt"));
     auto *g = new QGridLayout(this);
     int riga = 0;
@@ -83,10 +83,7 @@ frmConfInt::frmConfInt(Collegamento &link, QWidget *genitore)
     connect(&d_->tmrLoad, &QTimer::timeout, this, &frmConfInt::tmrLoad_Timer);
 }
 
-frmConfInt::~frmConfInt()
-{
-    delete d_;
-}
+frmConfInt::~frmConfInt() = default;
 
 void frmConfInt::Apri()
 {
@@ -149,7 +146,7 @@ void frmConfInt::Leggi()
     }
     d_->txtVer->setText(r.Versione);
     // The setting "PRTC" is left to the next identification of the main window.
-    Protocollo = NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale);
+    Amb().Aggiorna(Ambiente::PRTC, NumeroProtocollo(r.Nome, r.Sito, r.InfoCanale));
 }
 
 void frmConfInt::closeEvent(QCloseEvent *e)

@@ -1,15 +1,16 @@
 #pragma once
 // Interface configuration window: what the interface reports of itself.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
+
+#include <memory>
 
 namespace ztr {
-
-class Collegamento;
 
 class frmConfInt : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmConfInt(Collegamento &link, QWidget *genitore = nullptr);
+    // Reads through the context's link.
+    explicit frmConfInt(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmConfInt() override;
     void Apri();
 
@@ -22,7 +23,7 @@ private:
     // One reading: the exchange and the fields.
     void Leggi();
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

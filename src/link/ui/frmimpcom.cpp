@@ -1,9 +1,8 @@
 #include "link/ui/frmimpcom.h"
-#include "app/impostazioni.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
 #include "link/dispositivi.h"
 #include "link/rilevamento.h"
+#include "ui/ambiente.h"
 #include "util/aiuti.h"
 
 #include <QButtonGroup>
@@ -25,6 +24,8 @@
 namespace ztr {
 
 struct frmImpCom::Dati {
+    Ambiente *ambiente = nullptr;
+    bool prima = false;
     QRadioButton *Com[8] = {};
     QLabel *lblDispositivo[8] = {};
     QLabel *lblDettagli[8] = {};
@@ -41,13 +42,15 @@ struct frmImpCom::Dati {
     QString Dispositivo(int n) const
     {
         const auto it = associazioni.constFind(n);
-        return it == associazioni.constEnd() ? DispositivoCom(n) : it->mid(it->indexOf(QLatin1Char('=')) + 1);
+        return it == associazioni.constEnd() ? ambiente->DispositivoCom(n) : it->mid(it->indexOf(QLatin1Char('=')) + 1);
     }
 };
 
-frmImpCom::frmImpCom(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmImpCom::frmImpCom(Ambiente &ambiente, bool prima, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
+    d_->ambiente = &ambiente;
+    d_->prima = prima;
     setObjectName(QStringLiteral("frmImpCom"));
     auto *v = new QVBoxLayout(this);
     auto *g = new QGridLayout();
@@ -58,7 +61,7 @@ frmImpCom::frmImpCom(QWidget *genitore)
         o->setEnabled(false);
         d_->gruppo->addButton(o, i);
         // The device behind the number, so that any serial device can be used.
-        auto *l = new QLabel(DispositivoCom(i + 1), this);
+        auto *l = new QLabel(Amb().DispositivoCom(i + 1), this);
         l->setObjectName(QStringLiteral("lblDispositivo%1").arg(i));
         l->setBuddy(o);
         l->setEnabled(false);   // greyed with its option
@@ -108,22 +111,17 @@ frmImpCom::frmImpCom(QWidget *genitore)
     connect(&d_->tmrLoad, &QTimer::timeout, this, &frmImpCom::tmrLoad_Timer);
 }
 
-frmImpCom::~frmImpCom()
-{
-    delete d_;
-}
+frmImpCom::~frmImpCom() = default;
 
 void frmImpCom::Apri()
 {
-    d_->cmdAnnulla->setEnabled(!Prima);
+    d_->cmdAnnulla->setEnabled(!d_->prima);
     // No input until the scan has run.
     setEnabled(false);
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     if (!sub)
         return;
-    MDIForm1 *m = MDIForm1::Istanza();
-    sub->move(std::max(0, (m->width() - sub->width()) / 3),
-              std::max(0, (m->height() - sub->height()) / 4));
+    sub->move(InFrazione(GeometriaPrincipale().size(), sub->size(), 3, 4));
     d_->tmrLoad.start();
 }
 
@@ -168,7 +166,7 @@ void frmImpCom::tmrLoad_Timer()
     }
     d_->cmdAssocia->setEnabled(!d_->rilevati.isEmpty());
     for (int i = 0; i < 8; ++i)
-        d_->lblDettagli[i]->setText(Dettagli(DispositivoCom(i + 1), d_->rilevati));
+        d_->lblDettagli[i]->setText(Dettagli(Amb().DispositivoCom(i + 1), d_->rilevati));
     // The window itself is still disabled: availability is kept apart.
     bool disponibile[8];
     d_->gruppo->setExclusive(false);
@@ -176,20 +174,20 @@ void frmImpCom::tmrLoad_Timer()
         CursoreOccupato occupato;
         for (int i = 0; i < 8; ++i) {
             d_->Com[i]->setChecked(false);
-            disponibile[i] = PortaDisponibile(DispositivoCom(i + 1));
+            disponibile[i] = PortaDisponibile(Amb().DispositivoCom(i + 1));
             d_->Com[i]->setEnabled(disponibile[i]);
             d_->lblDispositivo[i]->setEnabled(disponibile[i]);
         }
     }
     d_->gruppo->setExclusive(true);
-    if (Prima) {
+    if (d_->prima) {
         for (int i = 0; i < 8; ++i)
             if (disponibile[i]) {
                 d_->Com[i]->setChecked(true);
                 break;
             }
     } else {
-        const int n = ValoreIntero(LeggiImpostazione(QStringLiteral("COM")));
+        const int n = ValoreIntero(Amb().Impostazione(Ambiente::COM));
         if (n >= 1 && n <= 8 && disponibile[n - 1])
             d_->Com[n - 1]->setChecked(true);
     }
@@ -232,9 +230,9 @@ void frmImpCom::cmdOk_Click()
     }
     for (auto it = d_->associazioni.cbegin(); it != d_->associazioni.cend(); ++it) {
         QString errore;
-        if (!ScriviImpostazione(it->left(it->indexOf(QLatin1Char('='))), *it, &errore)) {
+        if (!Amb().ScriviImpostazione(it->left(it->indexOf(QLatin1Char('='))), *it, &errore)) {
             // The window stays open with its choices.
-            Messaggio(msgCannotWriteFile.arg(QDir::toNativeSeparators(PercorsoImpostazioni()))
+            Messaggio(msgCannotWriteFile.arg(QDir::toNativeSeparators(Amb().FileImpostazioni()))
                           + QStringLiteral("\r\n") + errore,
                       QMessageBox::Critical);
             return;
@@ -287,7 +285,7 @@ void frmImpCom::closeEvent(QCloseEvent *e)
 {
     if (!chiusuraDaCodice_) {
         // The operator's close control.
-        if (Prima) {
+        if (d_->prima) {
             e->ignore();
             return;
         }

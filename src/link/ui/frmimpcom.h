@@ -1,16 +1,17 @@
 #pragma once
 // Port-selection window: COM1 to COM8, connection test.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
+#include <memory>
 
 namespace ztr {
 
 class frmImpCom : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmImpCom(QWidget *genitore = nullptr);
+    // prima: the first run, which cannot be cancelled.
+    explicit frmImpCom(Ambiente &ambiente, bool prima = false, QWidget *genitore = nullptr);
     ~frmImpCom() override;
-    bool Prima = false;   // first run: cannot be cancelled
     // Load and show, placed in the main window.
     void Apri();
 
@@ -37,7 +38,7 @@ private:
     // Index of the selected option, -1 when none.
     int Selezionata() const;
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,8 +1,6 @@
 #include "link/ui/frmtempochk.h"
-#include "app/globali.h"
-#include "app/impostazioni.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "ui/ambiente.h"
 #include "util/aiuti.h"
 
 #include <QCheckBox>
@@ -29,8 +27,8 @@ struct frmTempochk::Dati {
     bool esito = false;   // ModificaMin already raised
 };
 
-frmTempochk::frmTempochk(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmTempochk::frmTempochk(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     setObjectName(QStringLiteral("frmTempochk"));
     auto *g = new QGridLayout(this);
@@ -65,26 +63,24 @@ frmTempochk::frmTempochk(QWidget *genitore)
     setWindowTitle(msgZtrControlSettings);
 
     // Load.
-    const bool automatico = MinutiControllo > 0;
+    const int16_t minuti = Amb().MinutiControllo();
+    const bool automatico = minuti > 0;
     d_->chkAutomatico->setChecked(automatico);
-    d_->txtMinuti->setText(automatico ? QString::number(MinutiControllo) : QString());
+    d_->txtMinuti->setText(automatico ? QString::number(minuti) : QString());
     chkAutomatico_Click();
 }
 
-frmTempochk::~frmTempochk()
-{
-    delete d_;
-}
+frmTempochk::~frmTempochk() = default;
 
 void frmTempochk::Apri()
 {
     QMdiSubWindow *sub = Mostra(0, 0);
     if (!sub)
         return;
-    MDIForm1 *m = MDIForm1::Istanza();
-    const int barra = m->statusBar() ? m->statusBar()->height() : 0;
-    sub->move(std::max(0, (m->width() - sub->width()) / 2 + m->x()),
-              std::max(0, ((m->height() - sub->height()) - barra) / 4 + m->y()));
+    const QRect m = GeometriaPrincipale();
+    const int barra = AltezzaBarraStato();
+    sub->move(std::max(0, (m.width() - sub->width()) / 2 + m.x()),
+              std::max(0, ((m.height() - sub->height()) - barra) / 4 + m.y()));
     if (d_->chkAutomatico->isChecked()) {
         d_->txtMinuti->setFocus();
         d_->txtMinuti->setCursorPosition(d_->txtMinuti->text().size());
@@ -118,8 +114,7 @@ void frmTempochk::cmdOk_Click()
     }
     const int16_t m = static_cast<int16_t>(automatico ? valore : 0);
     QString errore;
-    if (!ScriviImpostazione(QStringLiteral("CHECK"), QStringLiteral("CHECK=") + QString::number(m),
-                            &errore)) {
+    if (!Amb().Imposta(Ambiente::CHECK, m, &errore)) {
         Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
         return;
     }

@@ -1,14 +1,15 @@
 #pragma once
 // Check-settings window: minutes between the automatic interface checks.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include <cstdint>
+#include <memory>
 
 namespace ztr {
 
 class frmTempochk : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmTempochk(QWidget *genitore = nullptr);
+    explicit frmTempochk(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmTempochk() override;
     void Apri();
 
@@ -18,13 +19,13 @@ public:
     void cmdOk_Click();
     void cmdAnnulla_Click();
 signals:
-    // The new interval; 0 = check switched off; -1 = cancelled.
+    // The new interval, saved as "CHECK"; 0 = check switched off; -1 = cancelled.
     void ModificaMin(int16_t minuti);
 protected:
     void closeEvent(QCloseEvent *e) override;
 private:
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

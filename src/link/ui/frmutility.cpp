@@ -2,6 +2,7 @@
 #include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
+#include "ui/ambiente.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -11,8 +12,8 @@
 
 namespace ztr {
 
-frmUtility::frmUtility(Collegamento *link, QWidget *genitore)
-    : FinestraFiglia(genitore)
+frmUtility::frmUtility(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore)
 {
     setObjectName(QStringLiteral("frmUtility"));
     auto *g = new QGridLayout(this);
@@ -41,8 +42,7 @@ frmUtility::frmUtility(Collegamento *link, QWidget *genitore)
     g->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgDiagnostics);
-    if (link)
-        connect(link, &Collegamento::CodiceRicevuto, this, &frmUtility::MostraEvento);
+    connect(&ambiente.Link(), &Collegamento::CodiceRicevuto, this, &frmUtility::MostraEvento);
     DiagnosticaAperta = true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Diagnostic window: shows the last code received, its channel and type, as
 // the link reports it.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 class QLineEdit;
 
@@ -13,8 +13,7 @@ struct EventoDecodificato;
 class frmUtility : public FinestraFiglia {
     Q_OBJECT
 public:
-    // link: whose received codes are shown (may be null).
-    explicit frmUtility(Collegamento *link = nullptr, QWidget *genitore = nullptr);
+    explicit frmUtility(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmUtility() override;
     void Apri();
     void MostraEvento(const EventoDecodificato &e);

@@ -1,9 +1,7 @@
 #include "print/ui/frmimpstampa.h"
 
-#include "app/globali.h"
-#include "app/impostazioni.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
+#include "ui/ambiente.h"
 #include "print/stampanti.h"
 
 #include <QComboBox>
@@ -23,7 +21,8 @@ struct frmImpStampa::Dati {
 
 frmImpStampa::~frmImpStampa() = default;
 
-frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
+frmImpStampa::frmImpStampa(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     auto &[cmbStampanti, lblSelStampa, cmdOk, cmdAnnulla] = *d_;
     setObjectName(QStringLiteral("frmImpStampa"));
@@ -52,8 +51,8 @@ frmImpStampa::frmImpStampa(QWidget *genitore) : FinestraFiglia(genitore), d_(std
     const QStringList stampanti = ElencoStampanti();
     cmbStampanti->addItems(stampanti);
     cmbStampanti->setCurrentIndex(-1);
-    if (IndiceStampante >= 0) {
-        const QString corrente = StampanteCorrente.isEmpty() ? StampantePredefinita() : StampanteCorrente;
+    if (Amb().IndiceStampante() >= 0) {
+        const QString corrente = Amb().StampanteCorrente().isEmpty() ? StampantePredefinita() : Amb().StampanteCorrente();
         cmbStampanti->setCurrentIndex(int(stampanti.indexOf(corrente)));
     }
     cmdOk->setEnabled(cmbStampanti->currentIndex() >= 0);
@@ -63,8 +62,7 @@ void frmImpStampa::Apri()
 {
     QMdiSubWindow *sub = Mostra(0, 0);
     if (sub) {
-        MDIForm1 *m = MDIForm1::Istanza();
-        sub->move(std::max(0, (m->width() - sub->width()) / 3), std::max(0, (m->height() - sub->height()) / 4));
+        sub->move(InFrazione(GeometriaPrincipale().size(), sub->size(), 3, 4));
     }
     if (d_->cmbStampanti->count() == 0) {
         d_->cmdOk->setEnabled(false);
@@ -82,12 +80,10 @@ void frmImpStampa::cmdOk_Click()
     if (i < 0)
         return;
     QString errore;
-    if (!ScriviImpostazione(QStringLiteral("PRN"), QStringLiteral("PRN=") + QString::number(i), &errore)) {
+    if (!Amb().ImpostaStampante(int16_t(i), d_->cmbStampanti->itemText(i), &errore)) {
         Messaggio(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
         return;
     }
-    IndiceStampante = int16_t(i);
-    ImpostaStampanteCorrente(d_->cmbStampanti->itemText(i));
     ChiudiFinestra();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Printer choice: the installed printers in the system's order; OK stores
 // the index as "PRN" and makes that printer the current one.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ namespace ztr {
 class frmImpStampa : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmImpStampa(QWidget *genitore = nullptr);
+    explicit frmImpStampa(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmImpStampa() override;
     // Shows the window; with no printer installed, the message and a disabled OK.
     void Apri();

@@ -1,4 +1,5 @@
 #include "registry/ui/frmaddcod.h"
+#include "ui/ambiente.h"
 #include "lang/messaggi.h"
 #include "registry/ui/centra.h"
 #include "registry/lista.h"
@@ -17,9 +18,23 @@
 
 namespace ztr {
 
-frmAddCod::frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore)
-    : FinestraFiglia(genitore), ctx_(std::move(ctx)), Protocollo_(Protocollo)
+struct frmAddCod::Dati {
+    Contesto ctx;
+    int16_t protocollo = 0;
+    bool esito = false;
+    QLabel *lblNumTrasm = nullptr, *lblCodPart = nullptr, *lblMessage = nullptr;
+    QLineEdit *txtNumTrasm = nullptr, *txtCodPart = nullptr;
+    QProgressBar *Bar = nullptr;
+    QPushButton *cmdOK = nullptr, *cmdAnnulla = nullptr;
+};
+
+frmAddCod::~frmAddCod() = default;
+
+frmAddCod::frmAddCod(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
+    d_->ctx = ambiente.ContestoArchivi();
+    d_->protocollo = ambiente.Protocollo();
     setObjectName(QStringLiteral("frmAddCod"));
     auto *g = new QGridLayout(this);
     auto campo = [&](int r, const char *etichetta, const QString &testo, QLabel *&l,
@@ -34,45 +49,45 @@ frmAddCod::frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore)
         g->addWidget(l, r, 0);
         g->addWidget(t, r, 1);
     };
-    campo(0, "lblNumTrasm", msgNumberTransmitters, lblNumTrasm, "txtNumTrasm", txtNumTrasm, 4);
-    campo(1, "lblCodPart", msgStartingCode, lblCodPart, "txtCodPart", txtCodPart, 9);
-    Bar = new QProgressBar(this);
-    Bar->setObjectName(QStringLiteral("Bar"));
-    Bar->setRange(0, 1);
-    Bar->setValue(0);
-    g->addWidget(Bar, 2, 0, 1, 2);
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setStyleSheet(QStringLiteral("color: red"));
-    lblMessage->setMinimumWidth(Px(5500));
-    g->addWidget(lblMessage, 3, 0, 1, 2);
+    campo(0, "lblNumTrasm", msgNumberTransmitters, d_->lblNumTrasm, "txtNumTrasm", d_->txtNumTrasm, 4);
+    campo(1, "lblCodPart", msgStartingCode, d_->lblCodPart, "txtCodPart", d_->txtCodPart, 9);
+    d_->Bar = new QProgressBar(this);
+    d_->Bar->setObjectName(QStringLiteral("Bar"));
+    d_->Bar->setRange(0, 1);
+    d_->Bar->setValue(0);
+    g->addWidget(d_->Bar, 2, 0, 1, 2);
+    d_->lblMessage = new QLabel(this);
+    d_->lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    d_->lblMessage->setStyleSheet(QStringLiteral("color: red"));
+    d_->lblMessage->setMinimumWidth(Px(5500));
+    g->addWidget(d_->lblMessage, 3, 0, 1, 2);
     auto *h = new QHBoxLayout();
     const OkAnnulla pulsanti = PulsantiOkAnnulla(this, h, QStringLiteral("cmdOK"));
-    cmdOK = pulsanti.ok;
-    cmdAnnulla = pulsanti.annulla;
+    d_->cmdOK = pulsanti.ok;
+    d_->cmdAnnulla = pulsanti.annulla;
     g->addLayout(h, 4, 0, 1, 2);
     setWindowTitle(msgNewPrecoded2);
 
     // Every key first clears the message.
-    for (QWidget *w : std::initializer_list<QWidget *>{txtNumTrasm, txtCodPart, cmdOK, cmdAnnulla})
+    for (QWidget *w : std::initializer_list<QWidget *>{d_->txtNumTrasm, d_->txtCodPart, d_->cmdOK, d_->cmdAnnulla})
         w->installEventFilter(this);
-    connect(txtNumTrasm, &QLineEdit::textChanged, this, &frmAddCod::txtNumTrasm_Change);
-    connect(txtCodPart, &QLineEdit::textChanged, this, &frmAddCod::txtCodPart_Change);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAddCod::cmdOK_Click);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmAddCod::cmdAnnulla_Click);
+    connect(d_->txtNumTrasm, &QLineEdit::textChanged, this, &frmAddCod::txtNumTrasm_Change);
+    connect(d_->txtCodPart, &QLineEdit::textChanged, this, &frmAddCod::txtCodPart_Change);
+    connect(d_->cmdOK, &QPushButton::clicked, this, &frmAddCod::cmdOK_Click);
+    connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmAddCod::cmdAnnulla_Click);
 }
 
 void frmAddCod::Apri(QWidget *sopra)
 {
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     CentraSopra(sub, sopra);
-    txtNumTrasm->setFocus();
+    d_->txtNumTrasm->setFocus();
 }
 
 bool frmAddCod::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress)
-        lblMessage->clear();
+        d_->lblMessage->clear();
     return FinestraFiglia::eventFilter(o, e);
 }
 
@@ -84,80 +99,80 @@ void frmAddCod::TogliUltimo(QLineEdit *t)
 
 bool frmAddCod::OltreIlLimite() const
 {
-    return ValoreNumerico(txtCodPart->text()) + ValoreNumerico(txtNumTrasm->text()) > Limite;
+    return ValoreNumerico(d_->txtCodPart->text()) + ValoreNumerico(d_->txtNumTrasm->text()) > Limite;
 }
 
 void frmAddCod::MostraLimite()
 {
-    lblMessage->setText(msgMaximumNumberCodesExceeded + QString::number(Limite) + QLatin1Char('!'));
+    d_->lblMessage->setText(msgMaximumNumberCodesExceeded + QString::number(Limite) + QLatin1Char('!'));
 }
 
 void frmAddCod::txtNumTrasm_Change()
 {
-    const QString t = txtNumTrasm->text();
+    const QString t = d_->txtNumTrasm->text();
     if (!t.isEmpty() && !(t.back() >= QLatin1Char('0') && t.back() <= QLatin1Char('9'))) {
-        TogliUltimo(txtNumTrasm);
+        TogliUltimo(d_->txtNumTrasm);
         return;
     }
     // A count raised after the starting code is held to the same limit.
     if (OltreIlLimite()) {
-        TogliUltimo(txtNumTrasm);
+        TogliUltimo(d_->txtNumTrasm);
         MostraLimite();
     }
 }
 
 void frmAddCod::txtCodPart_Change()
 {
-    const QString t = txtCodPart->text();
+    const QString t = d_->txtCodPart->text();
     if (!t.isEmpty() && !(t.back() >= QLatin1Char('0') && t.back() <= QLatin1Char('9'))) {
-        TogliUltimo(txtCodPart);   // changes the text again, which runs the rest
+        TogliUltimo(d_->txtCodPart);   // changes the text again, which runs the rest
         return;
     }
-    if (ValoreNumerico(txtNumTrasm->text()) < 1) {
+    if (ValoreNumerico(d_->txtNumTrasm->text()) < 1) {
         if (!t.isEmpty())
-            txtCodPart->clear();
-        txtNumTrasm->setFocus();
-        lblMessage->setText(msgInsertNumberTransmitters);
+            d_->txtCodPart->clear();
+        d_->txtNumTrasm->setFocus();
+        d_->lblMessage->setText(msgInsertNumberTransmitters);
         return;
     }
     if (OltreIlLimite()) {
-        TogliUltimo(txtCodPart);
+        TogliUltimo(d_->txtCodPart);
         MostraLimite();
     }
 }
 
 void frmAddCod::cmdOK_Click()
 {
-    const int numero = int(ValoreNumerico(txtNumTrasm->text()));
+    const int numero = int(ValoreNumerico(d_->txtNumTrasm->text()));
     if (numero < 1) {
-        lblMessage->setText(msgNumberTransmittersMustGreater);
-        txtNumTrasm->setFocus();
-        txtNumTrasm->selectAll();
+        d_->lblMessage->setText(msgNumberTransmittersMustGreater);
+        d_->txtNumTrasm->setFocus();
+        d_->txtNumTrasm->selectAll();
         return;
     }
-    const qint64 primo = qint64(ValoreNumerico(txtCodPart->text()));
+    const qint64 primo = qint64(ValoreNumerico(d_->txtCodPart->text()));
     if (primo < 1) {
-        lblMessage->setText(msgNumberCodesMustGreater);
-        txtCodPart->setFocus();
-        txtCodPart->selectAll();
+        d_->lblMessage->setText(msgNumberCodesMustGreater);
+        d_->txtCodPart->setFocus();
+        d_->txtCodPart->selectAll();
         return;
     }
     if (OltreIlLimite()) {
         MostraLimite();
-        txtCodPart->setFocus();
-        txtCodPart->selectAll();
+        d_->txtCodPart->setFocus();
+        d_->txtCodPart->selectAll();
         return;
     }
-    Bar->setRange(0, numero);
-    Bar->setValue(0);
+    d_->Bar->setRange(0, numero);
+    d_->Bar->setValue(0);
     EsitoPrecodificati esito;
     QString errore;
     const bool ok = AggiungiPrecodificati(
-        ctx_, Protocollo_, primo, numero, esito,
+        d_->ctx, d_->protocollo, primo, numero, esito,
         [this](int fatti, int) {
-            Bar->setValue(fatti);
+            d_->Bar->setValue(fatti);
             if (fatti % 100 == 0)
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                Bar->repaint();
         },
         &errore);
     if (!ok) {
@@ -180,9 +195,9 @@ void frmAddCod::cmdAnnulla_Click()
 
 void frmAddCod::Esito(int16_t modal, const QString &primo)
 {
-    if (esito_)
+    if (d_->esito)
         return;
-    esito_ = true;
+    d_->esito = true;
     emit Chiudi(modal, primo);
 }
 

@@ -2,31 +2,26 @@
 // Bulk entry of pre-coded transmitters: a count and a starting code, one TX
 // user without name added to the list's working copy for every code of the
 // run not registered yet.
-#include "app/ui/finestra.h"
-#include "archive/contesto.h"
+#include "ui/finestra.h"
 
 #include <cstdint>
+#include <memory>
 
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace ztr {
 
 class frmAddCod : public FinestraFiglia {
     Q_OBJECT
 public:
-    frmAddCod(Contesto ctx, int16_t Protocollo, QWidget *genitore = nullptr);
+    // The run is added with the context's protocol. The controls are
+    // "txtNumTrasm", "txtCodPart", "Bar", "lblMessage", "cmdOK", "cmdAnnulla".
+    explicit frmAddCod(Ambiente &ambiente, QWidget *genitore = nullptr);
+    ~frmAddCod() override;
     void Apri(QWidget *sopra);
 
     // Largest starting code plus count.
     static constexpr qint64 Limite = 251658239;
-
-    QLabel *lblNumTrasm = nullptr, *lblCodPart = nullptr, *lblMessage = nullptr;
-    QLineEdit *txtNumTrasm = nullptr, *txtCodPart = nullptr;
-    QProgressBar *Bar = nullptr;
-    QPushButton *cmdOK = nullptr, *cmdAnnulla = nullptr;
 
     void txtNumTrasm_Change();
     void txtCodPart_Change();
@@ -48,9 +43,8 @@ private:
     bool OltreIlLimite() const;
     void MostraLimite();
     void Esito(int16_t modal, const QString &primo);
-    Contesto ctx_;
-    int16_t Protocollo_;
-    bool esito_ = false;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,5 +1,6 @@
 #include "registry/ui/frminscodice.h"
 #include "link/collegamento.h"
+#include "ui/ambiente.h"
 #include "lang/messaggi.h"
 #include "registry/ui/centra.h"
 #include "registry/importazione.h"
@@ -17,10 +18,11 @@
 
 namespace ztr {
 
-frmInsCodice::frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QString &ModIns,
+frmInsCodice::frmInsCodice(Ambiente &ambiente, ListaUtenti *rsAnaIns, const QString &ModIns,
                            const QString &CodMod, QWidget *genitore)
-    : FinestraFiglia(genitore), rsAnaIns_(rsAnaIns), ModIns_(ModIns), CodMod_(CodMod)
+    : FinestraFiglia(ambiente, genitore), rsAnaIns_(rsAnaIns), ModIns_(ModIns), CodMod_(CodMod)
 {
+    Collegamento *link = &ambiente.Link();
     setObjectName(QStringLiteral("frmInsCodice"));
     auto *g = new QGridLayout(this);
     lblCodice = new QLabel(msgCode2, this);

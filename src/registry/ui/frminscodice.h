@@ -2,7 +2,7 @@
 // Code entry: one new code for the user list, or a new code and type for an
 // existing user. The first code the interface reports after the window
 // opened is captured into the code box.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <cstdint>
 
@@ -22,8 +22,8 @@ class frmInsCodice : public FinestraFiglia {
 public:
     // rsAnaIns: the list whose users the duplicate check reads; ModIns
     // "NUOVO" or "MODIFICA"; CodMod the code being changed ("-1" when new).
-    // link: the interface link whose received codes are captured (may be null).
-    frmInsCodice(Collegamento *link, ListaUtenti *rsAnaIns, const QString &ModIns,
+    // Codes received on the context's link are captured.
+    frmInsCodice(Ambiente &ambiente, ListaUtenti *rsAnaIns, const QString &ModIns,
                  const QString &CodMod, QWidget *genitore = nullptr);
     void Apri(QWidget *sopra);
 

@@ -1,20 +1,21 @@
 #include "registry/ui/frmlstutenti.h"
 #include "app/globali.h"
-#include "app/ui/dialoghi.h"
-#include "app/ui/griglie.h"
+#include "ui/dialoghi.h"
+#include "ui/griglie.h"
 #include "archive/file.h"
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
 #include "registry/listini.h"
 #include "print/stampa.h"
-#include "print/ui/stampa_ui.h"
+#include "ui/stampa_ui.h"
 #include "registry/importazione.h"
 #include "registry/troncato.h"
 #include "registry/ui/frmaddcod.h"
 #include "registry/ui/frminscodice.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
+#include "ui/ambiente.h"
 #include "util/aiuti.h"
 
 #include <QCloseEvent>
@@ -57,8 +58,9 @@ bool ScegliCodice(QComboBox *c, const QString &codice)
 
 } // namespace
 
-frmLstUtenti::frmLstUtenti(Collegamento *link, QWidget *genitore)
-    : FinestraFiglia(genitore), link_(link), lista_(std::make_unique<ListaUtenti>(ContestoProgramma(), Protocollo))
+frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), link_(&ambiente.Link()),
+      lista_(std::make_unique<ListaUtenti>(ambiente.ContestoArchivi(), ambiente.Protocollo()))
 {
     setObjectName(QStringLiteral("frmLstUtenti"));
     auto *v = new QVBoxLayout(this);
@@ -181,7 +183,7 @@ bool frmLstUtenti::Apri()
         return false;
     }
     tmrLoad.start(100);
-    if (StatoInterfaccia != 0)
+    if (Amb().StatoInterfaccia() != 0)
         cmdRicTx->setEnabled(false);
     RiempiCombo();
     return true;
@@ -208,7 +210,7 @@ frmRicercapr *frmLstUtenti::Avanzamento(const QString &titolo, int massimo)
     // The search progress window as a plain one: no day, no cancel.
     auto *pr = new frmRicercapr();
     pr->ImpostaTitolo(titolo);
-    pr->lblGiorno->hide();
+    pr->MostraTesto(false);
     pr->MostraAnnulla(false);
     pr->ImpostaMassimo(massimo);
     pr->ImpostaValore(0);
@@ -340,7 +342,7 @@ void frmLstUtenti::cmdNuovo_Click()
 {
     dbgrdDati->ConfermaModifica();
     tipoModifica_.clear();
-    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
+    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
@@ -354,7 +356,7 @@ void frmLstUtenti::cmdModifica_Click()
     const RigaUtente u = lista_->Corrente();
     // The row chosen is the one changed, also when its code exists as TX and DKS.
     tipoModifica_ = u.Tipo;
-    objInsCodice = new frmInsCodice(link_, lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
+    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
     connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
     objInsCodice->Apri(Sotto());
@@ -378,7 +380,7 @@ void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tip
 void frmLstUtenti::cmdPrecod_Click()
 {
     dbgrdDati->ConfermaModifica();
-    objAddCod = new frmAddCod(ContestoProgramma(), Protocollo);
+    objAddCod = new frmAddCod(Amb());
     connect(objAddCod, &frmAddCod::Chiudi, this, &frmLstUtenti::objAddCod_Chiudi);
     Abilita(false);
     objAddCod->Apri(Sotto());
@@ -400,7 +402,7 @@ void frmLstUtenti::cmdDoppioni_Click()
     dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    const Contesto ctx = ContestoProgramma();
+    const Contesto ctx = Amb().ContestoArchivi();
     QPointer<frmRicercapr> pr;
     QStringList righe;
     occupata_ = true;
@@ -416,7 +418,7 @@ void frmLstUtenti::cmdDoppioni_Click()
         pr->Chiudi();
     QString errore = ok ? QString() : lista_->UltimoErrore();
     if (ok && !righe.isEmpty() && ScriviReportDoppioni(ctx, righe, &errore)) {
-        objRepDoppioni = new frmRepDoppioni(ctx);
+        objRepDoppioni = new frmRepDoppioni(Amb());
         connect(objRepDoppioni, &frmRepDoppioni::Chiudi, this, &frmLstUtenti::objRepDoppioni_Chiudi);
         Abilita(false);
         objRepDoppioni->Apri(Sotto());
@@ -519,14 +521,14 @@ bool frmLstUtenti::Importa(const QString &file)
     // on meanwhile. Only the new record sets are put in place here.
     auto *pr = new frmRicercapr();
     pr->ImpostaTitolo(TogliAmpersand(msgImportCsv));
-    pr->lblGiorno->hide();
+    pr->MostraTesto(false);
     pr->ImpostaMassimo(1);
     pr->ImpostaValore(0);
     pr->Apri(this);
     connect(pr, &frmRicercapr::Annulla, this, [this] { fermaImportazione_ = true; });
     occupata_ = true;
     fermaImportazione_ = false;
-    const Contesto ctx = ContestoProgramma();
+    const Contesto ctx = Amb().ContestoArchivi();
     const int protocollo = lista_->Protocollo();
     importazione_ = std::thread([this, ctx, protocollo, dati, file, pr = QPointer<frmRicercapr>(pr)] {
         auto esito = std::make_shared<EsitoImportazioneCsv>();
@@ -644,11 +646,11 @@ void frmLstUtenti::cmdStampa_Click()
     dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    if (IndiceStampante == -1) {
+    if (Amb().IndiceStampante() == -1) {
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    StampaListinoSuStampante(this, tmrStampa, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+    StampaListinoSuStampante(this, tmrStampa, Amb().StampanteCorrente(), ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
 }
 
 void frmLstUtenti::cmdAnteprima_Click()
@@ -656,7 +658,7 @@ void frmLstUtenti::cmdAnteprima_Click()
     dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    AnteprimaListino(this, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+    AnteprimaListino(this, Amb().StampanteCorrente(), ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
 }
 
 bool frmLstUtenti::StampaLista(QPagedPaintDevice &dispositivo, QString *errore)

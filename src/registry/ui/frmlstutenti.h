@@ -2,7 +2,7 @@
 // The user list: a grid over the working copy of the registry, searches by
 // surname and name, code entry, bulk entry, deletion, the duplicate report,
 // TX recognition and printing. Saved into the registry only by SALVA.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "registry/lista.h"
 
 #include <QPointer>
@@ -35,8 +35,8 @@ class frmLstUtenti : public FinestraFiglia {
     Q_OBJECT
 public:
     // link: the interface link whose received codes the capture and the
-    // recognition take (may be null: then no code arrives).
-    explicit frmLstUtenti(Collegamento *link, QWidget *genitore = nullptr);
+    // recognition take; captures codes through the context's link.
+    explicit frmLstUtenti(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmLstUtenti() override;
     // Load: the working copy made and opened. On failure the operator is
     // told, Chiudi(2) is raised and the window closes; false then.

@@ -1,12 +1,12 @@
 #include "registry/ui/frmrepdoppioni.h"
-#include "app/globali.h"
-#include "app/ui/dialoghi.h"
+#include "ui/dialoghi.h"
 #include "archive/file.h"
 #include "lang/messaggi.h"
 #include "registry/ui/centra.h"
 #include "print/stampanti.h"
-#include "print/ui/frmstampaincorso.h"
+#include "ui/frmstampaincorso.h"
 #include "registry/lista.h"
+#include "ui/ambiente.h"
 #include "util/aiuti.h"
 
 #include <QAction>
@@ -25,6 +25,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ztr {
@@ -39,9 +40,20 @@ QFont FontReport()
 }
 } // namespace
 
-frmRepDoppioni::frmRepDoppioni(const Contesto &ctx, QWidget *genitore)
-    : FinestraFiglia(genitore)
+struct frmRepDoppioni::Dati {
+    QTextEdit *rtbRepDoppioni = nullptr;
+    QPushButton *cmdOk = nullptr, *cmdStampa = nullptr, *cmdAnteprima = nullptr;
+    QTimer tmrStampa;
+    bool chiusa = false;
+};
+
+frmRepDoppioni::~frmRepDoppioni() = default;
+
+frmRepDoppioni::frmRepDoppioni(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
+    auto &[rtbRepDoppioni, cmdOk, cmdStampa, cmdAnteprima, tmrStampa, chiusa] = *d_;
+    const Contesto ctx = ambiente.ContestoArchivi();
     setObjectName(QStringLiteral("frmRepDoppioni"));
     auto *v = new QVBoxLayout(this);
     rtbRepDoppioni = new QTextEdit(this);
@@ -83,10 +95,10 @@ void frmRepDoppioni::Apri(QWidget *sopra)
 
 QString frmRepDoppioni::TestoDaStampare() const
 {
-    const QTextCursor c = rtbRepDoppioni->textCursor();
+    const QTextCursor c = d_->rtbRepDoppioni->textCursor();
     if (c.hasSelection())
         return c.selection().toPlainText();
-    return rtbRepDoppioni->toPlainText();
+    return d_->rtbRepDoppioni->toPlainText();
 }
 
 bool frmRepDoppioni::Stampa(QPagedPaintDevice &dispositivo) const
@@ -121,14 +133,14 @@ bool frmRepDoppioni::SalvaPdf(const QString &file, QWidget *genitore)
 
 void frmRepDoppioni::cmdStampa_Click()
 {
-    if (IndiceStampante == -1) {
+    if (Amb().IndiceStampante() == -1) {
         Messaggio(msgNoPrinterInstalled, QMessageBox::NoIcon, QMessageBox::Ok, this);
         return;
     }
-    frmStampaInCorso::MostraSopra(this, tmrStampa);
+    frmStampaInCorso::MostraSopra(this, d_->tmrStampa);
     QPrinter stampante(QPrinter::HighResolution);
-    if (!StampanteCorrente.isEmpty())
-        stampante.setPrinterName(StampanteCorrente);
+    if (!Amb().StampanteCorrente().isEmpty())
+        stampante.setPrinterName(Amb().StampanteCorrente());
     stampante.setDocName(TogliAmpersand(msgDoubleReport));
     if (!stampante.isValid() || !Stampa(stampante) || stampante.printerState() == QPrinter::Error)
         Messaggio(msgPrinterNotAvailable.arg(stampante.printerName()), QMessageBox::NoIcon, QMessageBox::Ok, this);
@@ -137,8 +149,9 @@ void frmRepDoppioni::cmdStampa_Click()
 void frmRepDoppioni::cmdAnteprima_Click()
 {
     QPrinter stampante(QPrinter::HighResolution);
-    if (!StampanteCorrente.isEmpty() && ElencoStampanti().contains(StampanteCorrente))
-        stampante.setPrinterName(StampanteCorrente);
+    const QString corrente = Amb().StampanteCorrente();
+    if (!corrente.isEmpty() && ElencoStampanti().contains(corrente))
+        stampante.setPrinterName(corrente);
     QPrintPreviewDialog anteprima(&stampante, this);
     anteprima.setObjectName(QStringLiteral("anteprimaReport"));
     anteprima.setWindowTitle(TogliAmpersand(msgPrintPreview));
@@ -162,8 +175,8 @@ void frmRepDoppioni::cmdAnteprima_Click()
 
 void frmRepDoppioni::closeEvent(QCloseEvent *e)
 {
-    if (!chiusa_) {
-        chiusa_ = true;
+    if (!d_->chiusa) {
+        d_->chiusa = true;
         emit Chiudi();
     }
     FinestraFiglia::closeEvent(e);

@@ -1,26 +1,21 @@
 #pragma once
 // The duplicate report "RepDoppioni.txt" shown in a fixed-pitch font, with
 // printing of the selection or of the whole report.
-#include "app/ui/finestra.h"
-#include "archive/contesto.h"
+#include "ui/finestra.h"
 
-#include <QTimer>
+#include <memory>
 
 class QPagedPaintDevice;
-class QPushButton;
-class QTextEdit;
 
 namespace ztr {
 
 class frmRepDoppioni : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmRepDoppioni(const Contesto &ctx, QWidget *genitore = nullptr);
+    // The report of the context's program folder, in "rtbRepDoppioni".
+    explicit frmRepDoppioni(Ambiente &ambiente, QWidget *genitore = nullptr);
+    ~frmRepDoppioni() override;
     void Apri(QWidget *sopra);
-
-    QTextEdit *rtbRepDoppioni = nullptr;
-    QPushButton *cmdOk = nullptr, *cmdStampa = nullptr, *cmdAnteprima = nullptr;
-    QTimer tmrStampa;
 
     void cmdStampa_Click();
     // The print preview, which also saves the report as PDF.
@@ -40,7 +35,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    bool chiusa_ = false;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -1,5 +1,5 @@
 #include "registry/ui/grigliautenti.h"
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "lang/messaggi.h"
 #include "registry/lista.h"
 

@@ -1,6 +1,5 @@
 #include "schedule/ui/finestraorario.h"
 
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
 
 #include <QCloseEvent>
@@ -9,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QMdiArea>
@@ -17,8 +17,9 @@
 
 namespace ztr {
 
-FinestraOrario::FinestraOrario(std::unique_ptr<EditorOrario> editor, const Testi &t)
-    : editor_(std::move(editor))
+FinestraOrario::FinestraOrario(Ambiente &ambiente, std::unique_ptr<EditorOrario> editor, const Testi &t)
+    : FinestraFiglia(ambiente)
+    , editor_(std::move(editor))
     , testi_(t)
 {
     setObjectName(QString::fromLatin1(t.nome));
@@ -87,7 +88,7 @@ void FinestraOrario::Apri()
     cmdModifica_->setEnabled(editor_->NumeroRecord() > 0);
     // Centred across the work area, a quarter of the way down.
     QMdiSubWindow *sub = Mostra(0, 0);
-    const QWidget *area = MDIForm1::Istanza()->Area();
+    const QWidget *area = AreaFinestre();
     sub->move(std::max(0, (area->width() - sub->width()) / 2),
               std::max(0, (area->height() - sub->height()) / 4));
     txt1_->setFocus();

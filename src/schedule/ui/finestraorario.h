@@ -3,7 +3,7 @@
 // over the working copy, two text boxes, ADD, MODIFY, DELETE, OK and CANCEL,
 // and the rules of closing (OK puts the copy in place, CANCEL and the close
 // box discard it, the end of the program leaves it on disk).
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "schedule/editori.h"
 
 #include <memory>
@@ -44,7 +44,7 @@ protected:
         bool bastaIlPrimo;                   // an empty second box is filled by the editor
         int larghezza;                       // of the grid, in twips
     };
-    FinestraOrario(std::unique_ptr<EditorOrario> editor, const Testi &testi);
+    FinestraOrario(Ambiente &ambiente, std::unique_ptr<EditorOrario> editor, const Testi &testi);
 
     // The editor's add (nuovo) or change of row riga; may rewrite secondo.
     virtual Esito Scrivi(bool nuovo, int riga, const QString &primo, QString &secondo) = 0;

@@ -1,6 +1,6 @@
 #include "schedule/ui/frmferie.h"
 
-#include "app/globali.h"
+#include "ui/ambiente.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
@@ -10,8 +10,8 @@
 
 namespace ztr {
 
-frmFerie::frmFerie()
-    : FinestraOrario(std::make_unique<EditorFerie>(Contesto{CartellaProgramma(), PasswordArchivi}),
+frmFerie::frmFerie(Ambiente &ambiente)
+    : FinestraOrario(ambiente, std::make_unique<EditorFerie>(ambiente.ContestoArchivi()),
                      Testi{"frmFerie", "dbgrdFerie", "lblDalGiorno", "txtDalGiorno", "lblAlGiorno",
                            "txtAlGiorno", TogliAmpersand(msgHolidayProgramming),
                            msgFromDay + QLatin1Char(':'), msgToDay + QLatin1Char(':'), 10,

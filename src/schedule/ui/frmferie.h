@@ -7,7 +7,7 @@ namespace ztr {
 class frmFerie : public FinestraOrario {
     Q_OBJECT
 public:
-    explicit frmFerie();
+    explicit frmFerie(Ambiente &ambiente);
 
     // Choosing any cell fills the two day boxes from its row.
     void dbgrdFerie_RowColChange(int riga, int colonna);

@@ -1,6 +1,6 @@
 #include "schedule/ui/frmsettimana.h"
 
-#include "app/globali.h"
+#include "ui/ambiente.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
@@ -18,8 +18,8 @@ QString InizialeMaiuscola(const QString &t)
 }
 } // namespace
 
-frmSettimana::frmSettimana()
-    : FinestraOrario(std::make_unique<EditorFasce>(Contesto{CartellaProgramma(), PasswordArchivi}),
+frmSettimana::frmSettimana(Ambiente &ambiente)
+    : FinestraOrario(ambiente, std::make_unique<EditorFasce>(ambiente.ContestoArchivi()),
                      Testi{"frmSettimana", "dbgrdSettimana", "lblOraIn", "txtOraIn", "lblOraFine",
                            "txtOraFine", TogliAmpersand(msgWeeklyProgramming), msgStartingTime,
                            InizialeMaiuscola(msgFinishingTime), 5, msgIncorrectTimeFormatHh2,

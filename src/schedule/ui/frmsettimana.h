@@ -7,7 +7,7 @@ namespace ztr {
 class frmSettimana : public FinestraOrario {
     Q_OBJECT
 public:
-    explicit frmSettimana();
+    explicit frmSettimana(Ambiente &ambiente);
 
     // Event handlers (public so that tests can drive them).
     // Choosing a cell of column 7 or 8 fills the time boxes.

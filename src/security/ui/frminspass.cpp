@@ -1,9 +1,7 @@
 #include "security/ui/frminspass.h"
 
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
-#include "app/verificatori.h"
-#include "security/passwords.h"
+#include "security/flusso.h"
 #include "security/ui/password_ui.h"
 
 #include <QCloseEvent>
@@ -16,14 +14,17 @@
 namespace ztr {
 
 struct frmInsPass::Dati {
+    explicit Dati(FlussoPassword &f) : flusso(f) {}
+    FlussoPassword &flusso;
+    int16_t tipo = PassPrincipale;
     QLabel *lblSpiegIns = nullptr, *lblPass = nullptr, *lblConfPass = nullptr;
     QLineEdit *txtPass = nullptr, *txtConfPass = nullptr;
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
     bool chiusa = false;
 };
 
-frmInsPass::frmInsPass(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmInsPass::frmInsPass(FlussoPassword &flusso, QWidget *genitore)
+    : FinestraFiglia(genitore), d_(std::make_unique<Dati>(flusso))
 {
     setObjectName(QStringLiteral("frmInsPass"));
     d_->lblSpiegIns = new QLabel(this);
@@ -51,9 +52,11 @@ frmInsPass::frmInsPass(QWidget *genitore)
     EscPremeAnnulla(this, d_->cmdAnnulla);
 }
 
-frmInsPass::~frmInsPass()
+frmInsPass::~frmInsPass() = default;
+
+int16_t frmInsPass::TipoPass() const
 {
-    delete d_;
+    return d_->tipo;
 }
 
 bool frmInsPass::Chiusa() const
@@ -61,9 +64,10 @@ bool frmInsPass::Chiusa() const
     return d_->chiusa;
 }
 
-void frmInsPass::Apri()
+void frmInsPass::Apri(int16_t tipo)
 {
-    switch (TipoPass) {
+    d_->tipo = tipo;
+    switch (tipo) {
     case PassUtenti: setWindowTitle(msgInsertUserPassword); break;
     case PassDiagnostica: setWindowTitle(msgInsertDiagnosticsPassword); break;
     default: setWindowTitle(msgInsertMainPassword); break;
@@ -73,8 +77,7 @@ void frmInsPass::Apri()
     d_->lblConfPass->setText(msgConfirmPassword);
     d_->cmdOk->setText(msgOk);
     d_->cmdAnnulla->setText(msgCancel);
-    if (MDIForm1 *m = MDIForm1::Istanza())
-        m->AbilitaAnagrafica(false);
+    d_->flusso.FinestraAperta();
 
     // Placed when first shown; shown again, it stays where the operator put it.
     const QPoint dove = Sotto() ? Sotto()->pos() : QPoint();
@@ -87,20 +90,20 @@ void frmInsPass::Apri()
 
 void frmInsPass::cmdOk_Click()
 {
-    if (d_->txtPass->text() != d_->txtConfPass->text()) {
+    QString errore;
+    switch (d_->flusso.ImpostaNuova(d_->tipo, d_->txtPass->text(), d_->txtConfPass->text(), &errore)) {
+    case FlussoPassword::Nuova::Diverse:
         Messaggio(msgAttentionPasswordTypingError, QMessageBox::Warning);
         d_->txtPass->setFocus();
         d_->txtPass->selectAll();
         return;
-    }
-    QString errore;
-    if (!ImpostaPassword(TipoPass, d_->txtPass->text(), &errore)) {
+    case FlussoPassword::Nuova::Errore:
         Messaggio(errore, QMessageBox::Critical);
         return;
+    case FlussoPassword::Nuova::Impostata:
+        ChiudiFinestra();
+        return;
     }
-    if (MDIForm1 *m = MDIForm1::Istanza())
-        MostraPasswordImpostata(*m, TipoPass);
-    ChiudiFinestra();
 }
 
 void frmInsPass::closeEvent(QCloseEvent *e)
@@ -109,9 +112,7 @@ void frmInsPass::closeEvent(QCloseEvent *e)
     d_->chiusa = true;
     d_->txtPass->clear();
     d_->txtConfPass->clear();
-    MDIForm1 *m = MDIForm1::Istanza();
-    if (m)
-        m->AbilitaAnagrafica(true);
+    d_->flusso.FinestraChiusa();
 }
 
 } // namespace ztr

@@ -1,18 +1,22 @@
 #pragma once
-// Password setting window.
-#include "app/ui/finestra.h"
+// Password setting window: the new password typed twice, stored by the flow.
+#include "ui/finestra.h"
 #include <cstdint>
+#include <memory>
 
 namespace ztr {
+
+class FlussoPassword;
 
 class frmInsPass : public FinestraFiglia {
     Q_OBJECT
 public:
-    explicit frmInsPass(QWidget *genitore = nullptr);
+    explicit frmInsPass(FlussoPassword &flusso, QWidget *genitore = nullptr);
     ~frmInsPass() override;
-    int16_t TipoPass = 1;
-    // Shows the window (or brings it forward) with the texts of TipoPass.
-    void Apri();
+    // Shows the window (or brings it forward) with the texts of a kind
+    // (1 main, 2 user list, 3 diagnostics).
+    void Apri(int16_t tipo);
+    int16_t TipoPass() const;
     // True once the window has been closed (it is deleted soon after).
     bool Chiusa() const;
 protected:
@@ -20,7 +24,7 @@ protected:
 private:
     void cmdOk_Click();
     struct Dati;
-    Dati *d_;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

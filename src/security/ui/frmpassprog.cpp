@@ -1,10 +1,7 @@
 #include "security/ui/frmpassprog.h"
 
-#include "app/globali.h"
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
-#include "app/verificatori.h"
-#include "security/passwords.h"
+#include "security/flusso.h"
 #include "security/ui/password_ui.h"
 
 #include <QCloseEvent>
@@ -17,16 +14,20 @@
 namespace ztr {
 
 struct frmPassProg::Dati {
+    Dati(FlussoPassword &f, int16_t t, bool d) : flusso(f), tipo(t), disattiva(d) {}
+    FlussoPassword &flusso;
+    const int16_t tipo;
+    const bool disattiva;
     QLabel *lblPass = nullptr;
     QLineEdit *txtPass = nullptr;
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
     QString atteso;            // verifier of the expected password
-    bool esito = false;        // Chiudi has been raised
+    bool esito = false;        // the outcome has been reported
     bool scaricata = false;
 };
 
-frmPassProg::frmPassProg(QWidget *genitore)
-    : FinestraFiglia(genitore), d_(new Dati)
+frmPassProg::frmPassProg(FlussoPassword &flusso, int16_t tipo, bool disattiva, QWidget *genitore)
+    : FinestraFiglia(genitore), d_(std::make_unique<Dati>(flusso, tipo, disattiva))
 {
     setObjectName(QStringLiteral("frmPassProg"));
     d_->lblPass = new QLabel(this);
@@ -44,14 +45,21 @@ frmPassProg::frmPassProg(QWidget *genitore)
     InvioPremeOk(this, d_->cmdOk);
 }
 
-frmPassProg::~frmPassProg()
+frmPassProg::~frmPassProg() = default;
+
+int16_t frmPassProg::TipoPass() const
 {
-    delete d_;
+    return d_->tipo;
+}
+
+bool frmPassProg::DisattivaPW() const
+{
+    return d_->disattiva;
 }
 
 void frmPassProg::Apri()
 {
-    switch (TipoPass) {
+    switch (d_->tipo) {
     case PassUtenti: setWindowTitle(msgUserPassword); break;
     case PassDiagnostica: setWindowTitle(msgDiagnosticsPassword); break;
     default: setWindowTitle(msgMainPassword); break;
@@ -59,9 +67,8 @@ void frmPassProg::Apri()
     d_->lblPass->setText(msgPassword3);
     d_->cmdOk->setText(msgOk);
     d_->cmdAnnulla->setText(msgCancel);
-    d_->atteso = VerificatoreInMemoria(TipoPass);
-    if (MDIForm1 *m = MDIForm1::Istanza())
-        m->AbilitaAnagrafica(false);
+    d_->atteso = d_->flusso.Verificatore(d_->tipo);
+    d_->flusso.FinestraAperta();
 
     Mostra(0, 0, FissaImmobile);
     PosizionaFinestraPassword(this);
@@ -78,13 +85,13 @@ void frmPassProg::cmdOk_Click()
         d_->txtPass->selectAll();
         return;
     }
-    Esci(DisattivaPW ? 3 : 1);
+    Esci(d_->disattiva ? FlussoPassword::Rimozione : FlussoPassword::Accesso);
 }
 
 void frmPassProg::cmdAnnulla_Click()
 {
     if (!d_->esito)
-        Esci(DisattivaPW ? 4 : 2);
+        Esci(d_->disattiva ? FlussoPassword::RimozioneAnnullata : FlussoPassword::AccessoAnnullato);
 }
 
 void frmPassProg::Esci(int16_t modo)
@@ -92,7 +99,9 @@ void frmPassProg::Esci(int16_t modo)
     d_->esito = true;
     d_->txtPass->clear();
     QPointer<frmPassProg> io(this);
-    emit Chiudi(modo, TipoPass);
+    QString errore;
+    if (!d_->flusso.Esito(d_->tipo, modo, &errore))
+        ztr::Messaggio(errore, QMessageBox::Critical);
     // The outcome may have closed the main window and this one with it.
     if (io && !d_->scaricata)
         ChiudiFinestra();
@@ -101,16 +110,14 @@ void frmPassProg::Esci(int16_t modo)
 void frmPassProg::closeEvent(QCloseEvent *e)
 {
     // The operator's close box is refused; only the buttons leave.
-    if (!chiusuraDaCodice_ && !ChiusuraDaProgramma) {
+    if (!chiusuraDaCodice_) {
         e->ignore();
         return;
     }
     e->accept();
     d_->scaricata = true;
     d_->txtPass->clear();
-    MDIForm1 *m = MDIForm1::Istanza();
-    if (m)
-        m->AbilitaAnagrafica(true);
+    d_->flusso.FinestraChiusa();
 }
 
 } // namespace ztr

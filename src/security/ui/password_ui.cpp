@@ -1,45 +1,17 @@
 #include "security/ui/password_ui.h"
 
-#include "app/ui/finestra.h"
-#include "app/ui/mdiform1.h"
-#include "lang/messaggi.h"
-#include "app/verificatori.h"
-#include "security/passwords.h"
+#include "ui/finestra.h"
+#include "security/flusso.h"
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 
 namespace ztr {
-
-namespace {
-void Rimuovi(MDIForm1 &m, int16_t tipo)
-{
-    QString errore;
-    if (!RimuoviPassword(tipo, &errore)) {
-        Messaggio(errore, QMessageBox::Critical);
-        return;
-    }
-    m.ImpostaVocePassword(tipo, false);
-}
-} // namespace
-
-void ImpostaTestiPassword(MDIForm1 &m)
-{
-    for (int16_t t = PassPrincipale; t <= PassDiagnostica; ++t)
-        m.ImpostaVocePassword(t, PasswordImpostata(t));
-}
-
-void MostraPasswordImpostata(MDIForm1 &m, int16_t tipo)
-{
-    m.ImpostaVocePassword(tipo, true);
-}
 
 QLineEdit *CasellaPassword(QWidget *finestra, const char *nome)
 {
@@ -71,74 +43,34 @@ QHBoxLayout *PulsantiOkAnnulla(QWidget *finestra, QPushButton *&ok, QPushButton 
 
 void PosizionaFinestraPassword(QWidget *finestra)
 {
-    MDIForm1 *m = MDIForm1::Istanza();
     auto *sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget());
-    if (!m || !sub)
+    QMdiArea *mdi = sub ? sub->mdiArea() : nullptr;
+    if (!mdi)
         return;
-    const QSize area = m->Area()->viewport()->size();
+    const QSize area = mdi->viewport()->size();
     const QSize fuori = sub->frameGeometry().size();
     sub->move(std::max(0, (area.width() - fuori.width()) / 2),
               std::max(0, (area.height() - fuori.height()) / 3));
 }
 
-void ApriPassProg(MDIForm1 &m, int16_t tipo, bool disattiva)
+frmPassProg *ApriPassProg(FlussoPassword &flusso, int16_t tipo, bool disattiva)
 {
-    auto *f = new frmPassProg;
-    f->TipoPass = tipo;
-    f->DisattivaPW = disattiva;
-    m.objPassProg = f;
-    QObject::connect(f, &frmPassProg::Chiudi, &m,
-                     [&m](int16_t modo, int16_t t) { objPassProg_Chiudi(m, modo, t); });
+    auto *f = new frmPassProg(flusso, tipo, disattiva);
     f->Apri();
+    return f;
 }
 
-void objPassProg_Chiudi(MDIForm1 &m, int16_t Modo, int16_t TipoPass)
+frmInsPass *ApriInsPass(FlussoPassword &flusso, QWidget *ambito, int16_t tipo)
 {
-    if (Modo == 3) {
-        Rimuovi(m, TipoPass);
-        return;
-    }
-    if (Modo == 4)
-        return;
-    const bool accesso = Modo == 1;
-    switch (TipoPass) {
-    case PassPrincipale:
-        if (accesso) {
-            m.AbilitaMenuPrincipali(true);
-            m.ApriPorta();
-        } else {
-            m.ChiudiDaProgramma();
-        }
-        break;
-    case PassUtenti:
-        m.AbilitaAnagrafica(true);
-        if (accesso)
-            m.MostraListaUtenti();
-        break;
-    case PassDiagnostica:
-        m.AbilitaDiagnostica(true);
-        if (accesso)
-            m.MostraDiagnostica();
-        break;
-    }
-}
-
-void mnuAttPass_Click(MDIForm1 &m, int16_t tipo)
-{
-    if (tipo < PassPrincipale || tipo > PassDiagnostica)
-        return;
-    if (!m.VocePasswordOffreAttivazione(tipo)) {
-        ApriPassProg(m, tipo, true);
-        return;
-    }
     frmInsPass *f = nullptr;
-    for (frmInsPass *w : m.findChildren<frmInsPass *>())
-        if (!w->Chiusa())
-            f = w;
+    if (ambito)
+        for (frmInsPass *w : ambito->findChildren<frmInsPass *>())
+            if (!w->Chiusa())
+                f = w;
     if (!f)
-        f = new frmInsPass;
-    f->TipoPass = tipo;
-    f->Apri();
+        f = new frmInsPass(flusso);
+    f->Apri(tipo);
+    return f;
 }
 
 } // namespace ztr

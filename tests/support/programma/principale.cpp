@@ -52,6 +52,8 @@ Principale::Principale(const QStringList &righe, Avvio avvio)
     // On a slow machine the splash timer may already have run during the load.
     if (w->tmrShow.isActive())
         w->tmrShow_Timer();
+    // The start-up's window events (the splash gone, the frame shown and active).
+    QApplication::processEvents();
 }
 
 Principale::~Principale()

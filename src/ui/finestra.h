@@ -5,10 +5,32 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QMainWindow;
+class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 
 namespace ztr {
+
+class Ambiente;
+
+// The main window registers itself and its work area once; child windows
+// are placed in that area and message boxes without a shown window open over
+// the main window. Without one (tests) the kit makes a work area of its own.
+void RegistraPrincipale(QMainWindow *principale, QMdiArea *area);
+QMdiArea *AreaFinestre();
+// The main window, or null when none is registered.
+QMainWindow *FinestraPrincipale();
+// Outer geometry of the main window (else of the work area): windows are
+// placed at fractions of its size.
+QRect GeometriaPrincipale();
+// Height of the main window's status bar; 0 without one.
+int AltezzaBarraStato();
+// Top of the status bar in work-area coordinates (the area's height without one).
+int AltoBarraStato();
+// A window of outer size esterno at 1/fx of the free width and 1/fy of the
+// free height of spazio, never at a negative position.
+QPoint InFrazione(const QSize &spazio, const QSize &esterno, int fx, int fy);
 
 // Twips to pixels: 15 twips a pixel at 96 dpi, scaled with the screen.
 int Px(int twips);
@@ -63,6 +85,8 @@ public:
     // FissaImmobile: fixed size and not movable by the operator.
     enum Stile { Fissa, FissaImmobile, Ridimensionabile, SenzaBordo };
     explicit FinestraFiglia(QWidget *genitore = nullptr);
+    // A window built with the application context it reads and changes.
+    explicit FinestraFiglia(Ambiente &ambiente, QWidget *genitore = nullptr);
 
     // Shows the window as a child of the main window at left/top in pixels of
     // its work area (negative values are clamped to 0).
@@ -76,6 +100,8 @@ public:
     QSize Esterno() const;
 
 protected:
+    // The context the window was built with.
+    Ambiente &Amb() const;
     // Inside a window a message box opens over the window that raised it.
     QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon icona,
                                           QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
@@ -86,6 +112,7 @@ protected:
     bool chiusuraDaCodice_ = false;
 
 private:
+    Ambiente *ambiente_ = nullptr;
     bool immobile_ = false;
 };
 

@@ -1,14 +1,13 @@
-#include "print/ui/stampa_ui.h"
+#include "ui/stampa_ui.h"
 
-#include "app/globali.h"
-#include "app/ui/dialoghi.h"
-#include "app/ui/finestra.h"
+#include "ui/dialoghi.h"
+#include "ui/finestra.h"
 #include "archive/file.h"
 #include "lang/messaggi.h"
 #include "print/listini.h"
 #include "print/stampa.h"
 #include "print/stampanti.h"
-#include "print/ui/frmstampaincorso.h"
+#include "ui/frmstampaincorso.h"
 #include "util/aiuti.h"
 
 #include <QAction>
@@ -32,13 +31,13 @@ void Errore(const QString &testo, QWidget *genitore)
 
 } // namespace
 
-bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const DescrizioneListino &d,
-                              const QVector<QStringList> &righe)
+bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const QString &stampante,
+                              const DescrizioneListino &d, const QVector<QStringList> &righe)
 {
     frmStampaInCorso::MostraSopra(chiamante, tmrStampa);
     QPrinter printer(QPrinter::HighResolution);
-    if (!StampanteCorrente.isEmpty())
-        printer.setPrinterName(StampanteCorrente);
+    if (!stampante.isEmpty())
+        printer.setPrinterName(stampante);
     printer.setDocName(d.titolo->toUpper());
     QString errore;
     if (!printer.isValid() || !StampaListino(&printer, d, righe, &errore)
@@ -49,12 +48,13 @@ bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const Descr
     return true;
 }
 
-void AnteprimaListino(QWidget *chiamante, const DescrizioneListino &d, const QVector<QStringList> &righe)
+void AnteprimaListino(QWidget *chiamante, const QString &stampante, const DescrizioneListino &d,
+                      const QVector<QStringList> &righe)
 {
     // A PDF device: the preview shows what the printer would get, printer or not.
     QPrinter printer(QPrinter::HighResolution);
-    if (!StampanteCorrente.isEmpty() && ElencoStampanti().contains(StampanteCorrente))
-        printer.setPrinterName(StampanteCorrente);
+    if (!stampante.isEmpty() && ElencoStampanti().contains(stampante))
+        printer.setPrinterName(stampante);
     QPrintPreviewDialog anteprima(&printer, chiamante);
     anteprima.setObjectName(QStringLiteral("anteprimaListino"));
     anteprima.setWindowTitle(TogliAmpersand(msgPrintPreview));

@@ -135,7 +135,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         const int i = tipo - 1;
         ASSERT_EQ(Voce(m, tipo)->text(), *abilita[i]);
 
-        mnuAttPass_Click(m, tipo);
+        m.mnuAttPass_Click(tipo);
         frmInsPass *ins = Aperta<frmInsPass>(m);
         ASSERT_TRUE(ins);
         EXPECT_EQ(ins->windowTitle(), *titoliIns[i]);
@@ -165,10 +165,10 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         EXPECT_TRUE(VerificaPassword("Ab cD", VerificatoreInMemoria(tipo)));
 
         // Removal asks for the current password, as often as needed.
-        mnuAttPass_Click(m, tipo);
+        m.mnuAttPass_Click(tipo);
         frmPassProg *prog = Aperta<frmPassProg>(m);
         ASSERT_TRUE(prog);
-        EXPECT_TRUE(prog->DisattivaPW);
+        EXPECT_TRUE(prog->DisattivaPW());
         EXPECT_EQ(prog->windowTitle(), *titoliProg[i]);
         EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
         for (const char *sbagliata : {"ab cD", "Ab cD67890", ""}) {
@@ -192,11 +192,11 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
 TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
 {
     ASSERT_TRUE(ImpostaPassword(PassUtenti, "Vecchia"));
-    ImpostaTestiPassword(m);
+    m.Password().AggiornaVoci();
     const QString prima = PasswordUtenti;
 
     // Removal cancelled.
-    mnuAttPass_Click(m, PassUtenti);
+    m.mnuAttPass_Click(PassUtenti);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     Digita(prog, "txtPass", "Vecchia");
@@ -206,7 +206,7 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
     EXPECT_EQ(m.mnuAttPassUte->text(), msgDisableUserPassword);
 
     // Setting cancelled with Escape.
-    mnuAttPass_Click(m, PassDiagnostica);
+    m.mnuAttPass_Click(PassDiagnostica);
     frmInsPass *ins = Aperta<frmInsPass>(m);
     ASSERT_TRUE(ins);
     Digita(ins, "txtPass", "Nuova");
@@ -220,7 +220,7 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
 
 TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
 {
-    mnuAttPass_Click(m, PassUtenti);
+    m.mnuAttPass_Click(PassUtenti);
     frmInsPass *ins = Aperta<frmInsPass>(m);
     ASSERT_TRUE(ins);
     Digita(ins, "txtPass", "   ");
@@ -230,7 +230,7 @@ TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
     EXPECT_EQ(m.mnuAttPassUte->text(), msgDisableUserPassword);
 
     // The entry now asks for the current password, which is empty.
-    mnuAttPass_Click(m, PassUtenti);
+    m.mnuAttPass_Click(PassUtenti);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     Premi(prog, "cmdOk");
@@ -244,7 +244,7 @@ TEST_F(FinestrePassword, IlPromptUtentiAnnullatoLasciaAnagraficaAbilitata)
     ASSERT_TRUE(ImpostaPassword(PassUtenti, "Lista"));
     // As the user list entry does.
     m.mnuAnagrafica->menuAction()->setEnabled(false);
-    ApriPassProg(m, PassUtenti, false);
+    m.ApriPassProg(PassUtenti, false);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     EXPECT_EQ(m.objPassProg, prog);
@@ -268,7 +268,7 @@ TEST_F(FinestrePassword, LaDiagnosticaSiApreSoloConLaPassword)
     for (bool giusta : {false, true}) {
         SCOPED_TRACE(giusta);
         m.mnuUtility->setEnabled(false);   // as the diagnostics entry does
-        ApriPassProg(m, PassDiagnostica, false);
+        m.ApriPassProg(PassDiagnostica, false);
         frmPassProg *prog = Aperta<frmPassProg>(m);
         ASSERT_TRUE(prog);
         EXPECT_EQ(prog->windowTitle(), msgDiagnosticsPassword);
@@ -288,12 +288,12 @@ TEST_F(FinestrePassword, LaDiagnosticaSiApreSoloConLaPassword)
 TEST_F(FinestrePassword, UnErroreDelRegistroLasciaTuttoComEra)
 {
     ASSERT_TRUE(ImpostaPassword(PassPrincipale, "Princ"));
-    ImpostaTestiPassword(m);
+    m.Password().AggiornaVoci();
     const QString prima = PasswordPrincipale;
     ASSERT_TRUE(QFile::remove(cartella.percorso("Archivi/Anagrafico.orv")));
 
     // Removal: right password, archive gone.
-    mnuAttPass_Click(m, PassPrincipale);
+    m.mnuAttPass_Click(PassPrincipale);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     Digita(prog, "txtPass", "Princ");
@@ -305,7 +305,7 @@ TEST_F(FinestrePassword, UnErroreDelRegistroLasciaTuttoComEra)
 
     // Setting: the window stays open, nothing changes.
     messaggi.testi.clear();
-    mnuAttPass_Click(m, PassUtenti);
+    m.mnuAttPass_Click(PassUtenti);
     frmInsPass *ins = Aperta<frmInsPass>(m);
     ASSERT_TRUE(ins);
     Digita(ins, "txtPass", "Ute");
@@ -365,8 +365,8 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     Avvia(m);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
-    EXPECT_EQ(prog->TipoPass, 1);
-    EXPECT_FALSE(prog->DisattivaPW);
+    EXPECT_EQ(prog->TipoPass(), 1);
+    EXPECT_FALSE(prog->DisattivaPW());
     EXPECT_EQ(m.mnuAttPass->text(), msgDisableMainPassword);
     for (QMenu *menu : {m.mnuFile, m.mnuAnagrafica, m.mnuConsult, m.mnuStrumenti, m.mnuHelp})
         EXPECT_FALSE(Abilitato(menu)) << menu->title().toStdString();

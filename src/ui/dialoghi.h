@@ -3,9 +3,18 @@
 // user's documents folder the first time; a file written is confirmed.
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace ztr {
+
+// Stands in for the system's save or open dialog (tests): given the parent,
+// the filters and where to put the chosen filter, the chosen path (empty:
+// cancelled). An empty function: the system's dialog again.
+using SceltaFile = std::function<QString(QWidget *genitore, const QString &filtri, QString *filtroScelto)>;
+void ImpostaSceltaFile(SceltaFile salva);
+void ImpostaSceltaApertura(SceltaFile apri);
 
 // The folder the next file dialog opens in.
 QString CartellaDialoghi();

@@ -1,17 +1,19 @@
-#include "app/ui/finestra.h"
-#include "app/ui/mdiform1.h"
+#include "ui/finestra.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QShortcut>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -24,6 +26,82 @@ double Scala()
     return s ? s->logicalDotsPerInch() / 96.0 : 1.0;
 }
 } // namespace
+
+namespace {
+struct Principale {
+    QPointer<QMainWindow> finestra;
+    QPointer<QMdiArea> area;
+    QPointer<QMdiArea> propria;   // the kit's own work area, without a main window
+};
+
+Principale &principale()
+{
+    static Principale p;
+    return p;
+}
+} // namespace
+
+void RegistraPrincipale(QMainWindow *finestra, QMdiArea *area)
+{
+    principale().finestra = finestra;
+    principale().area = area;
+}
+
+QMdiArea *AreaFinestre()
+{
+    Principale &p = principale();
+    if (p.area)
+        return p.area;
+    if (!p.propria) {
+        p.propria = new QMdiArea;
+        p.propria->setAttribute(Qt::WA_DeleteOnClose);
+        p.propria->resize(Px(12000), Px(9000));
+        p.propria->show();
+    }
+    return p.propria;
+}
+
+QMainWindow *FinestraPrincipale()
+{
+    return principale().finestra;
+}
+
+QRect GeometriaPrincipale()
+{
+    if (QMainWindow *m = FinestraPrincipale())
+        return m->geometry();
+    return AreaFinestre()->geometry();
+}
+
+namespace {
+QStatusBar *BarraStato()
+{
+    QMainWindow *m = FinestraPrincipale();
+    // statusBar() would make one.
+    return m ? m->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+} // namespace
+
+int AltezzaBarraStato()
+{
+    const QStatusBar *b = BarraStato();
+    return b ? b->height() : 0;
+}
+
+int AltoBarraStato()
+{
+    QMdiArea *area = AreaFinestre();
+    const QStatusBar *b = BarraStato();
+    if (!b)
+        return area->height();
+    return area->mapFrom(FinestraPrincipale(), b->geometry().topLeft()).y();
+}
+
+QPoint InFrazione(const QSize &spazio, const QSize &esterno, int fx, int fy)
+{
+    return {std::max(0, (spazio.width() - esterno.width()) / fx),
+            std::max(0, (spazio.height() - esterno.height()) / fy)};
+}
 
 int Px(int twips)
 {
@@ -90,7 +168,7 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
         return QMessageBox::NoButton;
     }
     if (!genitore || !genitore->isVisible())
-        genitore = MDIForm1::Istanza();
+        genitore = FinestraPrincipale();
     Riquadro box(icona, testo, pulsanti, genitore);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -98,7 +176,7 @@ QMessageBox::StandardButton Messaggio(const QString &testo, QMessageBox::Icon ic
 QMessageBox *MessaggioNonBloccante(const QString &testo, QMessageBox::Icon icona, QWidget *genitore)
 {
     if (!genitore)
-        genitore = MDIForm1::Istanza();
+        genitore = FinestraPrincipale();
     auto *box = new QMessageBox(icona, QStringLiteral("Ztr"), testo, QMessageBox::Ok, genitore);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -175,9 +253,21 @@ FinestraFiglia::FinestraFiglia(QWidget *genitore)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
+FinestraFiglia::FinestraFiglia(Ambiente &ambiente, QWidget *genitore)
+    : FinestraFiglia(genitore)
+{
+    ambiente_ = &ambiente;
+}
+
+Ambiente &FinestraFiglia::Amb() const
+{
+    Q_ASSERT(ambiente_);
+    return *ambiente_;
+}
+
 QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
 {
-    MDIForm1 *m = MDIForm1::Istanza();
+    QMdiArea *area = AreaFinestre();
     QMdiSubWindow *sub = Sotto();
     if (!sub) {
         Qt::WindowFlags f = Qt::SubWindow;
@@ -191,9 +281,10 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
         else
             f |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                 | Qt::WindowCloseButtonHint;
-        sub = m->Area()->addSubWindow(this, f);
+        sub = area->addSubWindow(this, f);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(m->windowIcon());
+        if (const QMainWindow *m = FinestraPrincipale())
+            sub->setWindowIcon(m->windowIcon());
         sub->installEventFilter(this);
         immobile_ = stile == FissaImmobile;
         // A fixed window keeps only its close box: the frame's own menu
@@ -211,7 +302,7 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
     sub->move(std::max(0, sinistra), std::max(0, alto));
     sub->show();
     sub->raise();
-    m->Area()->setActiveSubWindow(sub);
+    area->setActiveSubWindow(sub);
     return sub;
 }
 
@@ -246,7 +337,8 @@ void FinestraFiglia::Attiva()
     if (QMdiSubWindow *s = Sotto()) {
         s->showNormal();
         s->raise();
-        MDIForm1::Istanza()->Area()->setActiveSubWindow(s);
+        if (QMdiArea *area = s->mdiArea())
+            area->setActiveSubWindow(s);
     }
     activateWindow();
     setFocus();

@@ -13,14 +13,15 @@ namespace ztr {
 
 struct DescrizioneListino;
 
-// Prints on the current printer, showing the notice over chiamante until
+// Prints on the printer named stampante (empty: the system default), showing the notice over chiamante until
 // tmrStampa fires (3000 ms). A failure shows the system's description.
-bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const DescrizioneListino &d,
-                              const QVector<QStringList> &righe);
+bool StampaListinoSuStampante(QWidget *chiamante, QTimer &tmrStampa, const QString &stampante,
+                              const DescrizioneListino &d, const QVector<QStringList> &righe);
 
-// The print preview; it also saves the listing as PDF, and works without any
-// installed printer.
-void AnteprimaListino(QWidget *chiamante, const DescrizioneListino &d, const QVector<QStringList> &righe);
+// The print preview, laid out for stampante when it is installed; it also
+// saves the listing as PDF, and works without any installed printer.
+void AnteprimaListino(QWidget *chiamante, const QString &stampante, const DescrizioneListino &d,
+                      const QVector<QStringList> &righe);
 
 // Saves the listing as a PDF file; with an empty file name the operator is
 // asked for one. A failure shows the system's description.

@@ -1,4 +1,4 @@
-#include "events/ui/frmricercapr.h"
+#include "ui/frmricercapr.h"
 
 #include "lang/messaggi.h"
 
@@ -16,21 +16,21 @@ frmRicercapr::frmRicercapr(QWidget *genitore) : FinestraFiglia(genitore)
 {
     setObjectName(QStringLiteral("frmRicercapr"));
     auto *v = new QVBoxLayout(this);
-    lblGiorno = new QLabel(msgDay, this);
-    lblGiorno->setObjectName(QStringLiteral("lblGiorno"));
-    prgBarRic = new QProgressBar(this);
-    prgBarRic->setObjectName(QStringLiteral("prgBarRic"));
-    prgBarRic->setRange(0, 1);
-    prgBarRic->setValue(0);
-    prgBarRic->setTextVisible(false);
-    prgBarRic->setMinimumWidth(Px(4200));
-    cmdAnnulla = new QPushButton(msgCancel, this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    v->addWidget(lblGiorno);
-    v->addWidget(prgBarRic);
-    v->addWidget(cmdAnnulla, 0, Qt::AlignHCenter);
-    EscPremeAnnulla(this, cmdAnnulla);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmRicercapr::cmdAnnulla_Click);
+    lblGiorno_ = new QLabel(msgDay, this);
+    lblGiorno_->setObjectName(QStringLiteral("lblGiorno"));
+    prgBarRic_ = new QProgressBar(this);
+    prgBarRic_->setObjectName(QStringLiteral("prgBarRic"));
+    prgBarRic_->setRange(0, 1);
+    prgBarRic_->setValue(0);
+    prgBarRic_->setTextVisible(false);
+    prgBarRic_->setMinimumWidth(Px(4200));
+    cmdAnnulla_ = new QPushButton(msgCancel, this);
+    cmdAnnulla_->setObjectName(QStringLiteral("cmdAnnulla"));
+    v->addWidget(lblGiorno_);
+    v->addWidget(prgBarRic_);
+    v->addWidget(cmdAnnulla_, 0, Qt::AlignHCenter);
+    EscPremeAnnulla(this, cmdAnnulla_);
+    connect(cmdAnnulla_, &QPushButton::clicked, this, &frmRicercapr::cmdAnnulla_Click);
     setWindowTitle(msgSearching);
 }
 
@@ -61,24 +61,29 @@ void frmRicercapr::ImpostaTitolo(const QString &titolo)
     setWindowTitle(titolo);
 }
 
+void frmRicercapr::MostraTesto(bool mostra)
+{
+    lblGiorno_->setVisible(mostra);
+}
+
 void frmRicercapr::ImpostaTesto(const QString &testo)
 {
-    lblGiorno->setText(testo);
+    lblGiorno_->setText(testo);
 }
 
 void frmRicercapr::ImpostaMassimo(int massimo)
 {
-    prgBarRic->setRange(0, std::max(1, massimo));
+    prgBarRic_->setRange(0, std::max(1, massimo));
 }
 
 void frmRicercapr::ImpostaValore(int valore)
 {
-    prgBarRic->setValue(std::min(valore, prgBarRic->maximum()));
+    prgBarRic_->setValue(std::min(valore, prgBarRic_->maximum()));
 }
 
 void frmRicercapr::MostraAnnulla(bool mostra)
 {
-    cmdAnnulla->setVisible(mostra);
+    cmdAnnulla_->setVisible(mostra);
 }
 
 void frmRicercapr::Aggiorna(bool subito)
@@ -86,12 +91,15 @@ void frmRicercapr::Aggiorna(bool subito)
     if (!subito && ultimo_.isValid() && ultimo_.elapsed() < 50)
         return;
     ultimo_.start();
-    QApplication::processEvents();
+    // Painted at once: a job on this thread lets no events through meanwhile.
+    QWidget *w = Sotto() ? static_cast<QWidget *>(Sotto()) : this;
+    if (w->isVisible())
+        w->repaint();
 }
 
 void frmRicercapr::cmdAnnulla_Click()
 {
-    if (!cmdAnnulla->isVisible())
+    if (!cmdAnnulla_->isVisible())
         return;
     annullato_ = true;
     emit Annulla();

@@ -1,4 +1,4 @@
-#include "app/ui/griglie.h"
+#include "ui/griglie.h"
 
 #include "lang/messaggi.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The printing notice, shown over the window that prints a listing and
 // closed by that window's tmrStampa.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 class QTimer;
 

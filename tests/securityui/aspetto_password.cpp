@@ -42,8 +42,8 @@ protected:
 
 TEST_F(AspettoPassword, OgniCaselleMostraAsterischi)
 {
-    mnuAttPass_Click(m, PassUtenti);
-    ApriPassProg(m, PassDiagnostica, false);
+    m.mnuAttPass_Click(PassUtenti);
+    m.ApriPassProg(PassDiagnostica, false);
     int caselle = 0;
     for (QWidget *f : {static_cast<QWidget *>(Aperta<frmInsPass>(m)), static_cast<QWidget *>(Aperta<frmPassProg>(m))}) {
         ASSERT_NE(f, nullptr);
@@ -65,8 +65,8 @@ TEST_F(AspettoPassword, PulsantiLargiInOgniLingua)
         SCOPED_TRACE(lingua);
         CaricaMessaggi(lingua);
         m.ImpostaTestiPrincipale();
-        mnuAttPass_Click(m, PassPrincipale);
-        ApriPassProg(m, PassUtenti, false);
+        m.mnuAttPass_Click(PassPrincipale);
+        m.ApriPassProg(PassUtenti, false);
         for (QWidget *f : {static_cast<FinestraFiglia *>(Aperta<frmInsPass>(m)),
                            static_cast<FinestraFiglia *>(Aperta<frmPassProg>(m))}) {
             ASSERT_NE(f, nullptr);
@@ -78,7 +78,7 @@ TEST_F(AspettoPassword, PulsantiLargiInOgniLingua)
 
 TEST_F(AspettoPassword, PasswordErrataSopraLaFinestra)
 {
-    ApriPassProg(m, PassDiagnostica, false);
+    m.ApriPassProg(PassDiagnostica, false);
     frmPassProg *f = Aperta<frmPassProg>(m);
     ASSERT_NE(f, nullptr);
     // Away from the centre of the main window, once the main window has
@@ -97,8 +97,8 @@ TEST_F(AspettoPassword, PasswordErrataSopraLaFinestra)
 // changes nothing.
 TEST_F(AspettoPassword, CaselleDiChiusura)
 {
-    ApriPassProg(m, PassDiagnostica, false);
-    mnuAttPass_Click(m, PassUtenti);
+    m.ApriPassProg(PassDiagnostica, false);
+    m.mnuAttPass_Click(PassUtenti);
     frmPassProg *prompt = Aperta<frmPassProg>(m);
     frmInsPass *ins = Aperta<frmInsPass>(m);
     ASSERT_TRUE(prompt && ins);

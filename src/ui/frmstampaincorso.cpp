@@ -1,6 +1,5 @@
-#include "print/ui/frmstampaincorso.h"
+#include "ui/frmstampaincorso.h"
 
-#include "app/ui/mdiform1.h"
 #include "lang/messaggi.h"
 
 #include <QApplication>
@@ -41,7 +40,9 @@ frmStampaInCorso *frmStampaInCorso::MostraSopra(QWidget *chiamante, QTimer &tmrS
         sub->move(std::max(0, c.left() + (c.width() - sub->width()) / 2),
                   std::max(0, c.top() + (c.height() - sub->height()) / 3));
     }
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painted before the listing is set, which holds this thread.
+    if (sub)
+        sub->repaint();
     QPointer<frmStampaInCorso> p(avviso);
     tmrStampa.disconnect();
     tmrStampa.setSingleShot(false);

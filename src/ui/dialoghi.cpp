@@ -1,6 +1,6 @@
-#include "app/ui/dialoghi.h"
+#include "ui/dialoghi.h"
 
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 #include "lang/messaggi.h"
 
 #include <QDir>
@@ -18,7 +18,29 @@ QString &Ultima()
     return cartella;
 }
 
+SceltaFile &Salva()
+{
+    static SceltaFile f;
+    return f;
+}
+
+SceltaFile &Apri()
+{
+    static SceltaFile f;
+    return f;
+}
+
 } // namespace
+
+void ImpostaSceltaFile(SceltaFile salva)
+{
+    Salva() = std::move(salva);
+}
+
+void ImpostaSceltaApertura(SceltaFile apri)
+{
+    Apri() = std::move(apri);
+}
 
 QString CartellaDialoghi()
 {
@@ -42,16 +64,19 @@ QString NellaCartellaDialoghi(const QString &nome)
 QString NomeDaSalvare(QWidget *genitore, const QString &titolo, const QString &proposto,
                       const QString &filtri, QString *filtroScelto, bool chiediSovrascrittura)
 {
-    const QString file = QFileDialog::getSaveFileName(
-        genitore, titolo, NellaCartellaDialoghi(proposto), filtri, filtroScelto,
-        chiediSovrascrittura ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    const QString file = Salva() ? Salva()(genitore, filtri, filtroScelto)
+                                 : QFileDialog::getSaveFileName(
+                                       genitore, titolo, NellaCartellaDialoghi(proposto), filtri, filtroScelto,
+                                       chiediSovrascrittura ? QFileDialog::Options()
+                                                            : QFileDialog::DontConfirmOverwrite);
     RicordaCartella(file);
     return file;
 }
 
 QString NomeDaAprire(QWidget *genitore, const QString &titolo, const QString &filtri)
 {
-    const QString file = QFileDialog::getOpenFileName(genitore, titolo, CartellaDialoghi(), filtri);
+    const QString file = Apri() ? Apri()(genitore, filtri, nullptr)
+                                : QFileDialog::getOpenFileName(genitore, titolo, CartellaDialoghi(), filtri);
     RicordaCartella(file);
     return file;
 }

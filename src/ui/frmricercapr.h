@@ -1,7 +1,7 @@
 #pragma once
 // Progress window of the event search and the export, usable by any long
 // job: a caption, one line of text, a progress bar and a cancel button.
-#include "app/ui/finestra.h"
+#include "ui/finestra.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -30,13 +30,12 @@ public:
     void MostraAnnulla(bool mostra);
     // True once cancel was pressed (or the window was closed by the operator).
     bool Annullato() const { return annullato_; }
-    // Repaints and lets pending input be processed, at most every 50 ms
-    // unless subito.
+    // Repaints the window, at most every 50 ms unless subito (for a job that
+    // runs on the GUI thread).
     void Aggiorna(bool subito = false);
 
-    QLabel *lblGiorno;
-    QProgressBar *prgBarRic;
-    QPushButton *cmdAnnulla;
+    // The line of text ("lblGiorno") shown or not.
+    void MostraTesto(bool mostra);
 
     void cmdAnnulla_Click();
 signals:
@@ -46,6 +45,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    QLabel *lblGiorno_ = nullptr;
+    QProgressBar *prgBarRic_ = nullptr;
+    QPushButton *cmdAnnulla_ = nullptr;
     QPointer<FinestraFiglia> sopra_;
     QElapsedTimer ultimo_;
     bool annullato_ = false;
