@@ -172,7 +172,7 @@ void frmAddCod::cmdOK_Click()
         [this](int fatti, int) {
             d_->Bar->setValue(fatti);
             if (fatti % 100 == 0)
-                Bar->repaint();
+                d_->Bar->repaint();
         },
         &errore);
     if (!ok) {
