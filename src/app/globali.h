@@ -19,11 +19,6 @@ extern int16_t Protocollo;        // "PRTC"
 // 0 on line, 1 not on line, 2 configured port not available.
 extern int16_t StatoInterfaccia;
 
-// Last received code, for the code-capture windows.
-extern bool NuovoEvento;
-extern QString UltimoCodice;
-extern QString UltimoTipo;
-
 extern bool DiagnosticaAperta;
 extern bool MessaggioAperto;
 extern bool ChiusuraDaProgramma;

@@ -54,12 +54,12 @@ bool Ricezione::ApriAnagrafica()
     QString erroreCopia;
     const bool copiata = CopiaArchivio(originale, copia, ctx_.passwordArchivi, &erroreCopia);
     const QString letto = copiata ? copia : originale;
-    if (!dbAnagrafica.Apri(letto, ctx_.passwordArchivi)) {
-        errore_ = letto + QStringLiteral(": ") + dbAnagrafica.UltimoErrore();
+    if (!dbAnagrafica_.Apri(letto, ctx_.passwordArchivi)) {
+        errore_ = letto + QStringLiteral(": ") + dbAnagrafica_.UltimoErrore();
         return false;
     }
-    if (!codiciUtenti.Carica(dbAnagrafica)) {
-        errore_ = letto + QStringLiteral(": ") + codiciUtenti.UltimoErrore();
+    if (!codiciUtenti_.Carica(dbAnagrafica_)) {
+        errore_ = letto + QStringLiteral(": ") + codiciUtenti_.UltimoErrore();
         ChiudiAnagrafica();
         return false;
     }
@@ -69,8 +69,8 @@ bool Ricezione::ApriAnagrafica()
 
 void Ricezione::ChiudiAnagrafica()
 {
-    codiciUtenti.Svuota();
-    dbAnagrafica.Chiudi();
+    codiciUtenti_.Svuota();
+    dbAnagrafica_.Chiudi();
 }
 
 QString Ricezione::Oggi()
@@ -80,21 +80,21 @@ QString Ricezione::Oggi()
 
 bool Ricezione::GiornoAperto(const QString &giorno) const
 {
-    return giorno == GiornoCorrente && dbEventi.Aperto();
+    return giorno == giornoCorrente_ && dbEventi_.Aperto();
 }
 
 bool Ricezione::ApriGiorno(const QString &giorno)
 {
     ChiudiArchivioGiorno();
-    GiornoCorrente = giorno;
+    giornoCorrente_ = giorno;
     QString accantonato;
-    if (!ApriOCreaGiorno(ctx_, giorno, dbEventi, &accantonato, &errore_, UltimoNoto(giorno)))
+    if (!ApriOCreaGiorno(ctx_, giorno, dbEventi_, &accantonato, &errore_, UltimoNoto(giorno)))
         return false;
-    Numerato(giorno, UltimoProgEv(dbEventi));
-    if (!accantonato.isEmpty() && Accantonato)
-        Accantonato(accantonato);
-    if (!aggiuntaEvento.Prepara(dbEventi, sql::AggiungiEvento)) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaEvento.UltimoErrore();
+    Numerato(giorno, UltimoProgEv(dbEventi_));
+    if (!accantonato.isEmpty() && accantonato_)
+        accantonato_(accantonato);
+    if (!aggiuntaEvento_.Prepara(dbEventi_, sql::AggiungiEvento)) {
+        errore_ = dbEventi_.Percorso() + QStringLiteral(": ") + aggiuntaEvento_.UltimoErrore();
         ChiudiArchivioGiorno();
         return false;
     }
@@ -103,7 +103,7 @@ bool Ricezione::ApriGiorno(const QString &giorno)
 
 qint64 Ricezione::UltimoNoto(const QString &giorno) const
 {
-    const qint64 inoltrati = NumeriInoltrati ? NumeriInoltrati(giorno) : 0;
+    const qint64 inoltrati = numeriInoltrati_ ? numeriInoltrati_(giorno) : 0;
     return std::max(inoltrati, giorno == giornoNumerato_ ? ultimoNumerato_ : 0);
 }
 
@@ -133,9 +133,9 @@ Ricezione::~Ricezione()
 
 void Ricezione::ChiudiArchivioGiorno()
 {
-    aggiuntaEvento.Chiudi();
+    aggiuntaEvento_.Chiudi();
     aggiuntaNumerata_.Chiudi();
-    LasciaGiorno(dbEventi);
+    LasciaGiorno(dbEventi_);
 }
 
 bool Ricezione::CambioGiorno()
@@ -153,13 +153,13 @@ bool Ricezione::CambioGiorno()
 
 void Ricezione::ConsolidaGiorno()
 {
-    if (dbEventi.Aperto())
-        dbEventi.PuntoDiControllo(Archivio::Punto::Passivo);
+    if (dbEventi_.Aperto())
+        dbEventi_.PuntoDiControllo(Archivio::Punto::Passivo);
 }
 
 bool Ricezione::UtenteRegistrato(const QString &codice)
 {
-    return codiciUtenti.Contiene(codice);
+    return codiciUtenti_.Contiene(codice);
 }
 
 bool Ricezione::RegistraEvento(const QString &riga)
@@ -179,8 +179,8 @@ bool Ricezione::RegistraEvento(const QString &riga)
     ev.ztrDis = e.interfacciaDisabilitata ? QStringLiteral("X") : QString();
     ev.dataOrd = DataOrdinabile(ev.data);
 
-    if (Ricevuto)
-        Ricevuto(e);
+    if (ricevuto_)
+        ricevuto_(e);
     if (!UtenteRegistrato(e.codice))
         return false;
     // Waiting events go first, so that the order is kept.
@@ -198,8 +198,8 @@ void Ricezione::Guasta()
     if (guasto_)
         return;
     guasto_ = true;
-    if (Guasto)
-        Guasto(errore_);
+    if (avvisoGuasto_)
+        avvisoGuasto_(errore_);
 }
 
 void Ricezione::Ripristinata()

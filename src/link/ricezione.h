@@ -107,24 +107,25 @@ public:
     // Storing fails (an outage): told once, until storing works again.
     bool InGuasto() const { return guasto_; }
 
-    QString GiornoCorrente;
-    Archivio dbAnagrafica, dbEventi;
-    // The registered codes of the reception copy, and the insert of today's
-    // archive: one commit per event, nothing of the day kept in memory.
-    IndiceCodici codiciUtenti;
-    Inserimento aggiuntaEvento;
+    // The date text DD-MM-YYYY of the day archive open (or last tried).
+    const QString &GiornoCorrente() const { return giornoCorrente_; }
+    // Today's day archive and the registry copy reception reads.
+    const Archivio &ArchivioGiorno() const { return dbEventi_; }
+    Archivio &ArchivioGiorno() { return dbEventi_; }
+    const Archivio &ArchivioAnagrafica() const { return dbAnagrafica_; }
+
     // Called for every accepted line, registered or not, before it is stored.
-    std::function<void(const EventoDecodificato &)> Ricevuto;
+    void SuRicevuto(std::function<void(const EventoDecodificato &)> f) { ricevuto_ = std::move(f); }
     // Called with the new path of a damaged day archive set aside.
-    std::function<void(const QString &percorso)> Accantonato;
+    void SuAccantonato(std::function<void(const QString &percorso)> f) { accantonato_ = std::move(f); }
     // Called once at the start of an outage, with the error.
-    std::function<void(const QString &errore)> Guasto;
+    void SuGuasto(std::function<void(const QString &errore)> f) { avvisoGuasto_ = std::move(f); }
     // Called whenever the number of waiting events changes.
-    std::function<void(int sospesi)> SospesiCambiati;
+    void SuSospesiCambiati(std::function<void(int sospesi)> f) { sospesiCambiati_ = std::move(f); }
     // The highest ProgEv of a day (DD-MM-YYYY) that left this PC, known
     // outside the archives (a forwarder's cursor); 0 when none is. A fresh
     // archive that replaces a damaged one numbers its events above it.
-    std::function<qint64(const QString &giorno)> NumeriInoltrati;
+    void SuNumeriInoltrati(std::function<qint64(const QString &giorno)> f) { numeriInoltrati_ = std::move(f); }
     QString UltimoErrore() const { return errore_; }
 
 private:
@@ -154,6 +155,17 @@ private:
     void Guasta();
     void Ripristinata();
     Contesto ctx_;
+    QString giornoCorrente_;
+    Archivio dbAnagrafica_, dbEventi_;
+    // The registered codes of the reception copy, and the insert of today's
+    // archive: one commit per event, nothing of the day kept in memory.
+    IndiceCodici codiciUtenti_;
+    Inserimento aggiuntaEvento_;
+    std::function<void(const EventoDecodificato &)> ricevuto_;
+    std::function<void(const QString &)> accantonato_;
+    std::function<void(const QString &)> avvisoGuasto_;
+    std::function<void(int)> sospesiCambiati_;
+    std::function<qint64(const QString &)> numeriInoltrati_;
     std::deque<Sospeso> sospesi_;
     // Numbers of the waiting events that only the recovery file holds; they
     // come before every one in memory.

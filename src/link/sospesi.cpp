@@ -53,8 +53,8 @@ bool Ricezione::Memorizza(Sospeso &s)
         return false;
     }
     Numerato(s.e.data, UltimoProgEvDi(ctx_, accantonato));
-    if (Accantonato)
-        Accantonato(accantonato);
+    if (accantonato_)
+        accantonato_(accantonato);
     return Prova(s);
 }
 
@@ -66,19 +66,19 @@ bool Ricezione::Prova(Sospeso &s)
         return false;
     ControllaRecupero();
     if (s.riga == 0)
-        return Inserisci(aggiuntaEvento, Valori(s.e));
+        return Inserisci(aggiuntaEvento_, Valori(s.e));
     // An event of the recovery file: stored already when the ProgEv last
     // announced for it holds it; otherwise a new ProgEv is announced, synced,
     // and only then used.
     if (s.segno > 0 && GiaRegistrato(s))
         return true;
-    if (!aggiuntaNumerata_.Pronto() && !aggiuntaNumerata_.Prepara(dbEventi, sql::AggiungiEventoNumerato)) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + aggiuntaNumerata_.UltimoErrore();
+    if (!aggiuntaNumerata_.Pronto() && !aggiuntaNumerata_.Prepara(dbEventi_, sql::AggiungiEventoNumerato)) {
+        errore_ = dbEventi_.Percorso() + QStringLiteral(": ") + aggiuntaNumerata_.UltimoErrore();
         return false;
     }
     Recordset rs;
-    if (!rs.Apri(dbEventi, QString::fromLatin1(sql::ProssimoProgEv), Recordset::Snapshot)) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + rs.UltimoErrore();
+    if (!rs.Apri(dbEventi_, QString::fromLatin1(sql::ProssimoProgEv), Recordset::Snapshot)) {
+        errore_ = dbEventi_.Percorso() + QStringLiteral(": ") + rs.UltimoErrore();
         return false;
     }
     // The ProgEv announced already, still free, needs no new line.
@@ -92,19 +92,19 @@ bool Ricezione::Prova(Sospeso &s)
 bool Ricezione::Inserisci(Inserimento &ins, const QStringList &valori)
 {
     if (!ins.Esegui(valori)) {
-        errore_ = dbEventi.Percorso() + QStringLiteral(": ") + ins.UltimoErrore();
+        errore_ = dbEventi_.Percorso() + QStringLiteral(": ") + ins.UltimoErrore();
         danneggiato_ = ins.Danneggiato();
         return false;
     }
     ++inseriti_;
-    Numerato(GiornoCorrente, ins.UltimaRiga());
+    Numerato(giornoCorrente_, ins.UltimaRiga());
     return true;
 }
 
 bool Ricezione::GiaRegistrato(const Sospeso &s)
 {
     Recordset rs;
-    if (!rs.Apri(dbEventi, QString::fromLatin1(sql::EventoPerProgEv), Recordset::Snapshot,
+    if (!rs.Apri(dbEventi_, QString::fromLatin1(sql::EventoPerProgEv), Recordset::Snapshot,
                  {QString::number(s.segno)}) || rs.NumeroRecord() != 1)
         return false;
     const QStringList v = Valori(s.e);
@@ -210,8 +210,8 @@ void Ricezione::Sospendi(const EventoDaRegistrare &e)
     Annota();
     Riduci();
     Guasta();
-    if (SospesiCambiati)
-        SospesiCambiati(Sospesi());
+    if (sospesiCambiati_)
+        sospesiCambiati_(Sospesi());
 }
 
 bool Ricezione::Riprova()
@@ -224,8 +224,8 @@ bool Ricezione::Riprova()
             sospesi_.pop_front();
     Annota();
     Riduci();
-    if (Sospesi() != prima && SospesiCambiati)
-        SospesiCambiati(Sospesi());
+    if (Sospesi() != prima && sospesiCambiati_)
+        sospesiCambiati_(Sospesi());
     if (Sospesi() > 0)
         return false;
     // Every event of the recovery file is in its archive: the file is set aside.
@@ -272,8 +272,8 @@ int Ricezione::Recupera(QString *accantonato)
         AccantonaRecupero(accantonato);
     } else {
         Guasta();
-        if (SospesiCambiati)
-            SospesiCambiati(Sospesi());
+        if (sospesiCambiati_)
+            sospesiCambiati_(Sospesi());
     }
     return inseriti_ - prima;
 }

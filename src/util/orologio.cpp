@@ -1,8 +1,12 @@
 #include "util/orologio.h"
 
+#include <mutex>
+
 namespace ztr {
 
 namespace {
+// Read by the link's thread as well as the GUI's.
+std::mutex mutexOrologio;
 std::function<QDateTime()> &orologio()
 {
     static std::function<QDateTime()> f;
@@ -12,11 +16,17 @@ std::function<QDateTime()> &orologio()
 
 QDateTime Adesso()
 {
-    return orologio() ? orologio()() : QDateTime::currentDateTime();
+    std::function<QDateTime()> f;
+    {
+        std::lock_guard blocco(mutexOrologio);
+        f = orologio();
+    }
+    return f ? f() : QDateTime::currentDateTime();
 }
 
 void ImpostaOrologio(std::function<QDateTime()> f)
 {
+    std::lock_guard blocco(mutexOrologio);
     orologio() = std::move(f);
 }
 

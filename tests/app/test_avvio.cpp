@@ -168,7 +168,7 @@ TEST_F(FinestraPrincipale, CopiaDiRicezioneRifattaAOgniAvvio)
     vecchia.close();
     Carica();
     EXPECT_EQ(Contenuto(dir.percorso("Archivi/Anagrafica.evn")), Contenuto(dir.percorso("Archivi/Anagrafico.orv")));
-    EXPECT_TRUE(w->Ric().dbAnagrafica.Aperto());
+    EXPECT_TRUE(w->Link().AnagraficaAperta());
     EXPECT_FALSE(w->isEnabled());     // under the splash window
     w->tmrShow_Timer();
     EXPECT_TRUE(w->isEnabled());
@@ -216,8 +216,8 @@ TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
     const QString accantonato = messaggi.testi[0].section("\r\n", 1);
     EXPECT_TRUE(accantonato.startsWith(oggi));
     EXPECT_EQ(Contenuto(accantonato), "not an archive");
-    EXPECT_TRUE(w->Ric().dbEventi.Aperto());
-    EXPECT_FALSE(w->ConOrv().RTS());
+    EXPECT_TRUE(w->Link().GiornoAperto());
+    EXPECT_FALSE(w->Link().RTS());
     EXPECT_TRUE(w->Immagine(3).isEmpty());
 
     messaggi.testi.clear();
@@ -229,7 +229,7 @@ TEST_F(FinestraPrincipale, ArchiviDanneggiatiAllAvvioSiDiconoENienteSiPerde)
     EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Fascie.orv")).size(), 1);
     EXPECT_EQ(archivi.filter(dir.percorso("Archivi/Ferie.orv")).size(), 1);
     w->tmrRefresh_Timer();
-    EXPECT_FALSE(w->ConOrv().RTS());
+    EXPECT_FALSE(w->Link().RTS());
 }
 
 // The events a killed run left in the recovery file are stored at the load,
@@ -256,7 +256,7 @@ TEST_F(FinestraPrincipale, EventiDelFileDiRecuperoRegistratiAllAvvioEDetti)
         ASSERT_TRUE(rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot));
         EXPECT_EQ(rs.NumeroRecord(), 1) << giorno;
     }
-    EXPECT_TRUE(w->Ric().dbEventi.Percorso().endsWith(ScambiaGiornoMese(DataDiSistema()) + ".orv"));
+    EXPECT_TRUE(w->Link().PercorsoGiorno().endsWith(ScambiaGiornoMese(DataDiSistema()) + ".orv"));
 }
 
 TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)
@@ -327,11 +327,11 @@ TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliE
     ImpostaOrologio([&] { return adesso; });
     Carica();
     EXPECT_EQ(w->Immagine(3), "Immagini/Time_Dis.bmp");
-    EXPECT_TRUE(w->ConOrv().RTS());
+    EXPECT_TRUE(w->Link().RTS());
     adesso = QDateTime(QDate(2004, 12, 20), QTime(8, 0, 0));
     w->tmrRefresh_Timer();
     EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
-    EXPECT_FALSE(w->ConOrv().RTS());
+    EXPECT_FALSE(w->Link().RTS());
 
     // While an editor is open the refresh leaves the schedule alone.
     w->FerieAperta = true;
@@ -346,7 +346,7 @@ TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliE
     EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
     w->objSettimana_Chiudi();      // now the holiday applies
     EXPECT_EQ(w->Immagine(3), "Immagini/Time_Dis.bmp");
-    EXPECT_TRUE(w->ConOrv().RTS());
+    EXPECT_TRUE(w->Link().RTS());
     ImpostaOrologio({});
 }
 

@@ -116,7 +116,7 @@ protected:
         dir.impostazioni({"COM=1", "LINGUA=2"});
         ASSERT_TRUE(PreparaAvvio());
         r.ImpostaContesto(ContestoProgramma());
-        r.Ricevuto = [this](const EventoDecodificato &e) { ultimoCodice = e.codice; };
+        r.SuRicevuto([this](const EventoDecodificato &e) { ultimoCodice = e.codice; });
         ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
             dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX", "", ""}}));
         ASSERT_TRUE(r.ApriAnagrafica());
@@ -177,12 +177,12 @@ TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
 {
     OrologioFisso orologio(QDateTime(QDate(2004, 3, 5), QTime(23, 59, 58)));
     ASSERT_TRUE(r.ApriArchivioGiorno());
-    EXPECT_EQ(r.GiornoCorrente, "05-03-2004");
+    EXPECT_EQ(r.GiornoCorrente(), "05-03-2004");
     EXPECT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
     orologio.ora = QDateTime(QDate(2004, 3, 6), QTime(0, 0, 3));
     // Before the refresh tick notices the new day.
     EXPECT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
-    EXPECT_EQ(r.GiornoCorrente, "06-03-2004");
+    EXPECT_EQ(r.GiornoCorrente(), "06-03-2004");
     EXPECT_EQ(Eventi(PercorsoGiorno(ContestoProgramma(), "05-03-2004"), dir.password()).size(), 1);
     const auto nuovo = Eventi(PercorsoGiorno(ContestoProgramma(), "06-03-2004"), dir.password());
     ASSERT_EQ(nuovo.size(), 1);
@@ -192,7 +192,7 @@ TEST_F(RicezioneTest, EventoDopoMezzanotteNellArchivioDelSuoGiorno)
     // The clock set back switches to (and creates) that earlier day's archive.
     orologio.ora = QDateTime(QDate(2004, 3, 1), QTime(12, 0, 0));
     EXPECT_TRUE(r.CambioGiorno());
-    EXPECT_EQ(r.GiornoCorrente, "01-03-2004");
+    EXPECT_EQ(r.GiornoCorrente(), "01-03-2004");
     EXPECT_TRUE(EsisteFile(PercorsoGiorno(ContestoProgramma(), "01-03-2004")));
     EXPECT_FALSE(r.CambioGiorno());
 }
@@ -203,14 +203,14 @@ TEST_F(RicezioneTest, IlGiornoLasciatoHaUnRegistroDiRitornoEOggiScriveNelLog)
     const QString ieri = PercorsoGiorno(ContestoProgramma(), "05-03-2004");
     const QString oggi = PercorsoGiorno(ContestoProgramma(), "06-03-2004");
     ASSERT_TRUE(r.ApriArchivioGiorno());
-    EXPECT_EQ(ModoRegistro(r.dbEventi), "wal");
+    EXPECT_EQ(ModoRegistro(r.ArchivioGiorno()), "wal");
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(r.RegistraEvento(Riga("R/A-000012345X..")));
 
     // Change of day: yesterday is a plain file holding every event.
     orologio.ora = QDateTime(QDate(2004, 3, 6), QTime(0, 0, 5));
     ASSERT_TRUE(r.CambioGiorno());
-    EXPECT_EQ(ModoRegistro(r.dbEventi), "wal");
+    EXPECT_EQ(ModoRegistro(r.ArchivioGiorno()), "wal");
     EXPECT_FALSE(EsisteFile(ieri + "-wal"));
     EXPECT_EQ(ModoRegistro(ieri, dir.password()), "delete");
     EXPECT_EQ(Eventi(ieri, dir.password()).size(), 3);
@@ -224,7 +224,7 @@ TEST_F(RicezioneTest, IlGiornoLasciatoHaUnRegistroDiRitornoEOggiScriveNelLog)
         dopo.ImpostaContesto(ContestoProgramma());
         ASSERT_TRUE(dopo.ApriAnagrafica());
         ASSERT_TRUE(dopo.ApriArchivioGiorno());
-        EXPECT_EQ(ModoRegistro(dopo.dbEventi), "wal");
+        EXPECT_EQ(ModoRegistro(dopo.ArchivioGiorno()), "wal");
         ASSERT_TRUE(dopo.RegistraEvento(Riga("R/A-000012345X..")));
         // A reader holding the archive at the change of day: the switch
         // gives way, the archive stays in WAL mode and keeps every event.
@@ -235,7 +235,7 @@ TEST_F(RicezioneTest, IlGiornoLasciatoHaUnRegistroDiRitornoEOggiScriveNelLog)
         EXPECT_EQ(rs.NumeroRecord(), 2);
         orologio.ora = QDateTime(QDate(2004, 3, 7), QTime(0, 0, 1));
         ASSERT_TRUE(dopo.RegistraEvento(Riga("R/A-000012345X..")));
-        EXPECT_EQ(dopo.GiornoCorrente, "07-03-2004");
+        EXPECT_EQ(dopo.GiornoCorrente(), "07-03-2004");
         EXPECT_EQ(Eventi(oggi, dir.password()).size(), 2);
         EXPECT_EQ(Eventi(PercorsoGiorno(ContestoProgramma(), "07-03-2004"), dir.password()).size(), 1);
     }
@@ -261,8 +261,16 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     struct {
         MDIForm1 &w;
         QString password;
-        int NumeroRecord() const { return int(Eventi(PercorsoGiorno(ContestoProgramma(), w.Ric().GiornoCorrente), password).size()); }
+        int NumeroRecord() const { return int(Eventi(PercorsoGiorno(ContestoProgramma(), w.Link().GiornoCorrente()), password).size()); }
     } eventi{w, dir.password()};
+    // The last code the link published.
+    bool NuovoEvento = false;
+    QString UltimoCodice, UltimoTipo;
+    QObject::connect(&w.Link(), &Collegamento::CodiceRicevuto, &w, [&](const EventoDecodificato &e) {
+        NuovoEvento = true;
+        UltimoCodice = e.codice;
+        UltimoTipo = e.tipo;
+    });
     auto attendiCodice = [&](const QString &c) {
         return QTest::qWaitFor([&] { return NuovoEvento && UltimoCodice == c; }, 5000);
     };
@@ -300,7 +308,7 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     NuovoEvento = false;
     sim.comando("R A 555 X .");
     ASSERT_TRUE(attendiCodice("555"));
-    EXPECT_LE(w.Ric().BufferRicezione().size(), Ricezione::LimiteBuffer);
+    EXPECT_LE(w.Link().LunghezzaRiga(), Ricezione::LimiteBuffer);
 
     // A 128 between lines asks for an identification; reception goes on.
     sim.comando("char 128");
@@ -308,7 +316,7 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     sim.comando(R"(raw R/D-000004711X..\r\n)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 3; }, 5000));
 
-    const auto memorizzati = Eventi(PercorsoGiorno(ContestoProgramma(), w.Ric().GiornoCorrente), dir.password());
+    const auto memorizzati = Eventi(PercorsoGiorno(ContestoProgramma(), w.Link().GiornoCorrente()), dir.password());
     ASSERT_EQ(memorizzati.size(), 3);
     EXPECT_EQ(memorizzati[0].mid(3, 4), (QStringList{"TX", "A", "", ""}));
     EXPECT_EQ(memorizzati[1].mid(3, 4), (QStringList{"DKS", "C", "X", "X"}));
@@ -351,16 +359,16 @@ TEST(RicezioneDalSimulatore, UnGuastoDellArchivioSiDiceUnaVoltaEGliEventiAspetta
     ASSERT_EQ(aperti.size(), 1);
     const QString testo = aperti[0]->text();
     EXPECT_TRUE(testo.startsWith(msgEventsNotStored));
-    EXPECT_TRUE(testo.contains(w.Ric().dbEventi.Percorso()));
+    EXPECT_TRUE(testo.contains(w.Link().PercorsoGiorno()));
     EXPECT_TRUE(testo.contains("disk is full"));
-    EXPECT_TRUE(testo.contains(w.Ric().PercorsoRecupero()));
+    EXPECT_TRUE(testo.contains(w.Link().PercorsoRecupero()));
     p.operatore.sospendi(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !aperti[0] || !aperti[0]->isVisible(); }, 5000));
 
     test::ImpostaGuasto({});
     w.tmrRefresh_Timer();
     EXPECT_TRUE(w.Pannello(4)->text().isEmpty());
-    const auto memorizzati = Eventi(PercorsoGiorno(ContestoProgramma(), w.Ric().GiornoCorrente), p.dir->password());
+    const auto memorizzati = Eventi(PercorsoGiorno(ContestoProgramma(), w.Link().GiornoCorrente()), p.dir->password());
     ASSERT_EQ(memorizzati.size(), 2);
     EXPECT_EQ(memorizzati[0][4], "A");
     EXPECT_EQ(memorizzati[1][4], "B");
@@ -401,7 +409,7 @@ protected:
         return QTest::qWaitFor([&] { return p->w->Pannello(4)->text() == msgEventsPending + QString::number(n); },
                                5000);
     }
-    QString Oggi() const { return PercorsoGiorno(ContestoProgramma(), p->w->Ric().GiornoCorrente); }
+    QString Oggi() const { return PercorsoGiorno(ContestoProgramma(), p->w->Link().GiornoCorrente()); }
 
     test::Simulatore sim;
     std::unique_ptr<test::Principale> p;
@@ -414,14 +422,14 @@ TEST_F(FineConEventiInAttesa, SpazioLiberatoESigtermInsiemeNienteSiPerde)
     sim.comando("R A 12345 X .");
     sim.comando("R B 12345 X .");
     ASSERT_TRUE(InAttesa(2));
-    const QString recupero = p->w->Ric().PercorsoRecupero();
+    const QString recupero = p->w->Link().PercorsoRecupero();
     EXPECT_EQ(QString::fromUtf8(test::Contenuto(recupero)).count("12345;"), 2);
     const QString oggi = Oggi();
 
     test::ImpostaGuasto({});
     ::raise(SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p->w->isVisible(); }, 5000));
-    EXPECT_FALSE(p->w->ConOrv().Aperta());
+    EXPECT_FALSE(p->w->Link().PortaAperta());
     const auto memorizzati = Eventi(oggi, p->dir->password());
     ASSERT_EQ(memorizzati.size(), 2);
     EXPECT_EQ(memorizzati[0][4], "A");

@@ -30,7 +30,7 @@ class UltimiEventi : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        a.m->Link().Ric().GiornoCorrente = Giorno;
+        a.m->Link().ApriArchivioGiorno();
         Apri();
     }
     void Apri()

@@ -105,7 +105,7 @@ TEST(Postgres, EventiTardiviEUnArchivioRifattoArrivanoTutti)
     };
     const auto avvia = [&](Ricezione &r) {
         r.ImpostaContesto(ctx);
-        r.NumeriInoltrati = [ctx](const QString &giorno) { return UltimoInoltrato(ctx, giorno); };
+        r.SuNumeriInoltrati([ctx](const QString &giorno) { return UltimoInoltrato(ctx, giorno); });
         ASSERT_TRUE(r.ApriAnagrafica());
         ASSERT_TRUE(r.ApriArchivioGiorno());
     };

@@ -56,8 +56,8 @@ protected:
             {{"1", "", "", ""}, {"2", "", "", ""}, {"3", "", "", ""}, {"4", "", "", ""}, {"5", "", "", ""}}));
         ImpostaOrologio([this] { return ora; });
         r.ImpostaContesto(ctx);
-        r.Guasto = [this](const QString &e) { guasti << e; };
-        r.SospesiCambiati = [this](int n) { conteggi << n; };
+        r.SuGuasto([this](const QString &e) { guasti << e; });
+        r.SuSospesiCambiati([this](int n) { conteggi << n; });
         ASSERT_TRUE(r.ApriAnagrafica());
         ASSERT_TRUE(r.ApriArchivioGiorno());
     }
@@ -322,11 +322,11 @@ TEST_F(Sospesi, UccisoMentreGliEventiAspettanoIlFileLiConserva)
 TEST_F(Sospesi, DopoUnInserimentoFallitoLArchivioSiRiapre)
 {
     QStringList accantonati;
-    r.Accantonato = [&](const QString &p) { accantonati << p; };
+    r.SuAccantonato([&](const QString &p) { accantonati << p; });
     const QString file = PercorsoGiorno(ctx, "28-02-2024");
     Riceve("1");
     // A connection that refuses every write, as one opened on a read-only file.
-    ASSERT_TRUE(r.dbEventi.Esegui("PRAGMA query_only=1"));
+    ASSERT_TRUE(r.ArchivioGiorno().Esegui("PRAGMA query_only=1"));
     Riceve("2");
     EXPECT_EQ(r.Sospesi(), 1);
     Riceve("3");
@@ -349,7 +349,7 @@ TEST_F(Sospesi, DopoUnInserimentoFallitoLArchivioSiRiapre)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write(contenuto);
     }
-    sqlite3_db_release_memory(r.dbEventi.Connessione());
+    sqlite3_db_release_memory(r.ArchivioGiorno().Connessione());
     Riceve("4");
     EXPECT_EQ(r.Sospesi(), 0) << r.UltimoErrore().toStdString();
     ASSERT_EQ(accantonati.size(), 1);
@@ -382,7 +382,7 @@ TEST_F(Sospesi, UnArchivioRifattoNonRidaINumeri)
         f.write(contenuto);
     };
     QStringList accantonati;
-    r.Accantonato = [&](const QString &p) { accantonati << p; };
+    r.SuAccantonato([&](const QString &p) { accantonati << p; });
     Riceve("1");
     Riceve("2");
     Riceve("3");
@@ -397,7 +397,7 @@ TEST_F(Sospesi, UnArchivioRifattoNonRidaINumeri)
     r.ChiudiArchivioGiorno();
     ASSERT_TRUE(r.ApriArchivioGiorno());
     rovina(1024);
-    sqlite3_db_release_memory(r.dbEventi.Connessione());
+    sqlite3_db_release_memory(r.ArchivioGiorno().Connessione());
     Riceve("5");
     EXPECT_EQ(r.Sospesi(), 0) << r.UltimoErrore().toStdString();
     EXPECT_EQ(numeri(), QStringList{"5/5"});
@@ -407,7 +407,7 @@ TEST_F(Sospesi, UnArchivioRifattoNonRidaINumeri)
     rovina(0);
     Ricezione avvio;
     avvio.ImpostaContesto(ctx);
-    avvio.NumeriInoltrati = [](const QString &giorno) { return giorno == "28-02-2024" ? 9 : 0; };
+    avvio.SuNumeriInoltrati([](const QString &giorno) { return giorno == "28-02-2024" ? 9 : 0; });
     ASSERT_TRUE(avvio.ApriAnagrafica());
     ASSERT_TRUE(avvio.ApriArchivioGiorno());
     ora = ora.addSecs(1);

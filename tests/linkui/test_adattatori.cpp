@@ -52,10 +52,12 @@ TEST_P(DispositivoTornato, SiRiapreESiIdentificaDaSolo)
     ASSERT_TRUE(dopo.attendi(QStringLiteral("IC"), 15000));
     ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 0; }));
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
-    EXPECT_TRUE(w.Link().TimerControllo().isActive());
-    UltimoCodice.clear();
+    EXPECT_TRUE(w.Link().ControlliAttivi());
+    QString ultimoCodice;
+    QObject::connect(&w.Link(), &Collegamento::CodiceRicevuto, &w,
+                     [&](const EventoDecodificato &e) { ultimoCodice = e.codice; });
     dopo.comando(QStringLiteral("R A 12345 X ."));
-    EXPECT_TRUE(AttendiFinche([] { return UltimoCodice == QLatin1String("12345"); }));
+    EXPECT_TRUE(AttendiFinche([&] { return ultimoCodice == QLatin1String("12345"); }));
     EXPECT_TRUE(p.operatore.testi.isEmpty()) << p.operatore.testi.join('|').toStdString();
 }
 

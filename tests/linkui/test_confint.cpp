@@ -53,7 +53,7 @@ TEST(ConfigurazioneInterfaccia, CampiPerOgniRisposta)
     frmConfInt *f = Finestra(w);
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(AttendiFinche([&] { return !Campo(f, "txtProtCom").isEmpty(); }));
-    EXPECT_FALSE(w.Link().TimerControllo().isActive());
+    EXPECT_FALSE(w.Link().ControlliAttivi());
     // Chosen again: the same window.
     w.mnuLetConfInt_Click();
     EXPECT_EQ(Finestra(w), f);
@@ -105,7 +105,7 @@ TEST(ConfigurazioneInterfaccia, CampiPerOgniRisposta)
 
     // Closing restarts the checks of an interface on line.
     f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
-    EXPECT_TRUE(w.Link().TimerControllo().isActive());
+    EXPECT_TRUE(w.Link().ControlliAttivi());
     EXPECT_TRUE(AttendiFinche([&] { return w.findChildren<frmConfInt *>().isEmpty(); }));
 }
 
@@ -126,7 +126,7 @@ TEST(ConfigurazioneInterfaccia, NonInLineaNonLegge)
     EXPECT_EQ(p.operatore.prendi(),
               QStringList{msgMultiprotocolInterfaceNotLine + QLatin1Char('\n') + msgConnectionImpossible});
     EXPECT_TRUE(AttendiFinche([&] { return w.findChildren<frmConfInt *>().isEmpty(); }));
-    EXPECT_FALSE(w.Link().TimerControllo().isActive());
+    EXPECT_FALSE(w.Link().ControlliAttivi());
     EXPECT_FALSE(sim.attendi(QStringLiteral("IC"), 300));
 }
 

@@ -54,7 +54,7 @@ TEST_F(Controllo, OgniTickInterrogaERiparte)
     for (int i = 0; i < 2; ++i) {
         w.tmrCheck_Timer();
         EXPECT_TRUE(sim.attendi(QStringLiteral("IC"))) << i;
-        EXPECT_TRUE(w.Link().TimerControllo().isActive());
+        EXPECT_TRUE(w.Link().ControlliAttivi());
         EXPECT_EQ(w.Link().MinutiAlControllo(), 1);
     }
     EXPECT_EQ(Avviso(w), nullptr);
@@ -84,7 +84,7 @@ TEST_F(Controllo, SenzaRispostaAvvisoELampeggio)
     controlloSenzaRisposta();
     EXPECT_TRUE(MessaggioAperto);
     EXPECT_TRUE(w.tmrFlash.isActive());
-    EXPECT_FALSE(w.Link().TimerControllo().isActive());
+    EXPECT_FALSE(w.Link().ControlliAttivi());
     // Until the operator answers, the status bar still shows the last identification.
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
     EXPECT_EQ(StatoInterfaccia, 0);
@@ -103,7 +103,7 @@ TEST_F(Controllo, IlCarattere128ChiudeLAvvisoERiprendeIControlli)
     EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
     EXPECT_TRUE(AttendiFinche([&] { return !w.objMessage; }));
     EXPECT_FALSE(w.tmrFlash.isActive());
-    EXPECT_TRUE(w.Link().TimerControllo().isActive());
+    EXPECT_TRUE(w.Link().ControlliAttivi());
     EXPECT_FALSE(ChiusuraDaProgramma);
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
@@ -121,7 +121,7 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     Avviso(w)->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
     EXPECT_FALSE(MessaggioAperto);
     EXPECT_FALSE(w.tmrFlash.isActive());
-    EXPECT_FALSE(w.Link().TimerControllo().isActive());
+    EXPECT_FALSE(w.Link().ControlliAttivi());
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_R.bmp"));
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceNotLine.toUpper());
     EXPECT_EQ(StatoInterfaccia, 1);
@@ -130,7 +130,7 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     sim.comando(QStringLiteral("silent off"));
     sim.comando(QStringLiteral("char 0"));
     ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 0; }));
-    EXPECT_TRUE(w.Link().TimerControllo().isActive());
+    EXPECT_TRUE(w.Link().ControlliAttivi());
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
 }
 
@@ -200,8 +200,8 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
         }
         ASSERT_TRUE(AttendiFinche([] { return StatoInterfaccia == 2; }));
         EXPECT_EQ(p.operatore.prendi(), QStringList{msgConfiguredSerialPortNot});
-        EXPECT_FALSE(w.ConOrv().Aperta());
-        EXPECT_FALSE(w.Link().TimerControllo().isActive());
+        EXPECT_FALSE(w.Link().PortaAperta());
+        EXPECT_FALSE(w.Link().ControlliAttivi());
         EXPECT_EQ(Avviso(w), nullptr);
         EXPECT_FALSE(w.tmrFlash.isActive());
     }
@@ -219,9 +219,11 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
     EXPECT_EQ(StatoInterfaccia, 0);
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
 
-    UltimoCodice.clear();
+    QString ultimoCodice;
+    QObject::connect(&w.Link(), &Collegamento::CodiceRicevuto, &w,
+                     [&](const EventoDecodificato &e) { ultimoCodice = e.codice; });
     nuova.comando(QStringLiteral("R A 12345 X ."));
-    EXPECT_TRUE(AttendiFinche([] { return UltimoCodice == QLatin1String("12345"); }));
+    EXPECT_TRUE(AttendiFinche([&] { return ultimoCodice == QLatin1String("12345"); }));
     EXPECT_TRUE(p.operatore.testi.isEmpty()) << p.operatore.testi.join('|').toStdString();
 }
 

@@ -31,7 +31,7 @@ TEST_P(Identificazione, LampadaStatoEProtocollo)
     if (c.inLinea) {
         EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceLine.toUpper());
         EXPECT_EQ(StatoInterfaccia, 0);
-        EXPECT_TRUE(w.Link().TimerControllo().isActive());
+        EXPECT_TRUE(w.Link().ControlliAttivi());
         EXPECT_EQ(w.Link().MinutiAlControllo(), 60);
         // WIEGAND 26 BIT SITO +CH is protocol 3.
         EXPECT_EQ(Protocollo, 3);
@@ -40,7 +40,7 @@ TEST_P(Identificazione, LampadaStatoEProtocollo)
     } else {
         EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceNotLine.toUpper());
         EXPECT_EQ(StatoInterfaccia, 1);
-        EXPECT_FALSE(w.Link().TimerControllo().isActive());
+        EXPECT_FALSE(w.Link().ControlliAttivi());
         EXPECT_EQ(p.impostazione(QStringLiteral("PRTC")), QStringLiteral("0"));
         EXPECT_EQ(p.operatore.testi, QStringList{msgMultiprotocolInterfaceNotCorrectly});
     }

@@ -131,8 +131,8 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
     ASSERT_EQ(StatoInterfaccia, 0);
 
     w.mnuImpCom_Click();
-    EXPECT_FALSE(w.ConOrv().Aperta());
-    EXPECT_FALSE(w.Link().TimerControllo().isActive());
+    EXPECT_FALSE(w.Link().PortaAperta());
+    EXPECT_FALSE(w.Link().ControlliAttivi());
     frmImpCom *f = finestra();
     ASSERT_NE(f, nullptr);
     // Chosen again while open: still the one window.
@@ -144,9 +144,9 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
 
     Pulsante(f, "cmdAnnulla")->click();
     EXPECT_TRUE(sim4->attendi(QStringLiteral("IC")));
-    EXPECT_TRUE(sim4->dispositivo().endsWith(w.ConOrv().Dispositivo()));
+    EXPECT_TRUE(sim4->dispositivo().endsWith(w.Link().Dispositivo()));
     EXPECT_EQ(StatoInterfaccia, 0);
-    EXPECT_TRUE(w.Link().TimerControllo().isActive());
+    EXPECT_TRUE(w.Link().ControlliAttivi());
     EXPECT_FALSE(w.SerialeAperta);
     EXPECT_EQ(p->impostazione(QStringLiteral("COM")), QStringLiteral("4"));
     EXPECT_TRUE(AttendiFinche([&] { return !w.objImpCom; }));

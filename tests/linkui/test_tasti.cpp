@@ -106,7 +106,7 @@ TEST_P(Gesti, FannoCioCheDiceIlPulsante)
     if (c.finestra == Finestra::Tempochk)
         EXPECT_EQ(w.ControlloAperto, c.resta);
     if (c.finestra == Finestra::ConfInt && !c.resta) {
-        EXPECT_TRUE(w.Link().TimerControllo().isActive());
+        EXPECT_TRUE(w.Link().ControlliAttivi());
     }
 }
 

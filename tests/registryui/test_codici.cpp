@@ -7,6 +7,7 @@
 #include "archive/contesto.h"
 #include "archive/istruzioni.h"
 #include "lang/messaggi.h"
+#include "link/collegamento.h"
 #include "link/ricezione.h"
 #include "registry/ui/frmaddcod.h"
 #include "registry/ui/frminscodice.h"
@@ -34,6 +35,16 @@ namespace {
 QString Corrente(frmLstUtenti *l, int colonna = 0)
 {
     return l->dbgrdDati->currentIndex().siblingAtColumn(colonna).data().toString();
+}
+
+// A code as the link publishes it.
+void Ricevi(ProgrammaConUtenti &p, const char *codice, const char *tipo)
+{
+    EventoDecodificato e;
+    e.codice = QString::fromLatin1(codice);
+    e.tipo = QString::fromLatin1(tipo);
+    e.canale = QStringLiteral("A");
+    emit p.w->Link().CodiceRicevuto(e);
 }
 
 frmInsCodice *Nuovo(ProgrammaConUtenti &p, frmLstUtenti *l)
@@ -122,27 +133,21 @@ TEST(InserimentoCodice, CatturaDelPrimoCodiceDopoLApertura)
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
     // received before the window opened: not captured
-    NuovoEvento = true;
-    UltimoCodice = "111";
-    UltimoTipo = "TX";
+    Ricevi(p, "111", "TX");
     frmInsCodice *f = Nuovo(p, l);
     ASSERT_TRUE(f);
     QTest::qWait(300);
     EXPECT_EQ(f->txtCodice->text(), "");
     // the first keypad code after opening is taken and selects DKS
-    UltimoCodice = "4242";
-    UltimoTipo = "DKS";
-    NuovoEvento = true;
+    Ricevi(p, "4242", "DKS");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtCodice->text() == "4242"; }, 5000));
     EXPECT_TRUE(f->optTipo[1]->isChecked());
-    EXPECT_FALSE(NuovoEvento);
+    EXPECT_FALSE(f->InCattura());
     // a second one is ignored
-    UltimoCodice = "999";
-    UltimoTipo = "TX";
-    NuovoEvento = true;
+    Ricevi(p, "999", "TX");
     QTest::qWait(400);
     EXPECT_EQ(f->txtCodice->text(), "4242");
-    EXPECT_TRUE(NuovoEvento);
+    EXPECT_TRUE(f->optTipo[1]->isChecked());
     f->cmdOk->click();
     EXPECT_EQ(Corrente(l), "4242");
     EXPECT_EQ(Corrente(l, 1), "DKS");
@@ -283,14 +288,11 @@ TEST(RiconoscimentoTx, SelezionaIlProprietarioDelCodiceRicevuto)
         l->cmdRicTx->click();
         EXPECT_FALSE(l->cmdRicTx->isEnabled());
         QTest::qWait(250);
-        UltimoCodice = c.codice;
-        UltimoTipo = c.tipo;
-        NuovoEvento = true;
+        Ricevi(p, c.codice, c.tipo);
         ASSERT_TRUE(QTest::qWaitFor([&] { return l->cmdRicTx->isEnabled(); }, 5000)) << c.codice;
         EXPECT_EQ(p.Messaggi(), c.messaggi) << c.codice;
         EXPECT_EQ(Corrente(l), QString(c.corrente)) << c.codice;
         EXPECT_EQ(l->dbgrdDati->currentIndex().column(), 0);
-        EXPECT_FALSE(NuovoEvento);
     }
     // nothing received: the button comes back after 99 ticks, without a message
     l->cmdRicTx->click();
@@ -314,7 +316,7 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     auto eventi = [&] {
         QStringList r;
         Archivio db;
-        if (!db.Apri(PercorsoGiorno(p.dir.contesto(), p.w->Ric().GiornoCorrente), p.dir.password()))
+        if (!db.Apri(PercorsoGiorno(p.dir.contesto(), p.w->Link().GiornoCorrente()), p.dir.password()))
             return r;
         Recordset rs;
         rs.Apri(db, sql::EventiPerDataOraProg, Recordset::Snapshot);

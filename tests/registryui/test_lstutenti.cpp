@@ -318,13 +318,13 @@ TEST(ListaUtenti, ChiusuraDallaCroceSalvaERinfrescaLaCopiaDiRicezione)
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
     ASSERT_TRUE(l->Lista().RegistraCodice("777", "TX", "-1", ""));
-    EXPECT_FALSE(p.w->Ric().UtenteRegistrato("777"));
+    EXPECT_FALSE(p.w->Link().UtenteRegistrato("777"));
     p.risposte.risposta = QMessageBox::Yes;
     EXPECT_TRUE(l->Sotto()->close());
     EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     EXPECT_TRUE(p.Registro().contains("777/TX"));
-    EXPECT_TRUE(p.w->Ric().UtenteRegistrato("777"));
+    EXPECT_TRUE(p.w->Link().UtenteRegistrato("777"));
 }
 
 TEST(ListaUtenti, CellaApertaSenzaScrivereNonModifica)

@@ -17,7 +17,7 @@ const QString Dis = QStringLiteral("Immagini/Time_Dis.bmp");
 // Picture and RTS line (true = raised, outside the schedule).
 std::pair<QString, bool> Orario(Programma &p)
 {
-    return {p.w->Immagine(3), p.w->ConOrv().RTS()};
+    return {p.w->Immagine(3), p.w->Link().RTS()};
 }
 
 void Aggiungi(Programma &p, QWidget *f, const char *primo, const char *secondo, const char *da, const char *a)
@@ -67,7 +67,7 @@ TEST(OrarioAllaChiusura, LaLineaRtsDellInterfacciaSegueLeFasce)
     Simulatore sim;
     ASSERT_TRUE(sim.avviato());
     Programma p(Lunedi10, sim.dispositivo());
-    ASSERT_TRUE(AttendiFinche([&] { return p.w->ConOrv().Aperta(); }));
+    ASSERT_TRUE(AttendiFinche([&] { return p.w->Link().PortaAperta(); }));
     EXPECT_EQ(Orario(p), std::make_pair(Dis, true));
 
     // A band covering the current minute.
@@ -86,7 +86,7 @@ TEST(OrarioAllaChiusura, LaLineaRtsDellInterfacciaSegueLeFasce)
     p.Premi(s, "cmdOk");
     ASSERT_TRUE(AttendiFinche([&] { return s.isNull(); }));
     EXPECT_EQ(Orario(p), std::make_pair(Dis, true));
-    EXPECT_TRUE(p.w->ConOrv().Aperta());
+    EXPECT_TRUE(p.w->Link().PortaAperta());
     EXPECT_TRUE(p.Messaggi().isEmpty()) << p.Messaggi().join('|').toStdString();
 }
 #endif

@@ -346,7 +346,7 @@ protected:
     {
         Archivio db;
         Recordset rs;
-        if (!db.Apri(m.Ric().dbEventi.Percorso(), PasswordArchivi)
+        if (!db.Apri(m.Link().PercorsoGiorno(), PasswordArchivi)
             || !rs.Apri(db, sql::EventiPerDataOra, Recordset::Snapshot))
             return 0;
         int n = 0;
@@ -370,7 +370,7 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     EXPECT_EQ(m.mnuAttPass->text(), msgDisableMainPassword);
     for (QMenu *menu : {m.mnuFile, m.mnuAnagrafica, m.mnuConsult, m.mnuStrumenti, m.mnuHelp})
         EXPECT_FALSE(Abilitato(menu)) << menu->title().toStdString();
-    EXPECT_FALSE(m.ConOrv().Aperta());
+    EXPECT_FALSE(m.Link().PortaAperta());
 
     // An event while locked: written to the line, never read or stored.
     sim.comando("R A 12345");
@@ -379,7 +379,7 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     Premi(prog, "cmdOk");
     EXPECT_EQ(messaggi.testi.value(0), msgWrongPassword);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(m.ConOrv().Aperta());
+    EXPECT_FALSE(m.Link().PortaAperta());
     EXPECT_EQ(Eventi(m), 0);
     EXPECT_FALSE(sim.attendi("IC", 0));
     ASSERT_EQ(Aperta<frmPassProg>(m), prog);
@@ -389,7 +389,7 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     EXPECT_FALSE(Aperta<frmPassProg>(m));
     EXPECT_TRUE(m.MenuPrincipaliAbilitati());
     EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
-    EXPECT_TRUE(m.ConOrv().Aperta());
+    EXPECT_TRUE(m.Link().PortaAperta());
     EXPECT_TRUE(sim.attendi("IC"));
 
     // Unlocked: events are stored.
@@ -409,7 +409,7 @@ TEST_F(AvvioBloccato, AnnullareAllAvvioChiudeIlProgramma)
     EXPECT_TRUE(m.isVisible());
     Premi(prog, "cmdAnnulla");
     EXPECT_FALSE(m.isVisible());
-    EXPECT_FALSE(m.ConOrv().Aperta());
+    EXPECT_FALSE(m.Link().PortaAperta());
 }
 #endif
 

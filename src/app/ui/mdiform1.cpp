@@ -102,7 +102,6 @@ MDIForm1::MDIForm1(QWidget *genitore)
 
     Collegamento *l = link_.get();
     connect(l, &Collegamento::StatoCambiato, this, &MDIForm1::Link_StatoCambiato);
-    connect(l, &Collegamento::CodiceRicevuto, this, &MDIForm1::Link_CodiceRicevuto);
     connect(l, &Collegamento::IdentificazioneRichiesta, this, &MDIForm1::RiconfiguraInterfaccia);
     connect(l, &Collegamento::ProtocolloLetto, this, &MDIForm1::AggiornaProtocollo);
     connect(l, &Collegamento::NonRisponde, this, &MDIForm1::Link_NonRisponde);
@@ -116,16 +115,6 @@ MDIForm1::MDIForm1(QWidget *genitore)
     connect(l, &Collegamento::PortaPerduta, vassoio_, &Vassoio::PortaPerduta);
     connect(l, &Collegamento::RegistrazioneGuasta, vassoio_, &Vassoio::RegistrazioneGuasta);
     connect(l, &Collegamento::EventiSospesi, vassoio_, &Vassoio::EventiSospesi);
-}
-
-PortaSeriale &MDIForm1::ConOrv()
-{
-    return link_->Porta();
-}
-
-Ricezione &MDIForm1::Ric()
-{
-    return link_->Ric();
 }
 
 Ambiente &MDIForm1::Amb()
@@ -374,7 +363,7 @@ void MDIForm1::AggiornaFascia()
     if (!abilitata)
         return;
     ImpostaImmagine(3, *abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
-    ConOrv().ImpostaRTS(ProgrammaOrario::RtsAlzato(*abilitata));
+    link_->ImpostaRTS(ProgrammaOrario::RtsAlzato(*abilitata));
 }
 
 // ----------------------------------------------------------------- load
@@ -407,7 +396,7 @@ bool MDIForm1::Carica()
     ChiusuraDaProgramma = false;
     StatoInterfaccia = link_->Stato();
     link_->ImpostaContesto(Contesto{CartellaProgramma(), PasswordArchivi});
-    orario_.ImpostaContesto(link_->Ric().Ctx());
+    orario_.ImpostaContesto(link_->Ctx());
     link_->ImpostaMinutiControllo(MinutiControllo);
     DiagnosticaAperta = false;
     ListaUtentiAperta = SerialeAperta = ControlloAperto = false;
@@ -425,8 +414,8 @@ bool MDIForm1::Carica()
     ImpostaTestiPrincipale();
     // Reception copy of the registry (a missing user archive is reported
     // once the splash window has gone).
-    if (!link_->Ric().ApriAnagrafica())
-        erroriCaricamento_ << link_->Ric().UltimoErrore();
+    if (QString errore; !link_->ApriAnagrafica(&errore))
+        erroriCaricamento_ << errore;
     // Bands and holidays.
     if (!orario_.ApriFasce())
         erroriCaricamento_ << orario_.UltimoErrore();
@@ -440,15 +429,15 @@ bool MDIForm1::Carica()
     // Events the last run could not store, in the archives of their days;
     // then today's archive (a failure is told as an outage), reception armed.
     QString aParte;
-    if (const int n = link_->Ric().Recupera(&aParte); n > 0)
-        recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->Ric().PercorsoRecupero() : aParte);
-    link_->Ric().ApriArchivioGiorno();
+    if (const int n = link_->Recupera(&aParte); n > 0)
+        recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->PercorsoRecupero() : aParte);
+    link_->ApriArchivioGiorno();
     // The forwarder to destinations beyond this PC (none unless set up).
     // The tray's tooltip shows a destination not reached and the events not yet sent.
-    ServizioInoltro *inoltro = InstallaInoltro(*this, Amb(), link_->Ric().Ctx(), mnuStrumenti);
+    ServizioInoltro *inoltro = InstallaInoltro(*this, Amb(), link_->Ctx(), mnuStrumenti);
     connect(&inoltro->Motore(), &Inoltratore::StatoCambiato, vassoio_,
             [this, inoltro] { vassoio_->Inoltro(inoltro->NonRaggiunte(), inoltro->Motore().InAttesa()); });
-    ConOrv().ImpostaSoglia(1);
+    link_->ImpostaSoglia(1);
     tmrRefresh.start();
     emit Caricata();
     return true;
@@ -518,15 +507,18 @@ void MDIForm1::closeEvent(QCloseEvent *e)
     const bool forzata = chiusuraForzata_;
     // Waiting events: one more try, then the recovery file; what neither
     // takes is lost unless the operator stays.
-    if (const QStringList persi = link_->Ric().UltimoTentativo(); !persi.isEmpty()) {
+    // On a signal no line may come in between: characters wait in the port.
+    if (forzata)
+        link_->ImpostaSoglia(0);
+    QStringList destinazioni;
+    if (const QStringList persi = link_->UltimoTentativo(&destinazioni); !persi.isEmpty()) {
         if (forzata) {
             std::fprintf(stderr, "%s", IntestazioneRecupero);
             for (const QString &r : persi)
                 std::fprintf(stderr, "%s\r\n", r.toUtf8().constData());
             std::fflush(stderr);
         } else if (Messaggio(msgEventsWouldBeLost.arg(persi.size())
-                                 .arg(link_->Ric().DestinazioniNonSalvate().join(QStringLiteral("\r\n")),
-                                      link_->Ric().PercorsoRecupero()),
+                                 .arg(destinazioni.join(QStringLiteral("\r\n")), link_->PercorsoRecupero()),
                              QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
                    != QMessageBox::Yes) {
             e->ignore();
@@ -552,11 +544,10 @@ void MDIForm1::Scarica()
     tmrRefresh.stop();
     link_->FermaControlli();
     tmrFlash.stop();
-    link_->Ric().ChiudiArchivioGiorno();
-    link_->Ric().ChiudiAnagrafica();
+    link_->ChiudiArchivi();
     orario_.Chiudi();
     // The interface stays enabled after the program has ended.
-    ConOrv().ImpostaRTS(false);
+    link_->ImpostaRTS(false);
     link_->ChiudiPorta();
 }
 
@@ -569,26 +560,10 @@ void MDIForm1::ConOrv_Carattere(char c)
     link_->Carattere(c);
 }
 
-void MDIForm1::Link_CodiceRicevuto(const EventoDecodificato &e)
-{
-    NuovoEvento = true;
-    UltimoCodice = e.codice;
-    UltimoTipo = e.tipo;
-    if (!DiagnosticaAperta)
-        return;
-    if (auto *d = findChild<frmUtility *>())
-        d->MostraEvento(e.codice,
-                        e.canale + QStringLiteral(" - ")
-                            + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper(),
-                        e.tipo);
-}
-
 void MDIForm1::tmrRefresh_Timer()
 {
     AggiornaDataOra();
-    link_->Ric().CambioGiorno();
-    link_->Ric().Riprova();
-    link_->Ric().ConsolidaGiorno();
+    link_->Aggiorna();
     if (SettimanaAperta || FerieAperta)
         return;
     AggiornaFascia();
@@ -667,7 +642,7 @@ void MDIForm1::Link_RegistrazioneGuasta(const QString &errore)
 {
     MessaggioNonBloccante(msgEventsNotStored + QStringLiteral("\r\n\r\n") + errore
                               + QStringLiteral("\r\n\r\n") + msgEventsKeptPending
-                              + QStringLiteral("\r\n") + link_->Ric().PercorsoRecupero(),
+                              + QStringLiteral("\r\n") + link_->PercorsoRecupero(),
                           QMessageBox::Critical);
 }
 
@@ -841,8 +816,8 @@ void MDIForm1::mnuUtility_Click()
 void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
 {
     // A saved list counts for reception from now on.
-    if (modo == 1 && !link_->Ric().ApriAnagrafica())
-        SegnalaArchivio(link_->Ric().UltimoErrore());
+    if (QString errore; modo == 1 && !link_->ApriAnagrafica(&errore))
+        SegnalaArchivio(errore);
     ListaUtentiAperta = false;
     for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
         a->setEnabled(true);

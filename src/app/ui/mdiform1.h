@@ -21,9 +21,6 @@ namespace ztr {
 class Ambiente;
 class AmbienteProgramma;
 class Collegamento;
-class PortaSeriale;
-class Ricezione;
-struct EventoDecodificato;
 struct RisultatoConfig;
 class FinestraFiglia;
 class FlussoPassword;
@@ -98,8 +95,6 @@ public:
     Collegamento &Link() { return *link_; }
     // The context every child window is built with.
     Ambiente &Amb();
-    PortaSeriale &ConOrv();
-    Ricezione &Ric();
 
     // ---- one-instance flags
     bool ListaUtentiAperta = false, SerialeAperta = false, ControlloAperto = false,
@@ -191,7 +186,6 @@ private:
     void Ambiente_Cambiato(const QString &chiave);
     // The link's state: StatoInterfaccia and its text in panel 5.
     void Link_StatoCambiato(int16_t stato);
-    void Link_CodiceRicevuto(const EventoDecodificato &e);
     // The periodic check found the interface silent: the notice and the flash.
     void Link_NonRisponde();
     // Storing events fails: the operator is told, reception goes on.

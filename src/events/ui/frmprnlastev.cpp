@@ -123,7 +123,7 @@ QVector<QStringList> frmPrnLastEv::Righe(bool anteprima)
     }
     // The day archive reception is writing to, read on a connection of our own.
     const Contesto ctx = Amb().ContestoArchivi();
-    const QString oggi = Amb().Link().Ric().GiornoCorrente;
+    const QString oggi = Amb().Link().GiornoCorrente();
     EventiDelGiorno giorno;
     QVector<RigaEvento> eventi;
     if (oggi.isEmpty() || !EsisteFile(PercorsoGiorno(ctx, oggi))) {

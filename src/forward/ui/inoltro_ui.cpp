@@ -34,7 +34,7 @@ ServizioInoltro::ServizioInoltro(QMainWindow &principale, Ambiente &ambiente, co
     connect(&link, &Collegamento::StatoCambiato, this, &ServizioInoltro::StatoLink);
     connect(&inoltratore_, &Inoltratore::StatoCambiato, this, &ServizioInoltro::AggiornaBarra);
     // A day archive made anew after damage numbers its events above those sent.
-    link.Ric().NumeriInoltrati = [ctx](const QString &giorno) { return UltimoInoltrato(ctx, giorno); };
+    link.ImpostaNumeriInoltrati([ctx](const QString &giorno) { return UltimoInoltrato(ctx, giorno); });
     statoLink_ = link.Stato();
     Riavvia();
 }

@@ -1,6 +1,8 @@
 #include "link/ui/frmutility.h"
 #include "app/globali.h"
 #include "lang/messaggi.h"
+#include "link/collegamento.h"
+#include "ui/ambiente.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -40,6 +42,7 @@ frmUtility::frmUtility(Ambiente &ambiente, QWidget *genitore)
     g->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgDiagnostics);
+    connect(&ambiente.Link(), &Collegamento::CodiceRicevuto, this, &frmUtility::MostraEvento);
     DiagnosticaAperta = true;
 }
 
@@ -63,11 +66,12 @@ void frmUtility::Apri()
     Mostra(Px(1000), Px(400));
 }
 
-void frmUtility::MostraEvento(const QString &codice, const QString &canale, const QString &tipo)
+void frmUtility::MostraEvento(const EventoDecodificato &e)
 {
-    txtCodice->setText(codice);
-    txtCanale->setText(canale);
-    txtTipo->setText(tipo);
+    txtCodice->setText(e.codice);
+    txtCanale->setText(e.canale + QStringLiteral(" - ")
+                       + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper());
+    txtTipo->setText(e.tipo);
 }
 
 } // namespace ztr

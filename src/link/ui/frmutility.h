@@ -1,10 +1,14 @@
 #pragma once
-// Diagnostic window: shows the last code received, its channel and type.
+// Diagnostic window: shows the last code received, its channel and type, as
+// the link reports it.
 #include "ui/finestra.h"
 
 class QLineEdit;
 
 namespace ztr {
+
+class Collegamento;
+struct EventoDecodificato;
 
 class frmUtility : public FinestraFiglia {
     Q_OBJECT
@@ -12,7 +16,7 @@ public:
     explicit frmUtility(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmUtility() override;
     void Apri();
-    void MostraEvento(const QString &codice, const QString &canale, const QString &tipo);
+    void MostraEvento(const EventoDecodificato &e);
 protected:
     void closeEvent(QCloseEvent *e) override;
 public:

@@ -1,5 +1,4 @@
 #include "registry/ui/frminscodice.h"
-#include "app/globali.h"
 #include "link/collegamento.h"
 #include "ui/ambiente.h"
 #include "lang/messaggi.h"
@@ -53,18 +52,13 @@ frmInsCodice::frmInsCodice(Ambiente &ambiente, ListaUtenti *rsAnaIns, const QStr
     connect(txtCodice, &QLineEdit::textChanged, this, &frmInsCodice::txtCodice_Change);
     connect(cmdOk, &QPushButton::clicked, this, &frmInsCodice::cmdOk_Click);
     connect(cmdAnnulla, &QPushButton::clicked, this, &frmInsCodice::cmdAnnulla_Click);
-    connect(&tmrRicezione, &QTimer::timeout, this, &frmInsCodice::tmrRicezione_Timer);
 
-    // A received code is taken at once; the timer still polls the last code.
-    if (link)
-        connect(link, &Collegamento::CodiceRicevuto, this, [this] {
-            if (tmrRicezione.isActive())
-                tmrRicezione_Timer();
-        });
-    // Only codes received after the window opened count.
-    tmrRicezione.setInterval(100);
-    tmrRicezione.start();
-    NuovoEvento = false;
+    // Only codes received after the window opened count: those received
+    // before are delivered first.
+    if (link) {
+        link->Sincronizza();
+        connect(link, &Collegamento::CodiceRicevuto, this, &frmInsCodice::Link_CodiceRicevuto);
+    }
 }
 
 void frmInsCodice::Apri(QWidget *sopra)
@@ -74,17 +68,14 @@ void frmInsCodice::Apri(QWidget *sopra)
     txtCodice->setFocus();
 }
 
-void frmInsCodice::tmrRicezione_Timer()
+void frmInsCodice::Link_CodiceRicevuto(const EventoDecodificato &e)
 {
-    tmrRicezione.stop();
-    if (!NuovoEvento) {
-        tmrRicezione.start();
+    if (!inCattura_)
         return;
-    }
-    // Only the first code is captured: the timer stays stopped.
-    txtCodice->setText(UltimoCodice);
-    optTipo[UltimoTipo == QLatin1String("TX") ? 0 : 1]->setChecked(true);
-    NuovoEvento = false;
+    // Only the first code is captured.
+    inCattura_ = false;
+    txtCodice->setText(e.codice);
+    optTipo[e.tipo == QLatin1String("TX") ? 0 : 1]->setChecked(true);
 }
 
 void frmInsCodice::txtCodice_Change()
@@ -134,7 +125,7 @@ void frmInsCodice::Esito(const QString &codice, const QString &tipo, int16_t mod
     if (esito_)
         return;
     esito_ = true;
-    tmrRicezione.stop();
+    inCattura_ = false;
     emit Chiudi(codice, tipo, modalita, codiceMod);
 }
 

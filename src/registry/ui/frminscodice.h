@@ -4,7 +4,6 @@
 // opened is captured into the code box.
 #include "ui/finestra.h"
 
-#include <QTimer>
 #include <cstdint>
 
 class QLineEdit;
@@ -16,6 +15,7 @@ namespace ztr {
 
 class Collegamento;
 class ListaUtenti;
+struct EventoDecodificato;
 
 class frmInsCodice : public FinestraFiglia {
     Q_OBJECT
@@ -31,9 +31,11 @@ public:
     QLineEdit *txtCodice = nullptr;
     QRadioButton *optTipo[2] = {};
     QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
-    QTimer tmrRicezione;
 
-    void tmrRicezione_Timer();
+    // A code from the link: the first one after the window opened is taken.
+    void Link_CodiceRicevuto(const EventoDecodificato &e);
+    // No code taken yet, and the window still open.
+    bool InCattura() const { return inCattura_; }
     void txtCodice_Change();
     void cmdOk_Click();
     void cmdAnnulla_Click();
@@ -50,6 +52,7 @@ private:
     ListaUtenti *rsAnaIns_;
     QString ModIns_, CodMod_;
     bool esito_ = false;
+    bool inCattura_ = true;
 };
 
 } // namespace ztr

@@ -153,10 +153,7 @@ frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
     connect(&tmrRicOn, &QTimer::timeout, this, &frmLstUtenti::tmrRicOn_Timer);
     // During the recognition a received code is taken at once.
     if (link_)
-        connect(link_, &Collegamento::CodiceRicevuto, this, [this] {
-            if (tmrRicOn.isActive())
-                tmrRicOn_Timer();
-        });
+        connect(link_, &Collegamento::CodiceRicevuto, this, &frmLstUtenti::Link_CodiceRicevuto);
 
     modello_ = new ModelloUtenti(*lista_, this);
     modello_->Scritta = [this](const QString &errore) {
@@ -604,28 +601,38 @@ void frmLstUtenti::cmdRicTx_Click()
     if (Vuota())
         return;
     cmdRicTx->setEnabled(false);
-    NuovoEvento = false;
-    UltimoCodice.clear();
+    // Codes received before the press are delivered first: they do not count.
+    if (link_)
+        link_->Sincronizza();
     TentativiRic = 1;
     tmrRicOn.start(100);
+}
+
+void frmLstUtenti::Link_CodiceRicevuto(const EventoDecodificato &e)
+{
+    // Between two ticks of the wait only; a code entry window capturing
+    // takes the code itself.
+    if (!tmrRicOn.isActive() || (objInsCodice && objInsCodice->InCattura()))
+        return;
+    tmrRicOn.stop();
+    Riconosci(e.codice, e.tipo);
+}
+
+void frmLstUtenti::Riconosci(const QString &codice, const QString &tipo)
+{
+    if (lista_->Trova(codice))
+        MostraCorrente(0);
+    else
+        Messaggio(msgTheCode + QLatin1Char(' ') + tipo + QLatin1Char(' ') + codice
+                      + QLatin1Char(' ') + msgStillNotDataList,
+                  QMessageBox::Information, QMessageBox::Ok, this);
+    MostraCorrente(0);
+    cmdRicTx->setEnabled(true);
 }
 
 void frmLstUtenti::tmrRicOn_Timer()
 {
     tmrRicOn.stop();
-    if (NuovoEvento) {
-        const QString codice = UltimoCodice, tipo = UltimoTipo;
-        NuovoEvento = false;
-        if (lista_->Trova(codice))
-            MostraCorrente(0);
-        else
-            Messaggio(msgTheCode + QLatin1Char(' ') + tipo + QLatin1Char(' ') + codice
-                          + QLatin1Char(' ') + msgStillNotDataList,
-                      QMessageBox::Information, QMessageBox::Ok, this);
-        MostraCorrente(0);
-        cmdRicTx->setEnabled(true);
-        return;
-    }
     if (++TentativiRic < 100)
         tmrRicOn.start(100);
     else

@@ -22,6 +22,7 @@ class QPushButton;
 namespace ztr {
 
 class Collegamento;
+struct EventoDecodificato;
 class GrigliaUtenti;
 class ModelloUtenti;
 class OrdineVista;
@@ -34,8 +35,7 @@ class frmLstUtenti : public FinestraFiglia {
     Q_OBJECT
 public:
     // link: the interface link whose received codes the capture and the
-    // recognition take (may be null: then they only poll the last code).
-    // Captures codes through the context's link.
+    // recognition take; captures codes through the context's link.
     explicit frmLstUtenti(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmLstUtenti() override;
     // Load: the working copy made and opened. On failure the operator is
@@ -62,6 +62,8 @@ public:
     // ---- event handlers (public so that tests can drive them)
     void tmrLoad_Timer();
     void tmrRicOn_Timer();
+    // A code from the link, taken while the TX recognition waits for one.
+    void Link_CodiceRicevuto(const EventoDecodificato &e);
     void dbcmbCognome_Change();
     void dbcmbNome_Change();
     void cmdSalva_Click();
@@ -108,6 +110,7 @@ private:
     void MostraCorrente(int colonna = -1);
     void CercaDaCombo(QComboBox *scelto, QComboBox *altro, bool perCognome);
     void Esito(int16_t modalita);
+    void Riconosci(const QString &codice, const QString &tipo);
     void Chiusura(int16_t modalita);
     bool Vuota();
     void FineImportazione(const EsitoImportazioneCsv &esito, ListaUtenti::Insiemi &nuovi, const QString &errore,
