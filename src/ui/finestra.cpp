@@ -233,18 +233,33 @@ void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla)
     QObject::connect(s, &QShortcut::activated, annulla, &QPushButton::click);
 }
 
-OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const QString &nomeOk)
+OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const OpzioniOkAnnulla &opzioni)
 {
     auto *ok = new QPushButton(msgOk, finestra);
-    ok->setObjectName(nomeOk);
+    ok->setObjectName(opzioni.nomeOk);
     ok->setDefault(true);
     auto *annulla = new QPushButton(msgCancel, finestra);
     annulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    riga->addWidget(ok);
-    riga->addWidget(annulla);
+    if (opzioni.centrati)
+        riga->addStretch();
+    for (QPushButton *b : {ok, annulla}) {
+        if (opzioni.larghezza > 0)
+            b->setMinimumWidth(Px(opzioni.larghezza));
+        riga->addWidget(b);
+    }
+    if (opzioni.centrati)
+        riga->addStretch();
     InvioPremeOk(finestra, ok);
-    EscPremeAnnulla(finestra, annulla);
+    if (opzioni.escAnnulla)
+        EscPremeAnnulla(finestra, annulla);
     return {ok, annulla};
+}
+
+OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const QString &nomeOk)
+{
+    OpzioniOkAnnulla opzioni;
+    opzioni.nomeOk = nomeOk;
+    return PulsantiOkAnnulla(finestra, riga, opzioni);
 }
 
 FinestraFiglia::FinestraFiglia(QWidget *genitore)

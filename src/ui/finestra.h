@@ -59,11 +59,18 @@ void EscPremeAnnulla(QWidget *finestra, QPushButton *annulla);
 
 // The OK and Cancel buttons of a window, added to riga in that order and
 // named nomeOk and "cmdAnnulla": OK is the default button, Enter presses it
-// and Escape presses Cancel.
+// and, unless the window says otherwise, Escape presses Cancel.
 struct OkAnnulla {
     QPushButton *ok;
     QPushButton *annulla;
 };
+struct OpzioniOkAnnulla {
+    QString nomeOk = QStringLiteral("cmdOk");
+    bool escAnnulla = true;   // Escape presses Cancel
+    bool centrati = false;    // a stretch on each side of the pair
+    int larghezza = 0;        // least width of each button in twips
+};
+OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const OpzioniOkAnnulla &opzioni);
 OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const QString &nomeOk = QStringLiteral("cmdOk"));
 
 // Every button of the window at least as wide as its text with a margin on

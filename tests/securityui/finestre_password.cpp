@@ -218,6 +218,26 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
     EXPECT_TRUE(messaggi.testi.isEmpty());
 }
 
+// Enter answers the prompt; Escape does not cancel it.
+TEST_F(FinestrePassword, IlPromptRispondeAInvioNonAEsc)
+{
+    ASSERT_TRUE(ImpostaPassword(PassUtenti, "Vecchia"));
+    m.Password().AggiornaVoci();
+    m.mnuAttPass_Click(PassUtenti);
+    frmPassProg *prog = Aperta<frmPassProg>(m);
+    ASSERT_TRUE(prog);
+    Digita(prog, "txtPass", "Vecchia");
+    QLineEdit *casella = Controllo<QLineEdit>(prog, "txtPass");
+    QTest::keyClick(casella, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Aperta<frmPassProg>(m), prog);
+    EXPECT_TRUE(PasswordImpostata(PassUtenti));
+    QTest::keyClick(casella, Qt::Key_Return);
+    EXPECT_TRUE(AttendiFinche([&] { return !Aperta<frmPassProg>(m); }));
+    EXPECT_FALSE(PasswordImpostata(PassUtenti));
+    EXPECT_TRUE(messaggi.testi.isEmpty());
+}
+
 TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
 {
     m.mnuAttPass_Click(PassUtenti);

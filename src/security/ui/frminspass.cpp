@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -44,12 +45,14 @@ frmInsPass::frmInsPass(FlussoPassword &flusso, QWidget *genitore)
     griglia->addWidget(d_->txtPass, 1, 1);
     griglia->addWidget(d_->lblConfPass, 2, 0);
     griglia->addWidget(d_->txtConfPass, 2, 1);
-    griglia->addLayout(PulsantiOkAnnulla(this, d_->cmdOk, d_->cmdAnnulla), 3, 0, 1, 2);
+    auto *riga = new QHBoxLayout;
+    const OkAnnulla pulsanti = PulsantiOkAnnulla(this, riga, OkAnnullaPassword(true));
+    d_->cmdOk = pulsanti.ok;
+    d_->cmdAnnulla = pulsanti.annulla;
+    griglia->addLayout(riga, 3, 0, 1, 2);
 
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmInsPass::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
-    InvioPremeOk(this, d_->cmdOk);
-    EscPremeAnnulla(this, d_->cmdAnnulla);
 }
 
 frmInsPass::~frmInsPass() = default;

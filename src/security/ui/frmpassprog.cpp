@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -38,11 +39,15 @@ frmPassProg::frmPassProg(FlussoPassword &flusso, int16_t tipo, bool disattiva, Q
     auto *griglia = new QGridLayout(this);
     griglia->addWidget(d_->lblPass, 0, 0);
     griglia->addWidget(d_->txtPass, 0, 1);
-    griglia->addLayout(PulsantiOkAnnulla(this, d_->cmdOk, d_->cmdAnnulla), 1, 0, 1, 2);
+    auto *riga = new QHBoxLayout;
+    // Escape does not cancel the prompt: only the buttons leave it.
+    const OkAnnulla pulsanti = PulsantiOkAnnulla(this, riga, OkAnnullaPassword(false));
+    d_->cmdOk = pulsanti.ok;
+    d_->cmdAnnulla = pulsanti.annulla;
+    griglia->addLayout(riga, 1, 0, 1, 2);
 
     connect(d_->cmdOk, &QPushButton::clicked, this, &frmPassProg::cmdOk_Click);
     connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmPassProg::cmdAnnulla_Click);
-    InvioPremeOk(this, d_->cmdOk);
 }
 
 frmPassProg::~frmPassProg() = default;

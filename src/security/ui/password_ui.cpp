@@ -5,11 +5,9 @@
 #include "security/ui/frminspass.h"
 #include "security/ui/frmpassprog.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 
 namespace ztr {
 
@@ -25,20 +23,13 @@ QLineEdit *CasellaPassword(QWidget *finestra, const char *nome)
     return t;
 }
 
-QHBoxLayout *PulsantiOkAnnulla(QWidget *finestra, QPushButton *&ok, QPushButton *&annulla)
+OpzioniOkAnnulla OkAnnullaPassword(bool escAnnulla)
 {
-    ok = new QPushButton(finestra);
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    annulla = new QPushButton(finestra);
-    annulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    auto *riga = new QHBoxLayout;
-    riga->addStretch();
-    for (QPushButton *b : {ok, annulla}) {
-        b->setMinimumWidth(Px(1200));
-        riga->addWidget(b);
-    }
-    riga->addStretch();
-    return riga;
+    OpzioniOkAnnulla o;
+    o.escAnnulla = escAnnulla;
+    o.centrati = true;
+    o.larghezza = 1200;
+    return o;
 }
 
 void PosizionaFinestraPassword(QWidget *finestra)

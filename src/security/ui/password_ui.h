@@ -1,11 +1,10 @@
 #pragma once
 // The password windows: opening them, and the pieces they share.
+#include "ui/finestra.h"
+
 #include <cstdint>
 
-class QHBoxLayout;
 class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace ztr {
 
@@ -20,10 +19,10 @@ frmPassProg *ApriPassProg(FlussoPassword &flusso, int16_t tipo, bool disattiva);
 frmInsPass *ApriInsPass(FlussoPassword &flusso, QWidget *ambito, int16_t tipo);
 
 // Pieces of the two password windows: a masked box of LunghezzaPassword
-// characters; OK and Cancel created and centred in a row; the window placed
-// in the middle of the work area, a third of the way down.
+// characters; the way their OK and Cancel buttons sit, centred in their row;
+// the window placed in the middle of the work area, a third of the way down.
 QLineEdit *CasellaPassword(QWidget *finestra, const char *nome);
-QHBoxLayout *PulsantiOkAnnulla(QWidget *finestra, QPushButton *&ok, QPushButton *&annulla);
+OpzioniOkAnnulla OkAnnullaPassword(bool escAnnulla);
 void PosizionaFinestraPassword(QWidget *finestra);
 
 } // namespace ztr
