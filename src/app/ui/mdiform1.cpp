@@ -572,6 +572,15 @@ void MDIForm1::tmrRefresh_Timer()
 void MDIForm1::MostraDiagnostica()
 {
     auto *d = Unica<frmUtility>(Amb());
+    if (d != diagnostica_) {
+        // DiagnosticaAperta holds until this window closes.
+        diagnostica_ = d;
+        DiagnosticaAperta = true;
+        connect(d, &frmUtility::Chiudi, this, [this, d] {
+            if (diagnostica_ == d)
+                DiagnosticaAperta = false;
+        });
+    }
     d->Apri();
 }
 

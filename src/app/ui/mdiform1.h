@@ -213,6 +213,7 @@ private:
     std::unique_ptr<FlussoPassword> password_;
     std::unique_ptr<AmbienteProgramma> ambiente_;
     QPointer<Splash> splash_;
+    QPointer<FinestraFiglia> diagnostica_;   // the diagnostic window DiagnosticaAperta tells of
     bool chiusuraForzata_ = false;
     QString recuperati_;   // told after the splash: events of the last run stored at start
     // Failures of the load, told once the splash window has gone.

@@ -1,5 +1,4 @@
 #include "link/ui/frmutility.h"
-#include "app/globali.h"
 #include "lang/messaggi.h"
 #include "link/collegamento.h"
 #include "ui/ambiente.h"
@@ -43,18 +42,15 @@ frmUtility::frmUtility(Ambiente &ambiente, QWidget *genitore)
     connect(ok, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
     setWindowTitle(msgDiagnostics);
     connect(&ambiente.Link(), &Collegamento::CodiceRicevuto, this, &frmUtility::MostraEvento);
-    DiagnosticaAperta = true;
 }
 
-frmUtility::~frmUtility()
-{
-    DiagnosticaAperta = false;
-}
+frmUtility::~frmUtility() = default;
 
 void frmUtility::closeEvent(QCloseEvent *e)
 {
-    DiagnosticaAperta = false;
     FinestraFiglia::closeEvent(e);
+    if (e->isAccepted())
+        emit Chiudi();
 }
 
 void frmUtility::Apri()

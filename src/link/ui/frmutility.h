@@ -17,6 +17,9 @@ public:
     ~frmUtility() override;
     void Apri();
     void MostraEvento(const EventoDecodificato &e);
+signals:
+    // The window has been closed.
+    void Chiudi();
 protected:
     void closeEvent(QCloseEvent *e) override;
 public:
