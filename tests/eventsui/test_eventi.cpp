@@ -41,6 +41,24 @@ using namespace ztr;
 
 namespace {
 
+// The window's controls, found by name.
+template <class T> T *Controllo(QWidget *finestra, const char *nome)
+{
+    T *c = finestra->findChild<T *>(QLatin1String(nome));
+    EXPECT_TRUE(c) << nome;
+    return c;
+}
+
+// The check boxes named prefisso0, prefisso1, ... in their order.
+QList<QCheckBox *> Caselle(QWidget *finestra, const char *prefisso)
+{
+    QList<QCheckBox *> r;
+    for (int i = 0; QCheckBox *c = finestra->findChild<QCheckBox *>(QLatin1String(prefisso) + QString::number(i)); ++i)
+        r << c;
+    EXPECT_FALSE(r.isEmpty()) << prefisso;
+    return r;
+}
+
 class FinestraEventi : public ::testing::Test {
 protected:
     test::CartellaProgramma dir;
@@ -82,8 +100,8 @@ protected:
     }
     void Periodo(const QString &da, const QString &a)
     {
-        f->txtDataOrig->setText(da);
-        f->txtDataFine->setText(a);
+        Controllo<QLineEdit>(f, "txtDataOrig")->setText(da);
+        Controllo<QLineEdit>(f, "txtDataFine")->setText(a);
     }
     // The fixture's operator answers the boxes from now on with the button.
     void Rispondi(QMessageBox::StandardButton b = QMessageBox::Ok)
@@ -97,8 +115,8 @@ protected:
     QStringList Cognomi() const
     {
         QStringList r;
-        for (int i = 0; i < f->DataGrid.rowCount(); ++i)
-            r << f->DataGrid.index(i, 0).data().toString() + "@" + f->DataGrid.index(i, 6).data().toString();
+        for (int i = 0; i < f->Risultati().rowCount(); ++i)
+            r << f->Risultati().index(i, 0).data().toString() + "@" + f->Risultati().index(i, 6).data().toString();
         return r;
     }
 };
@@ -110,27 +128,27 @@ TEST_F(FinestraEventi, ValoriInizialiECopieDiLavoro)
     Apri();
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->windowTitle(), msgEventSearch);
-    EXPECT_EQ(f->txtDataOrig->text(), "06/03/2004");
-    EXPECT_EQ(f->txtDataFine->text(), "06/03/2004");
-    EXPECT_EQ(f->txtOraIn->text(), "00:00:00");
-    EXPECT_EQ(f->txtOraFine->text(), "23:59:59");
-    EXPECT_TRUE(f->txtCodice->text().isEmpty());
-    EXPECT_EQ(f->dbcmbCognome->currentIndex(), -1);
-    EXPECT_EQ(f->dbcmbNome->currentIndex(), -1);
-    EXPECT_EQ(f->cmbCanali->count(), 3);
-    EXPECT_EQ(f->cmbCanali->currentText(), msgAll);
-    for (QCheckBox *c : f->chkTipo)
+    EXPECT_EQ(Controllo<QLineEdit>(f, "txtDataOrig")->text(), "06/03/2004");
+    EXPECT_EQ(Controllo<QLineEdit>(f, "txtDataFine")->text(), "06/03/2004");
+    EXPECT_EQ(Controllo<QLineEdit>(f, "txtOraIn")->text(), "00:00:00");
+    EXPECT_EQ(Controllo<QLineEdit>(f, "txtOraFine")->text(), "23:59:59");
+    EXPECT_TRUE(Controllo<QLineEdit>(f, "txtCodice")->text().isEmpty());
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbCognome")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbNome")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(f, "cmbCanali")->count(), 3);
+    EXPECT_EQ(Controllo<QComboBox>(f, "cmbCanali")->currentText(), msgAll);
+    for (QCheckBox *c : Caselle(f, "chkTipo"))
         EXPECT_TRUE(c->isChecked());
-    for (QCheckBox *c : f->chkCanali)
+    for (QCheckBox *c : Caselle(f, "chkCanali"))
         EXPECT_TRUE(c->isChecked());
-    EXPECT_EQ(f->DataGrid.headerData(0, Qt::Horizontal).toString(), "User Surname");
-    EXPECT_EQ(f->DataGrid.rowCount(), 0);
+    EXPECT_EQ(f->Risultati().headerData(0, Qt::Horizontal).toString(), "User Surname");
+    EXPECT_EQ(f->Risultati().rowCount(), 0);
     EXPECT_TRUE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
     EXPECT_TRUE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
     // One window: the menu brings the same one forward.
     w->findChild<QAction *>("mnuEventi")->trigger();
     EXPECT_EQ(w->findChildren<frmEventi *>().size(), 1);
-    f->cmdChiudi->click();
+    Controllo<QPushButton>(f, "cmdChiudi")->click();
     QTest::qWait(50);
     EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/AnaCon.orv")));
     EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Eventitmp.$$$")));
@@ -140,24 +158,24 @@ TEST_F(FinestraEventi, NomiECodiceInPasso)
 {
     Apri();
     // Surnames only for users that have one, first names likewise.
-    EXPECT_EQ(f->dbcmbCognome->count(), 2);
-    EXPECT_EQ(f->dbcmbNome->count(), 2);
-    f->txtCodice->setText("12");
-    f->dbcmbCognome->setCurrentIndex(f->dbcmbCognome->findText("Rossi"));
-    EXPECT_TRUE(f->txtCodice->text().isEmpty());
-    EXPECT_EQ(f->dbcmbNome->currentText(), "Anna");
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbCognome")->count(), 2);
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbNome")->count(), 2);
+    Controllo<QLineEdit>(f, "txtCodice")->setText("12");
+    Controllo<QComboBox>(f, "dbcmbCognome")->setCurrentIndex(Controllo<QComboBox>(f, "dbcmbCognome")->findText("Rossi"));
+    EXPECT_TRUE(Controllo<QLineEdit>(f, "txtCodice")->text().isEmpty());
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbNome")->currentText(), "Anna");
     // A user without first name empties the first-name combo.
-    f->dbcmbCognome->setCurrentIndex(f->dbcmbCognome->findText("Bianchi"));
-    EXPECT_EQ(f->dbcmbNome->currentIndex(), -1);
+    Controllo<QComboBox>(f, "dbcmbCognome")->setCurrentIndex(Controllo<QComboBox>(f, "dbcmbCognome")->findText("Bianchi"));
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbNome")->currentIndex(), -1);
     // A first name of a user without surname empties the surname combo.
-    f->dbcmbNome->setCurrentIndex(f->dbcmbNome->findText("Solo"));
-    EXPECT_EQ(f->dbcmbCognome->currentIndex(), -1);
+    Controllo<QComboBox>(f, "dbcmbNome")->setCurrentIndex(Controllo<QComboBox>(f, "dbcmbNome")->findText("Solo"));
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbCognome")->currentIndex(), -1);
     // Typing in the code box keeps only digits and empties both combos.
-    f->txtCodice->clear();
-    QTest::keyClicks(f->txtCodice, "0a5");
-    EXPECT_EQ(f->txtCodice->text(), "05");
-    EXPECT_EQ(f->dbcmbCognome->currentIndex(), -1);
-    EXPECT_EQ(f->dbcmbNome->currentIndex(), -1);
+    Controllo<QLineEdit>(f, "txtCodice")->clear();
+    QTest::keyClicks(Controllo<QLineEdit>(f, "txtCodice"), "0a5");
+    EXPECT_EQ(Controllo<QLineEdit>(f, "txtCodice")->text(), "05");
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbCognome")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(f, "dbcmbNome")->currentIndex(), -1);
 }
 
 TEST_F(FinestraEventi, ValidazioneInOrdineConFuoco)
@@ -170,21 +188,21 @@ TEST_F(FinestraEventi, ValidazioneInOrdineConFuoco)
         QLineEdit *fuoco;
     };
     const Caso casi[] = {
-        {"start date", [&] { f->txtDataOrig->setText("32/01/2004"); }, &msgIncorrectDateFormatDd, f->txtDataOrig},
-        {"end date", [&] { f->txtDataFine->setText("1/3/2004"); }, &msgIncorrectDateFormatDd, f->txtDataFine},
-        {"start time", [&] { f->txtOraIn->setText("24:00:00"); }, &msgIncorrectTimeFormatHh, f->txtOraIn},
-        {"end time", [&] { f->txtOraFine->setText("12:00"); }, &msgIncorrectTimeFormatHh, f->txtOraFine},
-        {"start after end", [&] { Periodo("07/03/2004", "06/03/2004"); }, &msgStartingDateMustCome, f->txtDataOrig},
-        {"no channel", [&] { for (QCheckBox *c : f->chkCanali) c->setChecked(false); }, &msgChooseLeastOneChannel, nullptr},
-        {"no type", [&] { for (QCheckBox *c : f->chkTipo) c->setChecked(false); }, &msgChooseLeastOneType, nullptr},
+        {"start date", [&] { Controllo<QLineEdit>(f, "txtDataOrig")->setText("32/01/2004"); }, &msgIncorrectDateFormatDd, Controllo<QLineEdit>(f, "txtDataOrig")},
+        {"end date", [&] { Controllo<QLineEdit>(f, "txtDataFine")->setText("1/3/2004"); }, &msgIncorrectDateFormatDd, Controllo<QLineEdit>(f, "txtDataFine")},
+        {"start time", [&] { Controllo<QLineEdit>(f, "txtOraIn")->setText("24:00:00"); }, &msgIncorrectTimeFormatHh, Controllo<QLineEdit>(f, "txtOraIn")},
+        {"end time", [&] { Controllo<QLineEdit>(f, "txtOraFine")->setText("12:00"); }, &msgIncorrectTimeFormatHh, Controllo<QLineEdit>(f, "txtOraFine")},
+        {"start after end", [&] { Periodo("07/03/2004", "06/03/2004"); }, &msgStartingDateMustCome, Controllo<QLineEdit>(f, "txtDataOrig")},
+        {"no channel", [&] { for (QCheckBox *c : Caselle(f, "chkCanali")) c->setChecked(false); }, &msgChooseLeastOneChannel, nullptr},
+        {"no type", [&] { for (QCheckBox *c : Caselle(f, "chkTipo")) c->setChecked(false); }, &msgChooseLeastOneType, nullptr},
     };
     for (const Caso &c : casi) {
         Periodo("05/03/2004", "06/03/2004");
-        f->txtOraIn->setText("00:00:00");
-        f->txtOraFine->setText("23:59:59");
-        for (QCheckBox *k : f->chkCanali)
+        Controllo<QLineEdit>(f, "txtOraIn")->setText("00:00:00");
+        Controllo<QLineEdit>(f, "txtOraFine")->setText("23:59:59");
+        for (QCheckBox *k : Caselle(f, "chkCanali"))
             k->setChecked(true);
-        for (QCheckBox *k : f->chkTipo)
+        for (QCheckBox *k : Caselle(f, "chkTipo"))
             k->setChecked(true);
         c.imposta();
         Rispondi();
@@ -194,7 +212,7 @@ TEST_F(FinestraEventi, ValidazioneInOrdineConFuoco)
             EXPECT_EQ(f->focusWidget(), c.fuoco) << c.nome;
             EXPECT_EQ(c.fuoco->selectedText(), c.fuoco->text()) << c.nome;
         }
-        EXPECT_EQ(f->DataGrid.rowCount(), 0) << c.nome;
+        EXPECT_EQ(f->Risultati().rowCount(), 0) << c.nome;
     }
 }
 
@@ -209,30 +227,30 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
     }
     EXPECT_EQ(Cognomi(), (QStringList{"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"}));
     EXPECT_TRUE(f->isEnabled() && f->Sotto()->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->objRicercaPr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->AvanzamentoAperto(); }, 5000));
 
     // A typed code with leading zeros finds the stored code.
-    f->txtCodice->setText("00123");
+    Controllo<QLineEdit>(f, "txtCodice")->setText("00123");
     f->cmdRicerca_Click();
     EXPECT_EQ(Cognomi(), QStringList{"@11:00:00"});
 
     // A user chosen by first name only (no surname) is searched by that code.
-    f->dbcmbNome->setCurrentIndex(f->dbcmbNome->findText("Solo"));
+    Controllo<QComboBox>(f, "dbcmbNome")->setCurrentIndex(Controllo<QComboBox>(f, "dbcmbNome")->findText("Solo"));
     f->cmdRicerca_Click();
     EXPECT_EQ(Cognomi(), QStringList{"@10:00:00"});
 
     // Nothing found: the message and an empty grid.
-    f->dbcmbNome->setCurrentIndex(-1);
-    f->txtCodice->setText("777");
+    Controllo<QComboBox>(f, "dbcmbNome")->setCurrentIndex(-1);
+    Controllo<QLineEdit>(f, "txtCodice")->setText("777");
     {
         Rispondi();
         f->cmdRicerca_Click();
         EXPECT_EQ(Testi(), QStringList{msgNoEventsFound});
     }
-    EXPECT_EQ(f->DataGrid.rowCount(), 0);
+    EXPECT_EQ(f->Risultati().rowCount(), 0);
 
     // An unreadable day is named at the end; the others are found.
-    f->txtCodice->clear();
+    Controllo<QLineEdit>(f, "txtCodice")->clear();
     QFile rotto(PercorsoGiorno(Contesto{dir.percorso(), dir.password()}, "06-03-2004"));
     ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
     rotto.write(QByteArray(3000, 'x'));
@@ -243,7 +261,7 @@ TEST_F(FinestraEventi, RicercaNellaGriglia)
         ASSERT_EQ(Testi().size(), 1);
         EXPECT_TRUE(Testi()[0].contains("06/03/2004"));
     }
-    EXPECT_EQ(f->DataGrid.rowCount(), 4);
+    EXPECT_EQ(f->Risultati().rowCount(), 4);
 
     // The program ending during a search or an export: the job stops and the
     // window closes after it, with its working copies.
@@ -274,7 +292,7 @@ TEST_F(FinestraEventi, ClicSullIntestazioneOrdinaSoloLaVista)
     f->cmdRicerca_Click();
     const QStringList memorizzati = {"Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00", "Rossi@07:00:00"};
     ASSERT_EQ(Cognomi(), memorizzati);
-    QHeaderView *h = f->dbgrdDati->horizontalHeader();
+    QHeaderView *h = Controllo<QTableView>(f, "dbgrdDati")->horizontalHeader();
     // Each header fits its column in every language (the grid has the room).
     for (int c = 0; c < h->count(); ++c)
         for (const QString &t : InOgniLingua(ListinoRicercaEventi.colonne[c].intestazione))
@@ -290,8 +308,8 @@ TEST_F(FinestraEventi, ClicSullIntestazioneOrdinaSoloLaVista)
     clic(6);   // time
     EXPECT_EQ(Cognomi(), (QStringList{"Rossi@07:00:00", "Rossi@08:00:00", "Bianchi@09:00:00", "@10:00:00", "@11:00:00"}));
     QStringList ordine;
-    for (int i = 0; i < f->DataGrid.rowCount(); ++i)
-        ordine << f->DataGrid.Riga(i).Cognome + "@" + f->DataGrid.Riga(i).Ora;
+    for (int i = 0; i < f->Risultati().rowCount(); ++i)
+        ordine << f->Risultati().Riga(i).Cognome + "@" + f->Risultati().Riga(i).Ora;
     EXPECT_EQ(ordine, memorizzati);
     const QString csv = dir.percorso("ordine.csv");
     ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
@@ -335,7 +353,7 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
     }
     Periodo("05/03/2004", "06/03/2004");
     f->cmdRicerca_Click();
-    ASSERT_EQ(f->DataGrid.rowCount(), 5);
+    ASSERT_EQ(f->Risultati().rowCount(), 5);
 
     QString nome, filtro;
     ImpostaSceltaFile([&](QWidget *, const QString &filtri, QString *scelto) {
@@ -433,8 +451,8 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     w.findChild<QAction *>("mnuEventi")->trigger();
     QPointer<frmEventi> f = w.findChild<frmEventi *>();
     ASSERT_TRUE(f);
-    f->txtDataOrig->setText("01/01/2001");
-    f->txtDataFine->setText("10/04/2001");
+    Controllo<QLineEdit>(f, "txtDataOrig")->setText("01/01/2001");
+    Controllo<QLineEdit>(f, "txtDataFine")->setText("10/04/2001");
 
     // Events stored today, read from today's archive as another reader would.
     const QString oggi = PercorsoGiorno(ctx, DataConTrattini(ScambiaGiornoMese(DataDiSistema())));
@@ -450,7 +468,7 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     QTimer invio;
     invio.setInterval(40);
     QObject::connect(&invio, &QTimer::timeout, [&] {
-        if (!f || !f->RicercaAttiva)
+        if (!f || !f->RicercaAttiva())
             return;
         registrateDurante = registrati() - prima;
         if (inviate < 20) {
@@ -461,7 +479,7 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
     invio.start();
     f->cmdRicerca_Click();
     invio.stop();
-    EXPECT_EQ(f->DataGrid.rowCount(), 200000);
+    EXPECT_EQ(f->Risultati().rowCount(), 200000);
     // Lines were sent and stored while the search was still running...
     EXPECT_GE(inviate, 5);
     EXPECT_GE(registrateDurante, 3);
@@ -490,7 +508,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     // shows over the search window until the worker is done.
     nome = dir.percorso("presenze");
     Rispondi();
-    f->cmdPresenze->click();
+    Controllo<QPushButton>(f, "cmdPresenze")->click();
     EXPECT_TRUE(f->PresenzeInCorso());
     auto *pr = w->findChild<frmRicercapr *>();
     ASSERT_TRUE(pr);
@@ -502,7 +520,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
     EXPECT_TRUE(f->Sotto()->isEnabled());
 
     // The monthly .csv chosen by its filter; the user filter of the window applies.
-    f->txtCodice->setText("8");
+    Controllo<QLineEdit>(f, "txtCodice")->setText("8");
     nome = dir.percorso("mese");
     filtro = msgAttendanceCsvMonth;
     f->cmdPresenze_Click();
@@ -524,7 +542,7 @@ TEST_F(FinestraEventi, PresenzeDeiFiltriSenzaFermareLaFinestra)
         return QString();
     });
     Rispondi(QMessageBox::Yes);
-    f->txtCodice->clear();
+    Controllo<QLineEdit>(f, "txtCodice")->clear();
     f->cmdPresenze_Click();
     ASSERT_TRUE(f->PresenzeInCorso());
     w->findChild<frmRicercapr *>()->findChild<QPushButton *>("cmdAnnulla")->click();
@@ -572,7 +590,7 @@ TEST_F(FinestraEventi, PulsantiLargiInOgniLingua)
         Apri();
         f->layout()->activate();
         EXPECT_EQ(test::PulsantiStretti(f), QStringList());
-        EXPECT_EQ(f->cmdPresenze->text(), msgAttendance);
+        EXPECT_EQ(Controllo<QPushButton>(f, "cmdPresenze")->text(), msgAttendance);
         f->ChiudiFinestra();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f; }, 5000));
         p.reset();

@@ -1,5 +1,8 @@
 #include "events/ui/frmeventi.h"
 
+#include "archive/archivio.h"
+#include "events/ricerca.h"
+
 #include "ui/dialoghi.h"
 #include "ui/griglie.h"
 #include "archive/file.h"
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
@@ -44,21 +48,66 @@
 
 namespace ztr {
 
+// The attendance report while it runs: the worker thread and what it tells.
+struct frmEventi::Presenze {
+    std::atomic<bool> annulla{false};
+    QThread *filo = nullptr;
+    QPointer<frmRicercapr> avanzamento;
+    // Written by the worker, read after it has finished.
+    bool ok = false, annullata = false;
+    QString errore;
+    QStringList illeggibili;
+    qint64 righe = 0;
+    QString percorso;
+};
+
+struct frmEventi::Dati {
+    explicit Dati(const Contesto &c) : ctx(c), ricerca(ctx) {}
+    QGroupBox *FrameRic = nullptr;
+    QLabel *lblDataOrig = nullptr, *lblDataFine = nullptr, *lblOraPart = nullptr, *lblOraFine = nullptr,
+           *lblCodice = nullptr, *lblCognome = nullptr, *lblNome = nullptr, *lblTipo = nullptr,
+           *lblCanali = nullptr, *lblTipoEv = nullptr;
+    QLineEdit *txtDataOrig = nullptr, *txtDataFine = nullptr, *txtOraIn = nullptr, *txtOraFine = nullptr,
+              *txtCodice = nullptr;
+    QComboBox *dbcmbCognome = nullptr, *dbcmbNome = nullptr, *cmbCanali = nullptr;
+    QCheckBox *chkTipo[2] = {}, *chkCanali[4] = {};
+    QPushButton *cmdRicerca = nullptr, *cmdStampa = nullptr, *cmdAnteprima = nullptr, *cmdToExcel = nullptr,
+                *cmdPresenze = nullptr, *cmdChiudi = nullptr;
+    QTimer *tmrStampa = nullptr;
+    QTableView *dbgrdDati = nullptr;
+    ModelloRisultati DataGrid;
+    bool RicercaAttiva = false;
+    QPointer<frmRicercapr> objRicercaPr;
+
+    Contesto ctx;
+    Archivio dbAnaCon;
+    Recordset rsCodici, rsElencoCognomi, rsElencoNomi;
+    Nominativi nominativi;
+    RicercaEventi ricerca;
+    bool inSincronia = false;
+    // While a search or an export runs (input is processed meanwhile), a
+    // close is put off until the job has returned.
+    bool occupato = false;
+    bool chiudiDopo = false;
+    std::atomic<bool> annulla{false};   // read by the search's worker
+    std::unique_ptr<Presenze> presenze;
+};
+
 struct frmEventi::Occupato {
     QPointer<frmEventi> f;
-    explicit Occupato(frmEventi *finestra) : f(finestra) { f->occupato_ = true; }
+    explicit Occupato(frmEventi *finestra) : f(finestra) { f->d_->occupato = true; }
     ~Occupato()
     {
         if (!f)
             return;
-        f->occupato_ = false;
-        if (f->chiudiDopo_)
+        f->d_->occupato = false;
+        if (f->d_->chiudiDopo)
             f->ChiudiFinestra();
     }
 };
 
 frmEventi::frmEventi(Ambiente &ambiente, QWidget *genitore)
-    : FinestraFiglia(ambiente, genitore), ctx_(ambiente.ContestoArchivi()), ricerca_(ctx_)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>(ambiente.ContestoArchivi()))
 {
     setObjectName(QStringLiteral("frmEventi"));
     const auto etichetta = [this](const char *nome, const QString &testo) {
@@ -79,74 +128,74 @@ frmEventi::frmEventi(Ambiente &ambiente, QWidget *genitore)
         return c;
     };
 
-    FrameRic = new QGroupBox(msgSearchParameters, this);
-    FrameRic->setObjectName(QStringLiteral("FrameRic"));
-    lblDataOrig = etichetta("lblDataOrig", msgFromDate);
-    lblDataFine = etichetta("lblDataFine", msgToDate);
-    lblOraPart = etichetta("lblOraPart", msgStartingTime);
-    lblOraFine = etichetta("lblOraFine", msgFinishingTime);
-    lblCodice = etichetta("lblCodice", msgCode2 + QStringLiteral(":"));
-    lblCognome = etichetta("lblCognome", msgSurname);
-    lblNome = etichetta("lblNome", msgName);
-    lblTipo = etichetta("lblTipo", msgType + QStringLiteral(":"));
-    lblCanali = etichetta("lblCanali", msgChannels);
-    lblTipoEv = etichetta("lblTipoEv", msgEventType);
-    txtDataOrig = casella("txtDataOrig", 10);
-    txtDataFine = casella("txtDataFine", 10);
-    txtOraIn = casella("txtOraIn", 8);
-    txtOraFine = casella("txtOraFine", 8);
-    txtCodice = casella("txtCodice", 9);
-    dbcmbCognome = combo("dbcmbCognome");
-    dbcmbNome = combo("dbcmbNome");
-    cmbCanali = combo("cmbCanali");
-    cmbCanali->addItems({msgAll, msgOnlyEnabled, msgOnlyDisabled});
+    d_->FrameRic = new QGroupBox(msgSearchParameters, this);
+    d_->FrameRic->setObjectName(QStringLiteral("FrameRic"));
+    d_->lblDataOrig = etichetta("lblDataOrig", msgFromDate);
+    d_->lblDataFine = etichetta("lblDataFine", msgToDate);
+    d_->lblOraPart = etichetta("lblOraPart", msgStartingTime);
+    d_->lblOraFine = etichetta("lblOraFine", msgFinishingTime);
+    d_->lblCodice = etichetta("lblCodice", msgCode2 + QStringLiteral(":"));
+    d_->lblCognome = etichetta("lblCognome", msgSurname);
+    d_->lblNome = etichetta("lblNome", msgName);
+    d_->lblTipo = etichetta("lblTipo", msgType + QStringLiteral(":"));
+    d_->lblCanali = etichetta("lblCanali", msgChannels);
+    d_->lblTipoEv = etichetta("lblTipoEv", msgEventType);
+    d_->txtDataOrig = casella("txtDataOrig", 10);
+    d_->txtDataFine = casella("txtDataFine", 10);
+    d_->txtOraIn = casella("txtOraIn", 8);
+    d_->txtOraFine = casella("txtOraFine", 8);
+    d_->txtCodice = casella("txtCodice", 9);
+    d_->dbcmbCognome = combo("dbcmbCognome");
+    d_->dbcmbNome = combo("dbcmbNome");
+    d_->cmbCanali = combo("cmbCanali");
+    d_->cmbCanali->addItems({msgAll, msgOnlyEnabled, msgOnlyDisabled});
     const char *tipi[] = {"TX", "DKS"};
     for (int i = 0; i < 2; ++i) {
-        chkTipo[i] = new QCheckBox(QLatin1String(tipi[i]), this);
-        chkTipo[i]->setObjectName(QStringLiteral("chkTipo%1").arg(i));
+        d_->chkTipo[i] = new QCheckBox(QLatin1String(tipi[i]), this);
+        d_->chkTipo[i]->setObjectName(QStringLiteral("chkTipo%1").arg(i));
     }
     for (int i = 0; i < 4; ++i) {
-        chkCanali[i] = new QCheckBox(QString(QLatin1Char(char('A' + i))), this);
-        chkCanali[i]->setObjectName(QStringLiteral("chkCanali%1").arg(i));
+        d_->chkCanali[i] = new QCheckBox(QString(QLatin1Char(char('A' + i))), this);
+        d_->chkCanali[i]->setObjectName(QStringLiteral("chkCanali%1").arg(i));
     }
 
-    auto *g = new QGridLayout(FrameRic);
-    g->addWidget(lblDataOrig, 0, 0);
-    g->addWidget(txtDataOrig, 0, 1);
-    g->addWidget(lblDataFine, 0, 2);
-    g->addWidget(txtDataFine, 0, 3);
-    g->addWidget(lblOraPart, 1, 0);
-    g->addWidget(txtOraIn, 1, 1);
-    g->addWidget(lblOraFine, 1, 2);
-    g->addWidget(txtOraFine, 1, 3);
-    g->addWidget(lblCodice, 2, 0);
-    g->addWidget(txtCodice, 2, 1);
-    g->addWidget(lblCognome, 3, 0);
-    g->addWidget(dbcmbCognome, 3, 1);
-    g->addWidget(lblNome, 3, 2);
-    g->addWidget(dbcmbNome, 3, 3);
-    g->addWidget(lblTipo, 4, 0);
+    auto *g = new QGridLayout(d_->FrameRic);
+    g->addWidget(d_->lblDataOrig, 0, 0);
+    g->addWidget(d_->txtDataOrig, 0, 1);
+    g->addWidget(d_->lblDataFine, 0, 2);
+    g->addWidget(d_->txtDataFine, 0, 3);
+    g->addWidget(d_->lblOraPart, 1, 0);
+    g->addWidget(d_->txtOraIn, 1, 1);
+    g->addWidget(d_->lblOraFine, 1, 2);
+    g->addWidget(d_->txtOraFine, 1, 3);
+    g->addWidget(d_->lblCodice, 2, 0);
+    g->addWidget(d_->txtCodice, 2, 1);
+    g->addWidget(d_->lblCognome, 3, 0);
+    g->addWidget(d_->dbcmbCognome, 3, 1);
+    g->addWidget(d_->lblNome, 3, 2);
+    g->addWidget(d_->dbcmbNome, 3, 3);
+    g->addWidget(d_->lblTipo, 4, 0);
     auto *ht = new QHBoxLayout();
-    for (QCheckBox *c : chkTipo)
+    for (QCheckBox *c : d_->chkTipo)
         ht->addWidget(c);
     ht->addStretch();
     g->addLayout(ht, 4, 1);
-    g->addWidget(lblCanali, 4, 2);
+    g->addWidget(d_->lblCanali, 4, 2);
     auto *hc = new QHBoxLayout();
-    for (QCheckBox *c : chkCanali)
+    for (QCheckBox *c : d_->chkCanali)
         hc->addWidget(c);
     hc->addStretch();
     g->addLayout(hc, 4, 3);
-    g->addWidget(lblTipoEv, 5, 0);
-    g->addWidget(cmbCanali, 5, 1);
+    g->addWidget(d_->lblTipoEv, 5, 0);
+    g->addWidget(d_->cmbCanali, 5, 1);
     // Each box is named by its label, for a screen reader.
     const std::pair<QLabel *, QWidget *> coppie[] = {
-        {lblDataOrig, txtDataOrig}, {lblDataFine, txtDataFine}, {lblOraPart, txtOraIn}, {lblOraFine, txtOraFine},
-        {lblCodice, txtCodice}, {lblCognome, dbcmbCognome}, {lblNome, dbcmbNome}, {lblTipoEv, cmbCanali}};
+        {d_->lblDataOrig, d_->txtDataOrig}, {d_->lblDataFine, d_->txtDataFine}, {d_->lblOraPart, d_->txtOraIn}, {d_->lblOraFine, d_->txtOraFine},
+        {d_->lblCodice, d_->txtCodice}, {d_->lblCognome, d_->dbcmbCognome}, {d_->lblNome, d_->dbcmbNome}, {d_->lblTipoEv, d_->cmbCanali}};
     for (const auto &[etichetta, campo] : coppie)
         etichetta->setBuddy(campo);
     // The event type's list is read after the check boxes above it.
-    setTabOrder(chkCanali[3], cmbCanali);
+    setTabOrder(d_->chkCanali[3], d_->cmbCanali);
 
     const auto pulsante = [this](const char *nome, const QString &testo) {
         auto *b = new QPushButton(testo, this);
@@ -154,31 +203,31 @@ frmEventi::frmEventi(Ambiente &ambiente, QWidget *genitore)
         b->setMinimumWidth(Px(2200));
         return b;
     };
-    cmdRicerca = pulsante("cmdRicerca", msgSearch2);
-    cmdStampa = pulsante("cmdStampa", msgPrint);
-    cmdAnteprima = pulsante("cmdAnteprima", msgPrintPreview);
-    cmdToExcel = pulsante("cmdToExcel", msgExportExcel);
-    cmdPresenze = pulsante("cmdPresenze", msgAttendance);
-    cmdChiudi = pulsante("cmdChiudi", msgClose);
+    d_->cmdRicerca = pulsante("cmdRicerca", msgSearch2);
+    d_->cmdStampa = pulsante("cmdStampa", msgPrint);
+    d_->cmdAnteprima = pulsante("cmdAnteprima", msgPrintPreview);
+    d_->cmdToExcel = pulsante("cmdToExcel", msgExportExcel);
+    d_->cmdPresenze = pulsante("cmdPresenze", msgAttendance);
+    d_->cmdChiudi = pulsante("cmdChiudi", msgClose);
     auto *vb = new QVBoxLayout();
-    for (QPushButton *b : {cmdRicerca, cmdStampa, cmdAnteprima, cmdToExcel, cmdPresenze, cmdChiudi})
+    for (QPushButton *b : {d_->cmdRicerca, d_->cmdStampa, d_->cmdAnteprima, d_->cmdToExcel, d_->cmdPresenze, d_->cmdChiudi})
         vb->addWidget(b);
     vb->addStretch();
 
-    dbgrdDati = new QTableView(this);
-    dbgrdDati->setObjectName(QStringLiteral("dbgrdDati"));
-    dbgrdDati->setModel(&DataGrid);
-    dbgrdDati->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrdDati->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
-    dbgrdDati->setMinimumSize(Px(11000), Px(3600));
-    dbgrdDati->horizontalHeader()->setStretchLastSection(true);
+    d_->dbgrdDati = new QTableView(this);
+    d_->dbgrdDati->setObjectName(QStringLiteral("dbgrdDati"));
+    d_->dbgrdDati->setModel(&d_->DataGrid);
+    d_->dbgrdDati->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d_->dbgrdDati->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d_->dbgrdDati->verticalHeader()->setDefaultSectionSize(Px(270));
+    d_->dbgrdDati->setMinimumSize(Px(11000), Px(3600));
+    d_->dbgrdDati->horizontalHeader()->setStretchLastSection(true);
     // The view sorts by a click on a header; printing and export keep the stored order.
-    OrdinaDalClic(dbgrdDati);
-    IntestazioniIntere(dbgrdDati);
+    OrdinaDalClic(d_->dbgrdDati);
+    IntestazioniIntere(d_->dbgrdDati);
     // Columns as wide as the listing's fields, and as their header in every
     // language where the grid has room.
-    const QFontMetrics fm = dbgrdDati->fontMetrics();
+    const QFontMetrics fm = d_->dbgrdDati->fontMetrics();
     QVector<int> larghezze;
     QVector<QStringList> intestazioni;
     for (const Colonna &col : ListinoRicercaEventi.colonne) {
@@ -186,85 +235,92 @@ frmEventi::frmEventi(Ambiente &ambiente, QWidget *genitore)
         const QString *chiave = col.intestazioneGriglia ? col.intestazioneGriglia : col.intestazione;
         intestazioni << (chiave ? InOgniLingua(chiave) : QStringList{col.IntestazioneGriglia()});
     }
-    LarghezzePerIntestazioni(dbgrdDati, larghezze, intestazioni);
+    LarghezzePerIntestazioni(d_->dbgrdDati, larghezze, intestazioni);
 
     auto *alto = new QHBoxLayout();
-    alto->addWidget(FrameRic, 1);
+    alto->addWidget(d_->FrameRic, 1);
     alto->addLayout(vb);
     auto *v = new QVBoxLayout(this);
     v->addLayout(alto);
-    v->addWidget(dbgrdDati, 1);
+    v->addWidget(d_->dbgrdDati, 1);
     setWindowTitle(msgEventSearch);
-    dbgrdDati->setAccessibleName(msgEvents2);
+    d_->dbgrdDati->setAccessibleName(msgEvents2);
 
-    connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbCognome_Change);
-    connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbNome_Change);
-    connect(txtCodice, &QLineEdit::textChanged, this, &frmEventi::txtCodice_Change);
-    connect(cmdRicerca, &QPushButton::clicked, this, &frmEventi::cmdRicerca_Click);
-    connect(cmdStampa, &QPushButton::clicked, this, &frmEventi::cmdStampa_Click);
-    connect(cmdAnteprima, &QPushButton::clicked, this, &frmEventi::cmdAnteprima_Click);
-    tmrStampa = new QTimer(this);
-    tmrStampa->setObjectName(QStringLiteral("tmrStampa"));
-    connect(cmdToExcel, &QPushButton::clicked, this, &frmEventi::cmdToExcel_Click);
-    connect(cmdPresenze, &QPushButton::clicked, this, &frmEventi::cmdPresenze_Click);
-    connect(cmdChiudi, &QPushButton::clicked, this, &frmEventi::cmdChiudi_Click);
+    connect(d_->dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbCognome_Change);
+    connect(d_->dbcmbNome, &QComboBox::currentIndexChanged, this, &frmEventi::dbcmbNome_Change);
+    connect(d_->txtCodice, &QLineEdit::textChanged, this, &frmEventi::txtCodice_Change);
+    connect(d_->cmdRicerca, &QPushButton::clicked, this, &frmEventi::cmdRicerca_Click);
+    connect(d_->cmdStampa, &QPushButton::clicked, this, &frmEventi::cmdStampa_Click);
+    connect(d_->cmdAnteprima, &QPushButton::clicked, this, &frmEventi::cmdAnteprima_Click);
+    d_->tmrStampa = new QTimer(this);
+    d_->tmrStampa->setObjectName(QStringLiteral("tmrStampa"));
+    connect(d_->cmdToExcel, &QPushButton::clicked, this, &frmEventi::cmdToExcel_Click);
+    connect(d_->cmdPresenze, &QPushButton::clicked, this, &frmEventi::cmdPresenze_Click);
+    connect(d_->cmdChiudi, &QPushButton::clicked, this, &frmEventi::cmdChiudi_Click);
 
     // Load: the registry copy, a fresh result archive, the initial values.
     if (!ApriCopiaAnagrafica())
-        Messaggio(dbAnaCon.UltimoErrore(), QMessageBox::NoIcon);
-    if (!ricerca_.Azzera())
-        Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
+        Messaggio(d_->dbAnaCon.UltimoErrore(), QMessageBox::NoIcon);
+    if (!d_->ricerca.Azzera())
+        Messaggio(d_->ricerca.UltimoErrore(), QMessageBox::NoIcon);
     const QString oggi = DataConBarre(DataDiSistema());
-    txtDataOrig->setText(oggi);
-    txtDataFine->setText(oggi);
-    txtOraIn->setText(QStringLiteral("00:00:00"));
-    txtOraFine->setText(QStringLiteral("23:59:59"));
-    for (QCheckBox *c : chkTipo)
+    d_->txtDataOrig->setText(oggi);
+    d_->txtDataFine->setText(oggi);
+    d_->txtOraIn->setText(QStringLiteral("00:00:00"));
+    d_->txtOraFine->setText(QStringLiteral("23:59:59"));
+    for (QCheckBox *c : d_->chkTipo)
         c->setChecked(true);
-    for (QCheckBox *c : chkCanali)
+    for (QCheckBox *c : d_->chkCanali)
         c->setChecked(true);
-    cmbCanali->setCurrentIndex(0);
+    d_->cmbCanali->setCurrentIndex(0);
 }
-
-// The attendance report while it runs: the worker thread and what it tells.
-struct frmEventi::Presenze {
-    std::atomic<bool> annulla{false};
-    QThread *filo = nullptr;
-    QPointer<frmRicercapr> avanzamento;
-    // Written by the worker, read after it has finished.
-    bool ok = false, annullata = false;
-    QString errore;
-    QStringList illeggibili;
-    qint64 righe = 0;
-    QString percorso;
-};
 
 frmEventi::~frmEventi()
 {
-    if (presenze_) {
-        presenze_->annulla = true;
-        presenze_->filo->wait();
-        delete presenze_->filo;
+    if (d_->presenze) {
+        d_->presenze->annulla = true;
+        d_->presenze->filo->wait();
+        delete d_->presenze->filo;
     }
+}
+
+bool frmEventi::PresenzeInCorso() const
+{
+    return d_->presenze != nullptr;
+}
+
+const ModelloRisultati &frmEventi::Risultati() const
+{
+    return d_->DataGrid;
+}
+
+bool frmEventi::RicercaAttiva() const
+{
+    return d_->RicercaAttiva;
+}
+
+bool frmEventi::AvanzamentoAperto() const
+{
+    return d_->objRicercaPr != nullptr;
 }
 
 bool frmEventi::ApriCopiaAnagrafica()
 {
-    const QString copia = ctx_.Percorso(nomi::CopiaRicerca());
+    const QString copia = d_->ctx.Percorso(nomi::CopiaRicerca());
     QString e;
-    if (!CopiaArchivio(ctx_.Percorso(nomi::Registro()), copia, ctx_.passwordArchivi, &e)) {
-        dbAnaCon.ImpostaErrore(msgCannotCopyFile.arg(QDir::toNativeSeparators(ctx_.Percorso(nomi::Registro())))
+    if (!CopiaArchivio(d_->ctx.Percorso(nomi::Registro()), copia, d_->ctx.passwordArchivi, &e)) {
+        d_->dbAnaCon.ImpostaErrore(msgCannotCopyFile.arg(QDir::toNativeSeparators(d_->ctx.Percorso(nomi::Registro())))
                                + (e.isEmpty() ? QString() : QStringLiteral("\r\n") + e));
         return false;
     }
-    if (!dbAnaCon.Apri(copia, ctx_.passwordArchivi)
-        || !rsCodici.Apri(dbAnaCon, sql::CodiciUtenti, Recordset::Snapshot)
-        || !rsElencoCognomi.Apri(dbAnaCon, sql::CodiceTipoCognome, Recordset::Snapshot)
-        || !rsElencoNomi.Apri(dbAnaCon, sql::CodiceTipoNome, Recordset::Snapshot))
+    if (!d_->dbAnaCon.Apri(copia, d_->ctx.passwordArchivi)
+        || !d_->rsCodici.Apri(d_->dbAnaCon, sql::CodiciUtenti, Recordset::Snapshot)
+        || !d_->rsElencoCognomi.Apri(d_->dbAnaCon, sql::CodiceTipoCognome, Recordset::Snapshot)
+        || !d_->rsElencoNomi.Apri(d_->dbAnaCon, sql::CodiceTipoNome, Recordset::Snapshot))
         return false;
-    nomi_.Carica(copia, ctx_.passwordArchivi, &e);
-    RiempiCombo(dbcmbCognome, rsElencoCognomi, "Cognome");
-    RiempiCombo(dbcmbNome, rsElencoNomi, "Nome");
+    d_->nominativi.Carica(copia, d_->ctx.passwordArchivi, &e);
+    RiempiCombo(d_->dbcmbCognome, d_->rsElencoCognomi, "Cognome");
+    RiempiCombo(d_->dbcmbNome, d_->rsElencoNomi, "Nome");
     return true;
 }
 
@@ -295,66 +351,66 @@ QString frmEventi::CodiceScelto(const QComboBox *c)
 
 std::pair<QString, QString> frmEventi::CercaNominativo(const QString &codice, const QString &tipo) const
 {
-    return nomi_.CercaNominativo(codice, tipo);
+    return d_->nominativi.CercaNominativo(codice, tipo);
 }
 
 QString frmEventi::FileRisultati() const
 {
-    return ricerca_.FileRisultati();
+    return d_->ricerca.FileRisultati();
 }
 
 // The two name combos and the code box stay in step: a chosen surname
 // empties the code and shows the same user's first name, and the other way round.
 void frmEventi::dbcmbCognome_Change()
 {
-    if (inSincronia_)
+    if (d_->inSincronia)
         return;
-    inSincronia_ = true;
-    if (!dbcmbCognome->currentText().isEmpty())
-        txtCodice->clear();
-    if (rsElencoNomi.NumeroRecord() > 0) {
-        const QString codice = CodiceScelto(dbcmbCognome);
-        if (rsElencoNomi.TrovaPrimo({{QStringLiteral("Codice"), codice}})
-            && !rsElencoNomi.Campo(QStringLiteral("Nome")).isEmpty())
-            dbcmbNome->setCurrentIndex(dbcmbNome->findData(codice));
+    d_->inSincronia = true;
+    if (!d_->dbcmbCognome->currentText().isEmpty())
+        d_->txtCodice->clear();
+    if (d_->rsElencoNomi.NumeroRecord() > 0) {
+        const QString codice = CodiceScelto(d_->dbcmbCognome);
+        if (d_->rsElencoNomi.TrovaPrimo({{QStringLiteral("Codice"), codice}})
+            && !d_->rsElencoNomi.Campo(QStringLiteral("Nome")).isEmpty())
+            d_->dbcmbNome->setCurrentIndex(d_->dbcmbNome->findData(codice));
         else
-            dbcmbNome->setCurrentIndex(-1);
+            d_->dbcmbNome->setCurrentIndex(-1);
     }
-    inSincronia_ = false;
+    d_->inSincronia = false;
 }
 
 void frmEventi::dbcmbNome_Change()
 {
-    if (inSincronia_)
+    if (d_->inSincronia)
         return;
-    inSincronia_ = true;
-    if (!dbcmbNome->currentText().isEmpty())
-        txtCodice->clear();
-    if (rsElencoCognomi.NumeroRecord() > 0) {
-        const QString codice = CodiceScelto(dbcmbNome);
-        if (rsElencoCognomi.TrovaPrimo({{QStringLiteral("Codice"), codice}})
-            && !rsElencoCognomi.Campo(QStringLiteral("Cognome")).isEmpty())
-            dbcmbCognome->setCurrentIndex(dbcmbCognome->findData(codice));
+    d_->inSincronia = true;
+    if (!d_->dbcmbNome->currentText().isEmpty())
+        d_->txtCodice->clear();
+    if (d_->rsElencoCognomi.NumeroRecord() > 0) {
+        const QString codice = CodiceScelto(d_->dbcmbNome);
+        if (d_->rsElencoCognomi.TrovaPrimo({{QStringLiteral("Codice"), codice}})
+            && !d_->rsElencoCognomi.Campo(QStringLiteral("Cognome")).isEmpty())
+            d_->dbcmbCognome->setCurrentIndex(d_->dbcmbCognome->findData(codice));
         else
-            dbcmbCognome->setCurrentIndex(-1);
+            d_->dbcmbCognome->setCurrentIndex(-1);
     }
-    inSincronia_ = false;
+    d_->inSincronia = false;
 }
 
 void frmEventi::txtCodice_Change()
 {
-    const QString t = txtCodice->text();
-    if (t.isEmpty() || inSincronia_)
+    const QString t = d_->txtCodice->text();
+    if (t.isEmpty() || d_->inSincronia)
         return;
     const QString cifre = SoloCifre(t);
     if (cifre != t) {
-        txtCodice->setText(cifre);   // changes again, with nothing left to do
+        d_->txtCodice->setText(cifre);   // changes again, with nothing left to do
         return;
     }
-    inSincronia_ = true;
-    dbcmbCognome->setCurrentIndex(-1);
-    dbcmbNome->setCurrentIndex(-1);
-    inSincronia_ = false;
+    d_->inSincronia = true;
+    d_->dbcmbCognome->setCurrentIndex(-1);
+    d_->dbcmbNome->setCurrentIndex(-1);
+    d_->inSincronia = false;
 }
 
 void frmEventi::Errore(QLineEdit *casella, const QString &testo)
@@ -368,32 +424,32 @@ void frmEventi::Errore(QLineEdit *casella, const QString &testo)
 
 bool frmEventi::Valida()
 {
-    if (!DataValida(txtDataOrig->text())) {
-        Errore(txtDataOrig, msgIncorrectDateFormatDd);
+    if (!DataValida(d_->txtDataOrig->text())) {
+        Errore(d_->txtDataOrig, msgIncorrectDateFormatDd);
         return false;
     }
-    if (!DataValida(txtDataFine->text())) {
-        Errore(txtDataFine, msgIncorrectDateFormatDd);
+    if (!DataValida(d_->txtDataFine->text())) {
+        Errore(d_->txtDataFine, msgIncorrectDateFormatDd);
         return false;
     }
-    if (!OraValida(txtOraIn->text())) {
-        Errore(txtOraIn, msgIncorrectTimeFormatHh);
+    if (!OraValida(d_->txtOraIn->text())) {
+        Errore(d_->txtOraIn, msgIncorrectTimeFormatHh);
         return false;
     }
-    if (!OraValida(txtOraFine->text())) {
-        Errore(txtOraFine, msgIncorrectTimeFormatHh);
+    if (!OraValida(d_->txtOraFine->text())) {
+        Errore(d_->txtOraFine, msgIncorrectTimeFormatHh);
         return false;
     }
-    if (DataOrdinabile(txtDataOrig->text()) > DataOrdinabile(txtDataFine->text())) {
-        Errore(txtDataOrig, msgStartingDateMustCome);
+    if (DataOrdinabile(d_->txtDataOrig->text()) > DataOrdinabile(d_->txtDataFine->text())) {
+        Errore(d_->txtDataOrig, msgStartingDateMustCome);
         return false;
     }
-    if (!chkCanali[0]->isChecked() && !chkCanali[1]->isChecked() && !chkCanali[2]->isChecked()
-        && !chkCanali[3]->isChecked()) {
+    if (!d_->chkCanali[0]->isChecked() && !d_->chkCanali[1]->isChecked() && !d_->chkCanali[2]->isChecked()
+        && !d_->chkCanali[3]->isChecked()) {
         Errore(nullptr, msgChooseLeastOneChannel);
         return false;
     }
-    if (!chkTipo[0]->isChecked() && !chkTipo[1]->isChecked()) {
+    if (!d_->chkTipo[0]->isChecked() && !d_->chkTipo[1]->isChecked()) {
         Errore(nullptr, msgChooseLeastOneType);
         return false;
     }
@@ -408,29 +464,29 @@ bool frmEventi::LeggiFiltri(FiltriRicerca *filtri)
     f = {};
     // A chosen user: the surname combo's code, else (a user without
     // surname) the first-name combo's.
-    QString utente = CodiceScelto(dbcmbCognome);
+    QString utente = CodiceScelto(d_->dbcmbCognome);
     if (utente.isEmpty())
-        utente = CodiceScelto(dbcmbNome);
-    if (dbcmbCognome->currentIndex() >= 0 || dbcmbNome->currentIndex() >= 0) {
-        if (!rsCodici.TrovaPrimo({{QStringLiteral("Codice"), utente}})) {
+        utente = CodiceScelto(d_->dbcmbNome);
+    if (d_->dbcmbCognome->currentIndex() >= 0 || d_->dbcmbNome->currentIndex() >= 0) {
+        if (!d_->rsCodici.TrovaPrimo({{QStringLiteral("Codice"), utente}})) {
             Errore(nullptr, msgCodeNameNotData);
             return false;
         }
         f.perCodice = true;
         f.codice = utente;
-    } else if (!txtCodice->text().isEmpty()) {
+    } else if (!d_->txtCodice->text().isEmpty()) {
         f.perCodice = true;
-        f.codice = txtCodice->text();
+        f.codice = d_->txtCodice->text();
     }
-    f.dataOrig = txtDataOrig->text();
-    f.dataFine = txtDataFine->text();
-    f.oraIn = txtOraIn->text();
-    f.oraFine = txtOraFine->text();
-    f.tx = chkTipo[0]->isChecked();
-    f.dks = chkTipo[1]->isChecked();
+    f.dataOrig = d_->txtDataOrig->text();
+    f.dataFine = d_->txtDataFine->text();
+    f.oraIn = d_->txtOraIn->text();
+    f.oraFine = d_->txtOraFine->text();
+    f.tx = d_->chkTipo[0]->isChecked();
+    f.dks = d_->chkTipo[1]->isChecked();
     for (int i = 0; i < 4; ++i)
-        f.canali[i] = chkCanali[i]->isChecked();
-    f.tipoEvento = cmbCanali->currentIndex();
+        f.canali[i] = d_->chkCanali[i]->isChecked();
+    f.tipoEvento = d_->cmbCanali->currentIndex();
     return true;
 }
 
@@ -441,61 +497,61 @@ void frmEventi::cmdRicerca_Click()
     if (!LeggiFiltri(&f))
         return;
 
-    DataGrid.Svuota();
-    if (!ricerca_.Azzera()) {
-        Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
+    d_->DataGrid.Svuota();
+    if (!d_->ricerca.Azzera()) {
+        Messaggio(d_->ricerca.UltimoErrore(), QMessageBox::NoIcon);
         return;
     }
     auto *pr = new frmRicercapr();
-    objRicercaPr = pr;
+    d_->objRicercaPr = pr;
     connect(pr, &frmRicercapr::Annulla, this, &frmEventi::objRicercaPr_Annulla);
-    RicercaAttiva = true;
-    annulla_ = false;
+    d_->RicercaAttiva = true;
+    d_->annulla = false;
     pr->Apri(this);
     bool ok = false;
     // The search runs on a worker with copies of what it needs; its
     // progress reaches the window through the event queue.
-    InLavoro([this, &ok, f, nomi = nomi_] {
+    InLavoro([this, &ok, f, nomi = d_->nominativi] {
         QString giorno;
-        ok = ricerca_.Cerca(f, nomi, [&](const Avanzamento &a) {
+        ok = d_->ricerca.Cerca(f, nomi, [&](const Avanzamento &a) {
             if (a.giorno != giorno || (a.valore & 255) == 0) {
                 const bool nuovo = a.giorno != giorno;
                 giorno = a.giorno;
                 const QString testo = msgDay + a.giorno;
                 QMetaObject::invokeMethod(this, [this, nuovo, testo, a] {
-                    if (!objRicercaPr)
+                    if (!d_->objRicercaPr)
                         return;
                     if (nuovo)
-                        objRicercaPr->ImpostaTesto(testo);
-                    objRicercaPr->ImpostaMassimo(a.massimo);
-                    objRicercaPr->ImpostaValore(a.valore);
+                        d_->objRicercaPr->ImpostaTesto(testo);
+                    d_->objRicercaPr->ImpostaMassimo(a.massimo);
+                    d_->objRicercaPr->ImpostaValore(a.valore);
                 }, Qt::QueuedConnection);
             }
-            return !annulla_;
+            return !d_->annulla;
         });
     });
-    RicercaAttiva = false;
-    DataGrid.Carica(ricerca_.FileRisultati(), ctx_.passwordArchivi);
-    if (objRicercaPr)
-        objRicercaPr->Chiudi();
-    if (chiudiDopo_)
+    d_->RicercaAttiva = false;
+    d_->DataGrid.Carica(d_->ricerca.FileRisultati(), d_->ctx.passwordArchivi);
+    if (d_->objRicercaPr)
+        d_->objRicercaPr->Chiudi();
+    if (d_->chiudiDopo)
         return;
     if (!ok) {
-        Messaggio(ricerca_.UltimoErrore(), QMessageBox::NoIcon);
+        Messaggio(d_->ricerca.UltimoErrore(), QMessageBox::NoIcon);
         return;
     }
-    if (!ricerca_.GiorniIlleggibili().isEmpty())
-        Messaggio(TestoGiorniIlleggibili(Amb().Lingua(), ricerca_.GiorniIlleggibili()), QMessageBox::Warning);
-    if (DataGrid.rowCount() == 0)
+    if (!d_->ricerca.GiorniIlleggibili().isEmpty())
+        Messaggio(TestoGiorniIlleggibili(Amb().Lingua(), d_->ricerca.GiorniIlleggibili()), QMessageBox::Warning);
+    if (d_->DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsFound, QMessageBox::Information);
     else
-        dbgrdDati->setCurrentIndex(DataGrid.index(0, 0));
+        d_->dbgrdDati->setCurrentIndex(d_->DataGrid.index(0, 0));
 }
 
 void frmEventi::objRicercaPr_Annulla()
 {
-    RicercaAttiva = false;
-    annulla_ = true;
+    d_->RicercaAttiva = false;
+    d_->annulla = true;
 }
 
 void frmEventi::InLavoro(const std::function<void()> &lavoro)
@@ -516,9 +572,9 @@ void frmEventi::InLavoro(const std::function<void()> &lavoro)
 QVector<QStringList> frmEventi::RigheDaStampare() const
 {
     QVector<QStringList> righe;
-    righe.reserve(DataGrid.rowCount());
-    for (int i = 0; i < DataGrid.rowCount(); ++i)
-        righe << ValoriRiga(ListinoRicercaEventi, DataGrid.Riga(i));
+    righe.reserve(d_->DataGrid.rowCount());
+    for (int i = 0; i < d_->DataGrid.rowCount(); ++i)
+        righe << ValoriRiga(ListinoRicercaEventi, d_->DataGrid.Riga(i));
     return righe;
 }
 
@@ -526,15 +582,15 @@ void frmEventi::cmdStampa_Click()
 {
     if (Amb().IndiceStampante() == -1)
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information);
-    else if (DataGrid.rowCount() == 0)
+    else if (d_->DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
-        StampaListinoSuStampante(this, *tmrStampa, Amb().StampanteCorrente(), ListinoRicercaEventi, RigheDaStampare());
+        StampaListinoSuStampante(this, *d_->tmrStampa, Amb().StampanteCorrente(), ListinoRicercaEventi, RigheDaStampare());
 }
 
 void frmEventi::cmdAnteprima_Click()
 {
-    if (DataGrid.rowCount() == 0)
+    if (d_->DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
     else
         AnteprimaListino(this, Amb().StampanteCorrente(), ListinoRicercaEventi, RigheDaStampare());
@@ -568,7 +624,7 @@ bool frmEventi::ConfermaSovrascrittura(const QString &percorso)
 void frmEventi::cmdToExcel_Click()
 {
     const Occupato occupato(this);
-    if (DataGrid.rowCount() == 0) {
+    if (d_->DataGrid.rowCount() == 0) {
         Messaggio(msgNoEventsAvailable, QMessageBox::Information);
         return;
     }
@@ -580,44 +636,44 @@ void frmEventi::cmdToExcel_Click()
     const FormatoFoglio formato = FormatoOScelto(
         percorso, filtro == 1 ? FormatoFoglio::Xlsx : filtro == 2 ? FormatoFoglio::Csv : FormatoFoglio::Xls);
     auto scrittore = CreaScrittore(formato);
-    if (scrittore->RigheMassime() > 0 && DataGrid.rowCount() > scrittore->RigheMassime()) {
-        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), DataGrid.rowCount()), QMessageBox::Warning);
+    if (scrittore->RigheMassime() > 0 && d_->DataGrid.rowCount() > scrittore->RigheMassime()) {
+        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), d_->DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
     // The export replaces the old file only once it is complete.
     if (EsisteFile(percorso) && !ConfermaSovrascrittura(percorso))
         return;
     auto *pr = new frmRicercapr();
-    objRicercaPr = pr;
+    d_->objRicercaPr = pr;
     pr->ImpostaTitolo(msgExporting);
     pr->MostraAnnulla(false);
     pr->ImpostaTesto(msgRecord + QStringLiteral(":"));
     pr->Apri(this);
-    pr->ImpostaMassimo(DataGrid.rowCount());
+    pr->ImpostaMassimo(d_->DataGrid.rowCount());
     QString errore;
     EsitoEsportazione esito = EsitoEsportazione::Errore;
-    InLavoro([&, risultati = ricerca_.FileRisultati(), password = ctx_.passwordArchivi] {
+    InLavoro([&, risultati = d_->ricerca.FileRisultati(), password = d_->ctx.passwordArchivi] {
         esito = EsportaRisultati(
             risultati, password, *scrittore, percorso, NomeFoglioEsportazione(), IntestazioniEsportazione(),
             [this](qint64 scritte, qint64 totale) {
                 if ((scritte & 255) != 0 && scritte < totale)
                     return;
                 QMetaObject::invokeMethod(this, [this, scritte, totale] {
-                    if (!objRicercaPr)
+                    if (!d_->objRicercaPr)
                         return;
-                    objRicercaPr->ImpostaValore(int(scritte));
+                    d_->objRicercaPr->ImpostaValore(int(scritte));
                     if (scritte < totale)
-                        objRicercaPr->ImpostaTesto(msgRecord + QStringLiteral(": ") + QString::number(scritte));
+                        d_->objRicercaPr->ImpostaTesto(msgRecord + QStringLiteral(": ") + QString::number(scritte));
                 }, Qt::QueuedConnection);
             },
             &errore);
     });
-    if (objRicercaPr)
-        objRicercaPr->Chiudi();
-    if (chiudiDopo_)
+    if (d_->objRicercaPr)
+        d_->objRicercaPr->Chiudi();
+    if (d_->chiudiDopo)
         return;
     if (esito == EsitoEsportazione::TroppeRighe)
-        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), DataGrid.rowCount()), QMessageBox::Warning);
+        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), d_->DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
         Messaggio(errore, QMessageBox::NoIcon);
     else
@@ -626,7 +682,7 @@ void frmEventi::cmdToExcel_Click()
 
 void frmEventi::cmdPresenze_Click()
 {
-    if (occupato_)
+    if (d_->occupato)
         return;
     FiltriRicerca f;
     if (!LeggiFiltri(&f))
@@ -645,9 +701,9 @@ void frmEventi::cmdPresenze_Click()
     std::shared_ptr<FilePresenze> file(pdf ? CreaPdfPresenze(decimale)
                                            : CreaFilePresenze(csv ? FormatoFoglio::Csv : FormatoFoglio::Xlsx, decimale));
 
-    occupato_ = true;
-    presenze_ = std::make_unique<Presenze>();
-    Presenze *lavoro = presenze_.get();
+    d_->occupato = true;
+    d_->presenze = std::make_unique<Presenze>();
+    Presenze *lavoro = d_->presenze.get();
     lavoro->percorso = percorso;
     auto *pr = new frmRicercapr();
     lavoro->avanzamento = pr;
@@ -662,7 +718,7 @@ void frmEventi::cmdPresenze_Click()
 
     // The worker reads copies; what it tells the window goes through the
     // window's event queue.
-    lavoro->filo = QThread::create([this, lavoro, f, file, percorso, fogli, nomi = nomi_, ctx = ctx_]() mutable {
+    lavoro->filo = QThread::create([this, lavoro, f, file, percorso, fogli, nomi = d_->nominativi, ctx = d_->ctx]() mutable {
         CalcoloPresenze calcolo(ctx);
         QString giorno;
         int fatti = 0;
@@ -698,13 +754,13 @@ void frmEventi::cmdPresenze_Click()
 
 void frmEventi::PresenzeFinite()
 {
-    std::unique_ptr<Presenze> lavoro = std::move(presenze_);
+    std::unique_ptr<Presenze> lavoro = std::move(d_->presenze);
     lavoro->filo->wait();
     delete lavoro->filo;
-    occupato_ = false;
+    d_->occupato = false;
     if (lavoro->avanzamento)
         lavoro->avanzamento->Chiudi();
-    if (chiudiDopo_) {
+    if (d_->chiudiDopo) {
         ChiudiFinestra();
         return;
     }
@@ -727,24 +783,24 @@ void frmEventi::cmdChiudi_Click()
 
 void frmEventi::closeEvent(QCloseEvent *e)
 {
-    if (occupato_) {
+    if (d_->occupato) {
         // A close while searching or exporting (the program ending) stops the
         // search; the window closes when the job has returned.
-        RicercaAttiva = false;
-        annulla_ = true;
-        if (presenze_)
-            presenze_->annulla = true;
-        chiudiDopo_ = true;
+        d_->RicercaAttiva = false;
+        d_->annulla = true;
+        if (d_->presenze)
+            d_->presenze->annulla = true;
+        d_->chiudiDopo = true;
         e->ignore();
         return;
     }
-    DataGrid.Svuota();
-    rsCodici.Chiudi();
-    rsElencoCognomi.Chiudi();
-    rsElencoNomi.Chiudi();
-    dbAnaCon.Chiudi();
-    EliminaFile(ctx_.Percorso(nomi::CopiaRicerca()));
-    EliminaFile(ricerca_.FileRisultati());
+    d_->DataGrid.Svuota();
+    d_->rsCodici.Chiudi();
+    d_->rsElencoCognomi.Chiudi();
+    d_->rsElencoNomi.Chiudi();
+    d_->dbAnaCon.Chiudi();
+    EliminaFile(d_->ctx.Percorso(nomi::CopiaRicerca()));
+    EliminaFile(d_->ricerca.FileRisultati());
     FinestraFiglia::closeEvent(e);
 }
 

@@ -2,12 +2,8 @@
 // Event search window: parameters, the search over the day archives, the
 // result grid, printing and export of the result.
 #include "ui/finestra.h"
-#include "archive/archivio.h"
 #include "events/ui/modellorisultati.h"
-#include "events/ricerca.h"
 
-#include <QPointer>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,7 +18,8 @@ class QTimer;
 
 namespace ztr {
 
-class frmRicercapr;
+class Recordset;
+struct FiltriRicerca;
 
 class frmEventi : public FinestraFiglia {
     Q_OBJECT
@@ -31,19 +28,6 @@ public:
     ~frmEventi() override;
     // Places the window in the main window and shows it.
     void Apri();
-
-    QGroupBox *FrameRic;
-    QLabel *lblDataOrig, *lblDataFine, *lblOraPart, *lblOraFine, *lblCodice, *lblCognome, *lblNome,
-        *lblTipo, *lblCanali, *lblTipoEv;
-    QLineEdit *txtDataOrig, *txtDataFine, *txtOraIn, *txtOraFine, *txtCodice;
-    QComboBox *dbcmbCognome, *dbcmbNome, *cmbCanali;
-    QCheckBox *chkTipo[2], *chkCanali[4];
-    QPushButton *cmdRicerca, *cmdStampa, *cmdAnteprima, *cmdToExcel, *cmdPresenze, *cmdChiudi;
-    QTimer *tmrStampa;
-    QTableView *dbgrdDati;
-    ModelloRisultati DataGrid;
-    bool RicercaAttiva = false;
-    QPointer<frmRicercapr> objRicercaPr;
 
     // Event handlers (public so that tests can drive them).
     void dbcmbCognome_Change();
@@ -56,13 +40,17 @@ public:
     // The attendance report of the current filters, written off the GUI
     // thread behind the progress window.
     void cmdPresenze_Click();
-    bool PresenzeInCorso() const { return presenze_ != nullptr; }
+    bool PresenzeInCorso() const;
     void cmdChiudi_Click();
     void objRicercaPr_Annulla();
 
     // Surname and first name of a code and type in the registry copy.
     std::pair<QString, QString> CercaNominativo(const QString &codice, const QString &tipo) const;
     QString FileRisultati() const;
+    // The result shown in the grid; a search is running; its progress window is open.
+    const ModelloRisultati &Risultati() const;
+    bool RicercaAttiva() const;
+    bool AvanzamentoAperto() const;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -88,19 +76,9 @@ private:
     QVector<QStringList> RigheDaStampare() const;
     void Errore(QLineEdit *casella, const QString &testo);
 
-    Contesto ctx_;
-    Archivio dbAnaCon;
-    Recordset rsCodici, rsElencoCognomi, rsElencoNomi;
-    Nominativi nomi_;
-    RicercaEventi ricerca_;
-    bool inSincronia_ = false;
-    // While a search or an export runs (input is processed meanwhile), a
-    // close is put off until the job has returned.
     struct Occupato;
-    bool occupato_ = false;
-    bool chiudiDopo_ = false;
-    std::atomic<bool> annulla_{false};   // read by the search's worker
-    std::unique_ptr<Presenze> presenze_;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr
