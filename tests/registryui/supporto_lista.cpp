@@ -28,7 +28,7 @@ frmLstUtenti *ProgrammaConUtenti::ApriLista()
     frmLstUtenti *l = Aperta<frmLstUtenti>(*w);
     if (!l)
         return nullptr;
-    if (!QTest::qWaitFor([&] { return l->dbgrdDati->model() != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&] { return test::Griglia(l)->model() != nullptr; }, 10000))
         return nullptr;
     return l;
 }

@@ -9,10 +9,15 @@
 #include "support/programma/principale.h"
 #include "support/registro/supporto_registro.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <ostream>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace ztr::test {
 
@@ -30,6 +35,18 @@ struct ProgrammaConUtenti {
     QStringList Registro() const;
     QStringList Messaggi();
 };
+
+// The list's controls, found by their names.
+template <class T> T *Controllo(frmLstUtenti *l, const char *nome)
+{
+    T *c = l->findChild<T *>(QLatin1String(nome));
+    EXPECT_TRUE(c) << nome;
+    return c;
+}
+inline GrigliaUtenti *Griglia(frmLstUtenti *l)
+{
+    return Controllo<GrigliaUtenti>(l, "dbgrdDati");
+}
 
 } // namespace ztr::test
 

@@ -34,7 +34,7 @@ namespace {
 
 QString Corrente(frmLstUtenti *l, int colonna = 0)
 {
-    return l->dbgrdDati->currentIndex().siblingAtColumn(colonna).data().toString();
+    return test::Griglia(l)->currentIndex().siblingAtColumn(colonna).data().toString();
 }
 
 // A code as the link publishes it.
@@ -49,7 +49,7 @@ void Ricevi(ProgrammaConUtenti &p, const char *codice, const char *tipo)
 
 frmInsCodice *Nuovo(ProgrammaConUtenti &p, frmLstUtenti *l)
 {
-    l->cmdNuovo->click();
+    test::Controllo<QPushButton>(l, "cmdNuovo")->click();
     return Aperta<frmInsCodice>(*p.w);
 }
 
@@ -116,15 +116,15 @@ TEST(InserimentoCodice, DopoOkIlCognomeDellaNuovaRigaHaIlFuoco)
     QTest::keyClicks(f->txtCodice, "200");
     f->cmdOk->click();
     ASSERT_FALSE(Aperta<frmInsCodice>(*p.w));
-    EXPECT_EQ(QApplication::focusWidget(), l->dbgrdDati);
-    EXPECT_EQ(l->dbgrdDati->currentIndex().column(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), test::Griglia(l));
+    EXPECT_EQ(test::Griglia(l)->currentIndex().column(), 2);
     // what is typed next is the new user's surname, not a search
     for (const char c : std::string("Neri"))
         QTest::keyClick(QApplication::focusWidget(), c);
-    l->dbgrdDati->ConfermaModifica();
+    test::Griglia(l)->ConfermaModifica();
     EXPECT_EQ(Corrente(l), "200");
     EXPECT_EQ(Corrente(l, 2), "Neri");
-    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
+    EXPECT_EQ(test::Controllo<QComboBox>(l, "dbcmbCognome")->currentText(), "");
 }
 
 TEST(InserimentoCodice, CatturaDelPrimoCodiceDopoLApertura)
@@ -158,10 +158,10 @@ TEST(InserimentoCodice, ModificaCambiaLaRigaSceltaAncheConTxEDks)
     ProgrammaConUtenti p(QVector<Utente>{{"500", "TX", "Trasmettitore"}, {"500", "DKS", "Tastiera"}});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    auto *m = l->dbgrdDati->model();
+    auto *m = test::Griglia(l)->model();
     const int dks = m->index(0, 1).data().toString() == "DKS" ? 0 : 1;
-    l->dbgrdDati->setCurrentIndex(m->index(dks, 0));
-    l->cmdModifica->click();
+    test::Griglia(l)->setCurrentIndex(m->index(dks, 0));
+    test::Controllo<QPushButton>(l, "cmdModifica")->click();
     frmInsCodice *f = Aperta<frmInsCodice>(*p.w);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), msgModifyCode);
@@ -177,7 +177,7 @@ TEST(InserimentoCodice, ModificaCambiaLaRigaSceltaAncheConTxEDks)
     EXPECT_EQ(Corrente(l, 1), "DKS");
     EXPECT_EQ(Corrente(l, 2), "Tastiera");
     EXPECT_EQ(Corrente(l, 5), "");
-    l->cmdSalva->click();
+    test::Controllo<QPushButton>(l, "cmdSalva")->click();
     EXPECT_EQ(p.Registro(), QStringList({"500/TX", "501/DKS"}));
 }
 
@@ -186,7 +186,7 @@ TEST(Precodificati, FiltriELimiti)
     ProgrammaConUtenti p({});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    l->cmdPrecod->click();
+    test::Controllo<QPushButton>(l, "cmdPrecod")->click();
     frmAddCod *f = Aperta<frmAddCod>(*p.w);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), msgNewPrecoded2);
@@ -218,7 +218,7 @@ TEST(Precodificati, FiltriELimiti)
     EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgMaximumNumberCodesExceeded + "251658239!");
     EXPECT_EQ(p.Messaggi(), QStringList());
     EXPECT_EQ(Aperta<frmAddCod>(*p.w), f);
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 0);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 0);
     f->findChild<QLineEdit *>("txtNumTrasm")->setText("0");
     f->findChild<QPushButton *>("cmdOK")->click();
     EXPECT_EQ(f->findChild<QLabel *>("lblMessage")->text(), msgNumberTransmittersMustGreater);
@@ -250,7 +250,7 @@ TEST(Precodificati, CorsaCheIncontraCodiciRegistrati)
         ProgrammaConUtenti p(c.registrati);
         frmLstUtenti *l = p.ApriLista();
         ASSERT_TRUE(l);
-        l->cmdPrecod->click();
+        test::Controllo<QPushButton>(l, "cmdPrecod")->click();
         frmAddCod *f = Aperta<frmAddCod>(*p.w);
         ASSERT_TRUE(f);
         QTest::keyClicks(f->findChild<QLineEdit *>("txtNumTrasm"), c.numero);
@@ -261,7 +261,7 @@ TEST(Precodificati, CorsaCheIncontraCodiciRegistrati)
         EXPECT_FALSE(Aperta<frmAddCod>(*p.w)) << c.nome;
         EXPECT_TRUE(l->Sotto()->isEnabled());
         EXPECT_TRUE(l->Lista().Modificato) << c.nome;
-        EXPECT_EQ(l->dbgrdDati->model()->rowCount(), c.righe) << c.nome;
+        EXPECT_EQ(test::Griglia(l)->model()->rowCount(), c.righe) << c.nome;
         if (c.corrente) {
             EXPECT_EQ(Corrente(l), QString(c.corrente)) << c.nome;
             EXPECT_EQ(Corrente(l, 1), "TX");
@@ -274,7 +274,7 @@ TEST(RiconoscimentoTx, SelezionaIlProprietarioDelCodiceRicevuto)
     ProgrammaConUtenti p({{"100", "TX", "Rossi"}, {"200", "DKS", "Bianchi"}, {"300", "TX", "Verdi"}});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    l->cmdRicTx->setEnabled(true);   // as with the interface on line
+    test::Controllo<QPushButton>(l, "cmdRicTx")->setEnabled(true);   // as with the interface on line
     struct Caso {
         const char *codice, *tipo;
         QStringList messaggi;
@@ -285,23 +285,23 @@ TEST(RiconoscimentoTx, SelezionaIlProprietarioDelCodiceRicevuto)
         {"999", "DKS", {msgTheCode + " DKS 999 " + msgStillNotDataList}, "200"},
     };
     for (const auto &c : casi) {
-        l->cmdRicTx->click();
-        EXPECT_FALSE(l->cmdRicTx->isEnabled());
+        test::Controllo<QPushButton>(l, "cmdRicTx")->click();
+        EXPECT_FALSE(test::Controllo<QPushButton>(l, "cmdRicTx")->isEnabled());
         QTest::qWait(250);
         Ricevi(p, c.codice, c.tipo);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return l->cmdRicTx->isEnabled(); }, 5000)) << c.codice;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::Controllo<QPushButton>(l, "cmdRicTx")->isEnabled(); }, 5000)) << c.codice;
         EXPECT_EQ(p.Messaggi(), c.messaggi) << c.codice;
         EXPECT_EQ(Corrente(l), QString(c.corrente)) << c.codice;
-        EXPECT_EQ(l->dbgrdDati->currentIndex().column(), 0);
+        EXPECT_EQ(test::Griglia(l)->currentIndex().column(), 0);
     }
     // nothing received: the button comes back after 99 ticks, without a message
-    l->cmdRicTx->click();
+    test::Controllo<QPushButton>(l, "cmdRicTx")->click();
     for (int i = 0; i < 98; ++i)
         l->tmrRicOn_Timer();
-    EXPECT_FALSE(l->cmdRicTx->isEnabled());
+    EXPECT_FALSE(test::Controllo<QPushButton>(l, "cmdRicTx")->isEnabled());
     l->tmrRicOn_Timer();
-    EXPECT_TRUE(l->cmdRicTx->isEnabled());
-    EXPECT_FALSE(l->tmrRicOn.isActive());
+    EXPECT_TRUE(test::Controllo<QPushButton>(l, "cmdRicTx")->isEnabled());
+    EXPECT_FALSE(l->RiconoscimentoInAttesa());
     EXPECT_TRUE(p.Messaggi().isEmpty());
 }
 
@@ -326,7 +326,7 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     };
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    EXPECT_TRUE(l->cmdRicTx->isEnabled());
+    EXPECT_TRUE(test::Controllo<QPushButton>(l, "cmdRicTx")->isEnabled());
     frmInsCodice *f = Nuovo(p, l);
     ASSERT_TRUE(f);
     // the code is captured from the interface
@@ -336,7 +336,7 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     // a registered code before the save: stored; the new one is not yet
     sim.comando("R C 100 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi() == QStringList({"100/C"}); }, 10000));
-    l->cmdSalva->click();
+    test::Controllo<QPushButton>(l, "cmdSalva")->click();
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     sim.comando("R B 4321 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi().size() == 2; }, 10000));

@@ -38,7 +38,7 @@ void Scrivi(const QString &percorso, const QByteArray &dati)
 // The grid row of a code and type as "surname|name|notes"; empty when missing.
 QString RigaGriglia(frmLstUtenti *l, const QString &codice, const QString &tipo)
 {
-    const QAbstractItemModel *m = l->dbgrdDati->model();
+    const QAbstractItemModel *m = test::Griglia(l)->model();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->index(r, 0).data().toString() == codice && m->index(r, 1).data().toString() == tipo)
             return QStringList{m->index(r, 2).data().toString(), m->index(r, 3).data().toString(),
@@ -89,14 +89,14 @@ TEST(CsvUtenti, ImportaRiassuntoGrigliaEAnnullaLasciaIlRegistro)
                            + msgImportSkippedRow.arg(7).arg("500", msgReasonUnknownType);
     EXPECT_EQ(p.Messaggi(), QStringList({atteso}));
     EXPECT_TRUE(l->Lista().Modificato);
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 4);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 4);
     EXPECT_EQ(RigaGriglia(l, "300", "TX"), "Gialli|Paolo|cancello");
     EXPECT_EQ(RigaGriglia(l, "400", "DKS"), "Abcdefghijklmno|Anna|");
     EXPECT_EQ(RigaGriglia(l, "100", "TX"), "Rossi|Mario|ingresso");
-    EXPECT_GE(l->dbcmbCognome->findText("Gialli"), 0);
+    EXPECT_GE(test::Controllo<QComboBox>(l, "dbcmbCognome")->findText("Gialli"), 0);
     // the import is an edit of the working copy: cancel leaves the registry as it was
     p.risposte.risposta = QMessageBox::Yes;
-    l->cmdChiudi->click();
+    test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
@@ -152,7 +152,7 @@ TEST(CsvUtenti, EsportaPoiImportaInUnRegistroVuotoDaGliStessiUtenti)
     ASSERT_TRUE(Importa(l, file));
     EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(4).arg(0).arg(0)}));
     EXPECT_EQ(Utenti(l), esportati);
-    l->cmdSalva->click();
+    test::Controllo<QPushButton>(l, "cmdSalva")->click();
     QStringList registro = p.Registro();
     registro.sort();
     EXPECT_EQ(registro, QStringList({"100/DKS", "100/TX", "251658239/TX", "999999/DKS"}));
@@ -180,7 +180,7 @@ TEST(CsvUtenti, RiassuntoDiMisuraFissaEFileNonDiTestoRifiutato)
     ASSERT_TRUE(Importa(l, binario));
     EXPECT_EQ(p.Messaggi(), QStringList{msgImportNotText.arg(QDir::toNativeSeparators(binario))});
     EXPECT_EQ(RigaGriglia(l, "600", "TX"), "");
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 4);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 4);
 }
 
 TEST(CsvUtenti, ImportazioneInSottofondo)
@@ -204,7 +204,7 @@ TEST(CsvUtenti, ImportazioneInSottofondo)
     ASSERT_TRUE(fine.wait(60000));
     EXPECT_EQ(ordine, QStringList({"timer", "fine"}));
     EXPECT_EQ(p.Messaggi(), QStringList({msgImportSummary.arg(20000).arg(0).arg(0)}));
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 20002);
     EXPECT_EQ(RigaGriglia(l, "20999", "TX"), "Cognome19999||");
     EXPECT_TRUE(l->isEnabled() && (!l->Sotto() || l->Sotto()->isEnabled()));
 
@@ -221,7 +221,7 @@ TEST(CsvUtenti, ImportazioneInSottofondo)
     pr->findChild<QPushButton *>("cmdAnnulla")->click();
     ASSERT_TRUE(fine.wait(60000));
     EXPECT_TRUE(p.Messaggi().isEmpty());
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 20002);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 20002);
 }
 
 TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
@@ -241,7 +241,7 @@ TEST(CsvUtenti, FileIlleggibileOScrivibileSegnalatoSenzaCambiare)
         EXPECT_GT(m[0].size(), msgCannotReadFile.arg(file).size() + 3) << "the system's reason";
     }
     EXPECT_FALSE(l->Lista().Modificato);
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 2);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 2);
     const QString senzaCartella = tmp.filePath("non/esiste/utenti.csv");
     EXPECT_FALSE(l->Esporta(senzaCartella));
     const QStringList m = p.Messaggi();

@@ -44,12 +44,12 @@ const QVector<Utente> kUtenti = {
 
 QString Cella(frmLstUtenti *l, int riga, int colonna)
 {
-    return l->dbgrdDati->model()->index(riga, colonna).data().toString();
+    return test::Griglia(l)->model()->index(riga, colonna).data().toString();
 }
 
 int RigaCorrente(frmLstUtenti *l)
 {
-    return l->dbgrdDati->currentIndex().row();
+    return test::Griglia(l)->currentIndex().row();
 }
 
 QString TestoPdf(const QString &pdf)
@@ -75,7 +75,7 @@ TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
     p.w->mnuUtenti->trigger();
     EXPECT_EQ(p.w->findChildren<frmLstUtenti *>().size(), 1);
     // six columns in order; truncated codes refreshed for protocol 3
-    auto *m = l->dbgrdDati->model();
+    auto *m = test::Griglia(l)->model();
     ASSERT_EQ(m->rowCount(), 4);
     QStringList intestazioni;
     for (int c = 0; c < m->columnCount(); ++c)
@@ -87,10 +87,10 @@ TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
     EXPECT_EQ(Cella(l, 0, 5), "");
     EXPECT_TRUE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
     // the interface is not on line: no recognition
-    EXPECT_FALSE(l->cmdRicTx->isEnabled());
+    EXPECT_FALSE(test::Controllo<QPushButton>(l, "cmdRicTx")->isEnabled());
     EXPECT_FALSE(l->Lista().Modificato);
 
-    l->cmdChiudi->click();
+    test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_TRUE(p.Messaggi().isEmpty());
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
@@ -108,7 +108,7 @@ TEST(ListaUtenti, IntestazioniInteroInOgniLingua)
         ProgrammaConUtenti p(kUtenti, {QStringLiteral("LINGUA=%1").arg(lingua)});
         frmLstUtenti *l = p.ApriLista();
         ASSERT_TRUE(l);
-        QHeaderView *h = l->dbgrdDati->horizontalHeader();
+        QHeaderView *h = test::Griglia(l)->horizontalHeader();
         const QString *chiavi[] = {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
                                    &msgAdditionalInformation, &msgTruncatedCode};
         int totale = 0;
@@ -118,7 +118,7 @@ TEST(ListaUtenti, IntestazioniInteroInOgniLingua)
             for (const QString &t : InOgniLingua(chiavi[c]))
                 tutte = tutte && LarghezzaIntestazione(h, c, t) <= h->sectionSize(c);
         }
-        EXPECT_TRUE(tutte || totale >= l->dbgrdDati->viewport()->width() - 30) << totale;
+        EXPECT_TRUE(tutte || totale >= test::Griglia(l)->viewport()->width() - 30) << totale;
 
         const QString testo = h->model()->headerData(4, Qt::Horizontal).toString();
         const auto suggerimento = [h] {
@@ -162,25 +162,25 @@ TEST(ListaUtenti, ClicSullIntestazioneOrdinaSoloLaVista)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    QHeaderView *h = l->dbgrdDati->horizontalHeader();
+    QHeaderView *h = test::Griglia(l)->horizontalHeader();
     const auto clic = [h](int colonna) {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(colonna) + 4, h->height() / 2));
     };
     const auto colonna = [l](int c) {
         QStringList r;
-        for (int i = 0; i < l->dbgrdDati->model()->rowCount(); ++i)
+        for (int i = 0; i < test::Griglia(l)->model()->rowCount(); ++i)
             r << Cella(l, i, c);
         return r;
     };
     EXPECT_EQ(colonna(0), QStringList({"100", "165535", "200", "265535"}));
     clic(2);
     EXPECT_EQ(colonna(2), QStringList({"", "Bianchi", "Rossi", "Verdi"}));
-    EXPECT_EQ(l->dbgrdDati->model()->headerData(0, Qt::Vertical).toInt(), 1);   // numbered as shown
+    EXPECT_EQ(test::Griglia(l)->model()->headerData(0, Qt::Vertical).toInt(), 1);   // numbered as shown
     clic(2);
     EXPECT_EQ(colonna(2), QStringList({"Verdi", "Rossi", "Bianchi", ""}));
     // The chosen row is the list's current user.
-    l->dbgrdDati->setCurrentIndex(l->dbgrdDati->model()->index(2, 3));
+    test::Griglia(l)->setCurrentIndex(test::Griglia(l)->model()->index(2, 3));
     EXPECT_EQ(l->Lista().Corrente().Cognome, "Bianchi");
     p.risposte.risposta = QMessageBox::Yes;
     l->cmdElimina_Click();
@@ -195,7 +195,7 @@ TEST(ListaUtenti, ClicSullIntestazioneOrdinaSoloLaVista)
     const QStringList righe = QString::fromUtf8(test::Contenuto(csv)).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(righe.size(), 4);
     EXPECT_TRUE(righe[1].startsWith("100;") && righe[2].startsWith("165535;") && righe[3].startsWith("265535;"));
-    l->cmdSalva->click();
+    test::Controllo<QPushButton>(l, "cmdSalva")->click();
     EXPECT_EQ(p.Registro(), QStringList({"100/TX", "165535/TX", "265535/TX"}));
 }
 
@@ -204,7 +204,7 @@ TEST(ListaUtenti, RegistroVuotoRifiutaCiòCheNonPuòFare)
     ProgrammaConUtenti p({});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    EXPECT_EQ(l->dbgrdDati->model()->rowCount(), 0);
+    EXPECT_EQ(test::Griglia(l)->model()->rowCount(), 0);
     const std::pair<const char *, void (frmLstUtenti::*)()> azioni[] = {
         {"MODIFICA", &frmLstUtenti::cmdModifica_Click},
         {"ELIMINA", &frmLstUtenti::cmdElimina_Click},
@@ -218,7 +218,7 @@ TEST(ListaUtenti, RegistroVuotoRifiutaCiòCheNonPuòFare)
     }
     EXPECT_FALSE(QFile::exists(p.dir.percorso("RepDoppioni.txt")));
     // NEW works on an empty registry
-    l->cmdNuovo->click();
+    test::Controllo<QPushButton>(l, "cmdNuovo")->click();
     EXPECT_TRUE(Aperta<frmInsCodice>(*p.w));
 }
 
@@ -227,18 +227,18 @@ TEST(ListaUtenti, CellaTagliataA15EConfermataDalPulsante)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    const QModelIndex i = l->dbgrdDati->model()->index(0, 2);
-    l->dbgrdDati->setCurrentIndex(i);
-    l->dbgrdDati->edit(i);
-    auto *cella = l->dbgrdDati->findChild<QLineEdit *>("cella");
+    const QModelIndex i = test::Griglia(l)->model()->index(0, 2);
+    test::Griglia(l)->setCurrentIndex(i);
+    test::Griglia(l)->edit(i);
+    auto *cella = test::Griglia(l)->findChild<QLineEdit *>("cella");
     ASSERT_TRUE(cella);
     cella->selectAll();
     QTest::keyClicks(cella, "Abcdefghijklmnop");   // 16 characters
     EXPECT_EQ(cella->text(), "Abcdefghijklmno");
-    EXPECT_EQ(l->lblMessage->text(), msgMax15Car);
+    EXPECT_EQ(test::Controllo<QLabel>(l, "lblMessage")->text(), msgMax15Car);
     EXPECT_TRUE(l->Lista().Modificato);
     // the open edit is stored before SAVE acts
-    l->cmdSalva->click();
+    test::Controllo<QPushButton>(l, "cmdSalva")->click();
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     QString cognome;
     RegistroTemp::Leggi(p.dir.percorso("Archivi/Anagrafico.orv"), p.dir.password(),
@@ -252,17 +252,17 @@ TEST(ListaUtenti, RicercaPerCognomeENome)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
+    EXPECT_EQ(test::Controllo<QComboBox>(l, "dbcmbCognome")->currentText(), "");
     // a surname whose user has a name: both combos show the user
-    l->dbcmbCognome->setCurrentIndex(l->dbcmbCognome->findText("Bianchi"));
-    EXPECT_EQ(l->dbcmbNome->currentText(), "Anna");
+    test::Controllo<QComboBox>(l, "dbcmbCognome")->setCurrentIndex(test::Controllo<QComboBox>(l, "dbcmbCognome")->findText("Bianchi"));
+    EXPECT_EQ(test::Controllo<QComboBox>(l, "dbcmbNome")->currentText(), "Anna");
     EXPECT_EQ(Cella(l, RigaCorrente(l), 0), "200");
     // a surname whose user has no name empties the name combo
-    l->dbcmbCognome->setCurrentIndex(l->dbcmbCognome->findText("Verdi"));
-    EXPECT_EQ(l->dbcmbNome->currentText(), "");
+    test::Controllo<QComboBox>(l, "dbcmbCognome")->setCurrentIndex(test::Controllo<QComboBox>(l, "dbcmbCognome")->findText("Verdi"));
+    EXPECT_EQ(test::Controllo<QComboBox>(l, "dbcmbNome")->currentText(), "");
     EXPECT_EQ(Cella(l, RigaCorrente(l), 0), "165535");
-    l->dbcmbNome->setCurrentIndex(l->dbcmbNome->findText("Luca"));
-    EXPECT_EQ(l->dbcmbCognome->currentText(), "");
+    test::Controllo<QComboBox>(l, "dbcmbNome")->setCurrentIndex(test::Controllo<QComboBox>(l, "dbcmbNome")->findText("Luca"));
+    EXPECT_EQ(test::Controllo<QComboBox>(l, "dbcmbCognome")->currentText(), "");
     EXPECT_EQ(Cella(l, RigaCorrente(l), 0), "265535");
 }
 
@@ -271,21 +271,21 @@ TEST(ListaUtenti, EliminaConDomandaERiposiziona)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    auto *m = l->dbgrdDati->model();
-    l->dbgrdDati->setCurrentIndex(m->index(3, 0));
+    auto *m = test::Griglia(l)->model();
+    test::Griglia(l)->setCurrentIndex(m->index(3, 0));
     p.risposte.risposta = QMessageBox::No;
-    l->cmdElimina->click();
+    test::Controllo<QPushButton>(l, "cmdElimina")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgDeleteUser + " Luca ?"}));
     EXPECT_EQ(m->rowCount(), 4);
     EXPECT_FALSE(l->Lista().Modificato);
     p.risposte.risposta = QMessageBox::Yes;
-    l->cmdElimina->click();   // the last row: the new last one becomes current
+    test::Controllo<QPushButton>(l, "cmdElimina")->click();   // the last row: the new last one becomes current
     EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(RigaCorrente(l), 2);
     EXPECT_EQ(Cella(l, 2, 0), "200");
     EXPECT_TRUE(l->Lista().Modificato);
     // the combos no longer offer the deleted user
-    EXPECT_EQ(l->dbcmbNome->findText("Luca"), -1);
+    EXPECT_EQ(test::Controllo<QComboBox>(l, "dbcmbNome")->findText("Luca"), -1);
 }
 
 TEST(ListaUtenti, ChiusuraConModificheMentreSiChiudeIlPrincipale)
@@ -332,27 +332,27 @@ TEST(ListaUtenti, CellaApertaSenzaScrivereNonModifica)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    const QModelIndex i = l->dbgrdDati->model()->index(0, 2);
-    l->dbgrdDati->setCurrentIndex(i);
-    l->dbgrdDati->setFocus();
+    const QModelIndex i = test::Griglia(l)->model()->index(0, 2);
+    test::Griglia(l)->setCurrentIndex(i);
+    test::Griglia(l)->setFocus();
     // F2 and a double-click open the editor with the stored text.
-    QTest::keyClick(l->dbgrdDati, Qt::Key_F2);
-    auto *cella = l->dbgrdDati->findChild<QLineEdit *>("cella");
+    QTest::keyClick(test::Griglia(l), Qt::Key_F2);
+    auto *cella = test::Griglia(l)->findChild<QLineEdit *>("cella");
     ASSERT_TRUE(cella);
     EXPECT_FALSE(cella->text().isEmpty());
     QTest::keyClick(cella, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(l->dbgrdDati->findChild<QLineEdit *>("cella"));
-    const QRect r = l->dbgrdDati->visualRect(l->dbgrdDati->model()->index(2, 3));
-    QTest::mouseClick(l->dbgrdDati->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(l->dbgrdDati->viewport(), Qt::LeftButton, {}, r.center());
-    cella = l->dbgrdDati->findChild<QLineEdit *>("cella");
+    EXPECT_FALSE(test::Griglia(l)->findChild<QLineEdit *>("cella"));
+    const QRect r = test::Griglia(l)->visualRect(test::Griglia(l)->model()->index(2, 3));
+    QTest::mouseClick(test::Griglia(l)->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(test::Griglia(l)->viewport(), Qt::LeftButton, {}, r.center());
+    cella = test::Griglia(l)->findChild<QLineEdit *>("cella");
     ASSERT_TRUE(cella);
     EXPECT_EQ(cella->text(), "Anna");
-    l->dbgrdDati->ConfermaModifica();
+    test::Griglia(l)->ConfermaModifica();
     EXPECT_FALSE(l->Lista().Modificato);
     // ANNULLA then closes without a question.
-    l->cmdChiudi->click();
+    test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList());
     EXPECT_FALSE(p.w->ListaUtentiAperta);
 }
@@ -365,11 +365,11 @@ TEST(ListaUtenti, AnnullaChiedeConfermaSoloSeModificata)
     ASSERT_TRUE(l);
     ASSERT_TRUE(l->Lista().ScriviCampi(0, "Neri", "", ""));
     p.risposte.risposta = QMessageBox::No;
-    l->cmdChiudi->click();
+    test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
     EXPECT_TRUE(p.w->ListaUtentiAperta);
     p.risposte.risposta = QMessageBox::Yes;
-    l->cmdChiudi->click();
+    test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_FALSE(p.w->ListaUtentiAperta);
     EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
 }
@@ -379,7 +379,7 @@ TEST(ListaUtenti, ReportDoppioni)
     ProgrammaConUtenti p({{"65535"}, {"165535"}, {"265535"}, {"1"}});
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    l->cmdDoppioni->click();
+    test::Controllo<QPushButton>(l, "cmdDoppioni")->click();
     frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
     ASSERT_TRUE(r);
     EXPECT_FALSE(l->Sotto()->isEnabled());
@@ -421,10 +421,10 @@ TEST(ListaUtenti, ReportDoppioni)
 
     // without collisions the file goes and the operator is told
     p.risposte.risposta = QMessageBox::Yes;
-    l->dbgrdDati->setCurrentIndex(l->dbgrdDati->model()->index(2, 0));   // 265535
-    l->cmdElimina->click();
+    test::Griglia(l)->setCurrentIndex(test::Griglia(l)->model()->index(2, 0));   // 265535
+    test::Controllo<QPushButton>(l, "cmdElimina")->click();
     p.Messaggi();
-    l->cmdDoppioni->click();
+    test::Controllo<QPushButton>(l, "cmdDoppioni")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgNoDoublesFound}));
     EXPECT_FALSE(QFile::exists(p.dir.percorso("RepDoppioni.txt")));
     EXPECT_TRUE(l->Sotto()->isEnabled());
@@ -436,7 +436,7 @@ TEST(ListaUtenti, ProtocolloSenzaRegolaSvuotaITroncatiEDisabilitaDoppioni)
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
     EXPECT_EQ(Cella(l, 0, 5), "");
-    EXPECT_FALSE(l->cmdDoppioni->isEnabled());
+    EXPECT_FALSE(test::Controllo<QPushButton>(l, "cmdDoppioni")->isEnabled());
     EXPECT_FALSE(l->Lista().Modificato);
 }
 
@@ -445,7 +445,7 @@ TEST(ListaUtenti, StampaDellaLista)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    l->cmdStampa->click();
+    test::Controllo<QPushButton>(l, "cmdStampa")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgNoPrinterInstalled}));
     QTemporaryDir tmp;
     {
@@ -481,8 +481,8 @@ TEST(ListaUtenti, AnteprimaDellaListaEDelReportSenzaStampanti)
     ASSERT_TRUE(l);
     // the preview shows its pages and offers the PDF, printer or not
     const auto anteprima = AnteprimaVista;
-    EXPECT_EQ(anteprima([&] { l->cmdAnteprima->click(); }), std::pair(1, true));
-    l->cmdDoppioni->click();
+    EXPECT_EQ(anteprima([&] { test::Controllo<QPushButton>(l, "cmdAnteprima")->click(); }), std::pair(1, true));
+    test::Controllo<QPushButton>(l, "cmdDoppioni")->click();
     frmRepDoppioni *r = Aperta<frmRepDoppioni>(*p.w);
     ASSERT_TRUE(r);
     EXPECT_EQ(anteprima([&] { r->findChild<QPushButton *>("cmdAnteprima")->click(); }), std::pair(1, true));

@@ -31,8 +31,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <thread>
 
 namespace ztr {
 
@@ -58,20 +63,49 @@ bool ScegliCodice(QComboBox *c, const QString &codice)
 
 } // namespace
 
+struct frmLstUtenti::Dati {
+    QGroupBox *FrameRicerca = nullptr;
+    QLabel *lblCognome = nullptr, *lblNome = nullptr, *lblMessage = nullptr;
+    QComboBox *dbcmbCognome = nullptr, *dbcmbNome = nullptr;
+    GrigliaUtenti *dbgrdDati = nullptr;
+    QPushButton *cmdSalva = nullptr, *cmdChiudi = nullptr, *cmdNuovo = nullptr,
+                *cmdModifica = nullptr, *cmdElimina = nullptr, *cmdStampa = nullptr,
+                *cmdPrecod = nullptr, *cmdRicTx = nullptr, *cmdDoppioni = nullptr,
+                *cmdAnteprima = nullptr, *cmdImporta = nullptr, *cmdEsporta = nullptr;
+    QTimer tmrLoad, tmrRicOn, tmrStampa;
+    int16_t TentativiRic = 0;
+
+    QPointer<frmInsCodice> objInsCodice;
+    QPointer<frmAddCod> objAddCod;
+    QPointer<frmRepDoppioni> objRepDoppioni;
+
+    Collegamento *link = nullptr;
+    std::unique_ptr<ListaUtenti> lista;
+    ModelloUtenti *modello = nullptr;
+    OrdineVista *vista = nullptr;   // the grid's order over modello
+    QString tipoModifica;   // type of the row chosen for MODIFICA
+    bool chiusuraPropria = false;
+    bool occupata = false;   // a long run over the working copy is going on
+    bool esitoDato = false;  // Chiudi has been raised
+    std::thread importazione;
+    std::atomic<bool> fermaImportazione{false};
+};
+
 frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
-    : FinestraFiglia(ambiente, genitore), link_(&ambiente.Link()),
-      lista_(std::make_unique<ListaUtenti>(ambiente.ContestoArchivi(), ambiente.Protocollo()))
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     setObjectName(QStringLiteral("frmLstUtenti"));
+    d_->link = &ambiente.Link();
+    d_->lista = std::make_unique<ListaUtenti>(ambiente.ContestoArchivi(), ambiente.Protocollo());
     auto *v = new QVBoxLayout(this);
 
-    FrameRicerca = new QGroupBox(msgSearch, this);
-    FrameRicerca->setObjectName(QStringLiteral("FrameRicerca"));
-    auto *r = new QHBoxLayout(FrameRicerca);
+    d_->FrameRicerca = new QGroupBox(msgSearch, this);
+    d_->FrameRicerca->setObjectName(QStringLiteral("FrameRicerca"));
+    auto *r = new QHBoxLayout(d_->FrameRicerca);
     auto combo = [&](QLabel *&l, const char *nl, const QString &t, QComboBox *&c, const char *nc) {
-        l = new QLabel(t, FrameRicerca);
+        l = new QLabel(t, d_->FrameRicerca);
         l->setObjectName(QString::fromLatin1(nl));
-        c = new QComboBox(FrameRicerca);
+        c = new QComboBox(d_->FrameRicerca);
         c->setObjectName(QString::fromLatin1(nc));
         l->setBuddy(c);
         c->setMinimumWidth(Px(2800));
@@ -79,20 +113,20 @@ frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
         r->addWidget(l);
         r->addWidget(c);
     };
-    combo(lblCognome, "lblCognome", msgSurname, dbcmbCognome, "dbcmbCognome");
+    combo(d_->lblCognome, "lblCognome", msgSurname, d_->dbcmbCognome, "dbcmbCognome");
     r->addSpacing(Px(400));
-    combo(lblNome, "lblNome", msgName, dbcmbNome, "dbcmbNome");
+    combo(d_->lblNome, "lblNome", msgName, d_->dbcmbNome, "dbcmbNome");
     r->addStretch();
-    v->addWidget(FrameRicerca);
+    v->addWidget(d_->FrameRicerca);
 
-    dbgrdDati = new GrigliaUtenti(this);
-    dbgrdDati->setMinimumSize(Px(11200), Px(5200));
-    v->addWidget(dbgrdDati);
+    d_->dbgrdDati = new GrigliaUtenti(this);
+    d_->dbgrdDati->setMinimumSize(Px(11200), Px(5200));
+    v->addWidget(d_->dbgrdDati);
 
-    lblMessage = new QLabel(this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setStyleSheet(QStringLiteral("color: red"));
-    lblMessage->hide();
+    d_->lblMessage = new QLabel(this);
+    d_->lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    d_->lblMessage->setStyleSheet(QStringLiteral("color: red"));
+    d_->lblMessage->hide();
 
     auto pulsante = [&](QPushButton *&b, const char *nome, const QString &testo) {
         b = new QPushButton(testo, this);
@@ -100,26 +134,26 @@ frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
         b->setMinimumWidth(Px(1500));
         b->setAutoDefault(false);
     };
-    pulsante(cmdSalva, "cmdSalva", msgSave);
-    pulsante(cmdChiudi, "cmdChiudi", msgCancel);
-    pulsante(cmdNuovo, "cmdNuovo", msgNew);
-    pulsante(cmdModifica, "cmdModifica", msgModify);
-    pulsante(cmdElimina, "cmdElimina", msgDelete);
-    pulsante(cmdStampa, "cmdStampa", msgPrint);
-    pulsante(cmdAnteprima, "cmdAnteprima", msgPrintPreview);
-    pulsante(cmdPrecod, "cmdPrecod", msgNewPrecoded);
-    pulsante(cmdRicTx, "cmdRicTx", msgTxRecognition);
-    pulsante(cmdDoppioni, "cmdDoppioni", msgDoubles);
-    pulsante(cmdImporta, "cmdImporta", msgImportCsv);
-    pulsante(cmdEsporta, "cmdEsporta", msgExportCsv);
+    pulsante(d_->cmdSalva, "cmdSalva", msgSave);
+    pulsante(d_->cmdChiudi, "cmdChiudi", msgCancel);
+    pulsante(d_->cmdNuovo, "cmdNuovo", msgNew);
+    pulsante(d_->cmdModifica, "cmdModifica", msgModify);
+    pulsante(d_->cmdElimina, "cmdElimina", msgDelete);
+    pulsante(d_->cmdStampa, "cmdStampa", msgPrint);
+    pulsante(d_->cmdAnteprima, "cmdAnteprima", msgPrintPreview);
+    pulsante(d_->cmdPrecod, "cmdPrecod", msgNewPrecoded);
+    pulsante(d_->cmdRicTx, "cmdRicTx", msgTxRecognition);
+    pulsante(d_->cmdDoppioni, "cmdDoppioni", msgDoubles);
+    pulsante(d_->cmdImporta, "cmdImporta", msgImportCsv);
+    pulsante(d_->cmdEsporta, "cmdEsporta", msgExportCsv);
     auto *b1 = new QHBoxLayout();
-    for (QPushButton *b : {cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx})
+    for (QPushButton *b : {d_->cmdNuovo, d_->cmdModifica, d_->cmdElimina, d_->cmdPrecod, d_->cmdRicTx})
         b1->addWidget(b);
     auto *b2 = new QHBoxLayout();
-    for (QPushButton *b : {cmdDoppioni, cmdStampa, cmdAnteprima, cmdImporta, cmdEsporta})
+    for (QPushButton *b : {d_->cmdDoppioni, d_->cmdStampa, d_->cmdAnteprima, d_->cmdImporta, d_->cmdEsporta})
         b2->addWidget(b);
     b2->addStretch();
-    for (QPushButton *b : {cmdSalva, cmdChiudi})
+    for (QPushButton *b : {d_->cmdSalva, d_->cmdChiudi})
         b2->addWidget(b);
     v->addLayout(b1);
     v->addLayout(b2);
@@ -127,64 +161,74 @@ frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
     QWidget *griglia = findChild<QWidget *>(QStringLiteral("dbgrdDati"));
     griglia->setAccessibleName(msgUserList2);
     // Tab order as the rows of buttons read, after the grid.
-    QWidget *ordine[] = {griglia, cmdNuovo, cmdModifica, cmdElimina, cmdPrecod, cmdRicTx, cmdDoppioni,
-                         cmdStampa, cmdAnteprima, cmdImporta, cmdEsporta, cmdSalva, cmdChiudi};
+    QWidget *ordine[] = {griglia, d_->cmdNuovo, d_->cmdModifica, d_->cmdElimina, d_->cmdPrecod, d_->cmdRicTx, d_->cmdDoppioni,
+                         d_->cmdStampa, d_->cmdAnteprima, d_->cmdImporta, d_->cmdEsporta, d_->cmdSalva, d_->cmdChiudi};
     for (size_t i = 1; i < std::size(ordine); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
-    connect(dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbCognome_Change);
-    connect(dbcmbNome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbNome_Change);
-    connect(cmdSalva, &QPushButton::clicked, this, &frmLstUtenti::cmdSalva_Click);
-    connect(cmdChiudi, &QPushButton::clicked, this, &frmLstUtenti::cmdChiudi_Click);
-    connect(cmdNuovo, &QPushButton::clicked, this, &frmLstUtenti::cmdNuovo_Click);
-    connect(cmdModifica, &QPushButton::clicked, this, &frmLstUtenti::cmdModifica_Click);
-    connect(cmdElimina, &QPushButton::clicked, this, &frmLstUtenti::cmdElimina_Click);
-    connect(cmdStampa, &QPushButton::clicked, this, &frmLstUtenti::cmdStampa_Click);
-    connect(cmdAnteprima, &QPushButton::clicked, this, &frmLstUtenti::cmdAnteprima_Click);
-    connect(cmdPrecod, &QPushButton::clicked, this, &frmLstUtenti::cmdPrecod_Click);
-    connect(cmdRicTx, &QPushButton::clicked, this, &frmLstUtenti::cmdRicTx_Click);
-    connect(cmdDoppioni, &QPushButton::clicked, this, &frmLstUtenti::cmdDoppioni_Click);
-    connect(cmdImporta, &QPushButton::clicked, this, &frmLstUtenti::cmdImporta_Click);
-    connect(cmdEsporta, &QPushButton::clicked, this, &frmLstUtenti::cmdEsporta_Click);
-    tmrLoad.setSingleShot(true);
-    tmrRicOn.setSingleShot(true);
-    tmrStampa.setSingleShot(true);
-    connect(&tmrLoad, &QTimer::timeout, this, &frmLstUtenti::tmrLoad_Timer);
-    connect(&tmrRicOn, &QTimer::timeout, this, &frmLstUtenti::tmrRicOn_Timer);
+    connect(d_->dbcmbCognome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbCognome_Change);
+    connect(d_->dbcmbNome, &QComboBox::currentIndexChanged, this, &frmLstUtenti::dbcmbNome_Change);
+    connect(d_->cmdSalva, &QPushButton::clicked, this, &frmLstUtenti::cmdSalva_Click);
+    connect(d_->cmdChiudi, &QPushButton::clicked, this, &frmLstUtenti::cmdChiudi_Click);
+    connect(d_->cmdNuovo, &QPushButton::clicked, this, &frmLstUtenti::cmdNuovo_Click);
+    connect(d_->cmdModifica, &QPushButton::clicked, this, &frmLstUtenti::cmdModifica_Click);
+    connect(d_->cmdElimina, &QPushButton::clicked, this, &frmLstUtenti::cmdElimina_Click);
+    connect(d_->cmdStampa, &QPushButton::clicked, this, &frmLstUtenti::cmdStampa_Click);
+    connect(d_->cmdAnteprima, &QPushButton::clicked, this, &frmLstUtenti::cmdAnteprima_Click);
+    connect(d_->cmdPrecod, &QPushButton::clicked, this, &frmLstUtenti::cmdPrecod_Click);
+    connect(d_->cmdRicTx, &QPushButton::clicked, this, &frmLstUtenti::cmdRicTx_Click);
+    connect(d_->cmdDoppioni, &QPushButton::clicked, this, &frmLstUtenti::cmdDoppioni_Click);
+    connect(d_->cmdImporta, &QPushButton::clicked, this, &frmLstUtenti::cmdImporta_Click);
+    connect(d_->cmdEsporta, &QPushButton::clicked, this, &frmLstUtenti::cmdEsporta_Click);
+    d_->tmrLoad.setSingleShot(true);
+    d_->tmrRicOn.setSingleShot(true);
+    d_->tmrStampa.setSingleShot(true);
+    connect(&d_->tmrLoad, &QTimer::timeout, this, &frmLstUtenti::tmrLoad_Timer);
+    connect(&d_->tmrRicOn, &QTimer::timeout, this, &frmLstUtenti::tmrRicOn_Timer);
     // During the recognition a received code is taken at once.
-    if (link_)
-        connect(link_, &Collegamento::CodiceRicevuto, this, &frmLstUtenti::Link_CodiceRicevuto);
+    if (d_->link)
+        connect(d_->link, &Collegamento::CodiceRicevuto, this, &frmLstUtenti::Link_CodiceRicevuto);
 
-    modello_ = new ModelloUtenti(*lista_, this);
-    modello_->Scritta = [this](const QString &errore) {
+    d_->modello = new ModelloUtenti(*d_->lista, this);
+    d_->modello->Scritta = [this](const QString &errore) {
         if (!errore.isEmpty())
             Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
         RiempiCombo();
     };
-    dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
+    d_->dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
 }
 
 frmLstUtenti::~frmLstUtenti()
 {
     // An import still running is stopped; nothing it did is put in place.
-    fermaImportazione_ = true;
-    if (importazione_.joinable())
-        importazione_.join();
+    d_->fermaImportazione = true;
+    if (d_->importazione.joinable())
+        d_->importazione.join();
+}
+
+ListaUtenti &frmLstUtenti::Lista()
+{
+    return *d_->lista;
+}
+
+bool frmLstUtenti::RiconoscimentoInAttesa() const
+{
+    return d_->tmrRicOn.isActive();
 }
 
 bool frmLstUtenti::Apri()
 {
     Mostra(0, 0, FissaImmobile);
-    if (!lista_->Apri()) {
-        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon);
+    if (!d_->lista->Apri()) {
+        Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon);
         Esito(2);
-        chiusuraPropria_ = true;
+        d_->chiusuraPropria = true;
         ChiudiFinestra();
         return false;
     }
-    tmrLoad.start(100);
+    d_->tmrLoad.start(100);
     if (Amb().StatoInterfaccia() != 0)
-        cmdRicTx->setEnabled(false);
+        d_->cmdRicTx->setEnabled(false);
     RiempiCombo();
     return true;
 }
@@ -199,7 +243,7 @@ void frmLstUtenti::Abilita(bool abilita)
 
 bool frmLstUtenti::Vuota()
 {
-    if (!lista_->Vuota())
+    if (!d_->lista->Vuota())
         return false;
     Messaggio(msgNoRegisteredUsers, QMessageBox::Information, QMessageBox::Ok, this);
     return true;
@@ -221,48 +265,48 @@ frmRicercapr *frmLstUtenti::Avanzamento(const QString &titolo, int massimo)
 
 void frmLstUtenti::RiempiCombo()
 {
-    Riempi(dbcmbCognome, lista_->PerCognome(), true);
-    Riempi(dbcmbNome, lista_->PerNome(), false);
+    Riempi(d_->dbcmbCognome, d_->lista->PerCognome(), true);
+    Riempi(d_->dbcmbNome, d_->lista->PerNome(), false);
 }
 
 void frmLstUtenti::MostraCorrente(int colonna)
 {
-    const int riga = lista_->Posizione();
-    if (riga < 0 || !vista_)
+    const int riga = d_->lista->Posizione();
+    if (riga < 0 || !d_->vista)
         return;
     if (colonna < 0)
-        colonna = std::max(0, dbgrdDati->currentIndex().column());
-    const QModelIndex i = vista_->mapFromSource(modello_->index(riga, colonna));
-    dbgrdDati->setCurrentIndex(i);
-    dbgrdDati->scrollTo(i);
+        colonna = std::max(0, d_->dbgrdDati->currentIndex().column());
+    const QModelIndex i = d_->vista->mapFromSource(d_->modello->index(riga, colonna));
+    d_->dbgrdDati->setCurrentIndex(i);
+    d_->dbgrdDati->scrollTo(i);
 }
 
 // ------------------------------------------------------------------ load
 
 void frmLstUtenti::tmrLoad_Timer()
 {
-    tmrLoad.stop();
-    if (!lista_->Vuota()) {
-        frmRicercapr *pr = Avanzamento(msgLoadUsers, lista_->Righe());
-        occupata_ = true;
-        const bool ok = lista_->AggiornaTroncati([pr](int fatti, int) {
+    d_->tmrLoad.stop();
+    if (!d_->lista->Vuota()) {
+        frmRicercapr *pr = Avanzamento(msgLoadUsers, d_->lista->Righe());
+        d_->occupata = true;
+        const bool ok = d_->lista->AggiornaTroncati([pr](int fatti, int) {
             pr->ImpostaValore(fatti);
             pr->Aggiorna();
         });
-        occupata_ = false;
+        d_->occupata = false;
         pr->Chiudi();
         if (!ok)
-            Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
-        if (!ProtocolloConRegola(lista_->Protocollo()))
-            cmdDoppioni->setEnabled(false);
+            Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+        if (!ProtocolloConRegola(d_->lista->Protocollo()))
+            d_->cmdDoppioni->setEnabled(false);
         RiempiCombo();
     }
     // The view may be sorted by a click on a header; the list keeps code order.
-    vista_ = new OrdineVista(this);
-    vista_->setSourceModel(modello_);
-    dbgrdDati->setModel(vista_);
-    OrdinaDalClic(dbgrdDati);
-    IntestazioniIntere(dbgrdDati);
+    d_->vista = new OrdineVista(this);
+    d_->vista->setSourceModel(d_->modello);
+    d_->dbgrdDati->setModel(d_->vista);
+    OrdinaDalClic(d_->dbgrdDati);
+    IntestazioniIntere(d_->dbgrdDati);
     QVector<int> larghezze = {1300, 700, 2300, 2300, 2600, 1500};
     for (int &l : larghezze)
         l = Px(l);
@@ -270,12 +314,12 @@ void frmLstUtenti::tmrLoad_Timer()
     for (const QString *t : {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
                              &msgAdditionalInformation, &msgTruncatedCode})
         testi << InOgniLingua(t);
-    LarghezzePerIntestazioni(dbgrdDati, larghezze, testi);
-    connect(dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    LarghezzePerIntestazioni(d_->dbgrdDati, larghezze, testi);
+    connect(d_->dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i, const QModelIndex &) {
-                lblMessage->clear();
+                d_->lblMessage->clear();
                 if (i.isValid())
-                    lista_->VaiA(vista_->mapToSource(i).row());
+                    d_->lista->VaiA(d_->vista->mapToSource(i).row());
             });
     MostraCorrente(0);
 }
@@ -284,54 +328,54 @@ void frmLstUtenti::tmrLoad_Timer()
 
 void frmLstUtenti::CercaDaCombo(QComboBox *scelto, QComboBox *altro, bool perCognome)
 {
-    if (lista_->Vuota() || scelto->currentText().isEmpty())
+    if (d_->lista->Vuota() || scelto->currentText().isEmpty())
         return;
     const QString codice = scelto->currentData().toString();
-    const QString testoAltro = perCognome ? lista_->NomeDi(codice) : lista_->CognomeDi(codice);
+    const QString testoAltro = perCognome ? d_->lista->NomeDi(codice) : d_->lista->CognomeDi(codice);
     if (testoAltro.isEmpty() || !ScegliCodice(altro, codice)) {
         const QSignalBlocker b(altro);
         altro->setCurrentIndex(-1);
     }
-    if (lista_->Trova(codice))
+    if (d_->lista->Trova(codice))
         MostraCorrente();
 }
 
 void frmLstUtenti::dbcmbCognome_Change()
 {
-    CercaDaCombo(dbcmbCognome, dbcmbNome, true);
+    CercaDaCombo(d_->dbcmbCognome, d_->dbcmbNome, true);
 }
 
 void frmLstUtenti::dbcmbNome_Change()
 {
-    CercaDaCombo(dbcmbNome, dbcmbCognome, false);
+    CercaDaCombo(d_->dbcmbNome, d_->dbcmbCognome, false);
 }
 
 // -------------------------------------------------------------- editing
 
 void frmLstUtenti::dbgrdDati_Change(QLineEdit *cella)
 {
-    lblMessage->clear();
-    lista_->Modificato = true;
+    d_->lblMessage->clear();
+    d_->lista->Modificato = true;
     if (cella->text().size() > LunghezzaCampo) {
         cella->setText(cella->text().left(LunghezzaCampo));
-        lblMessage->setText(msgMax15Car);
+        d_->lblMessage->setText(msgMax15Car);
     }
 }
 
 void frmLstUtenti::cmdElimina_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    const RigaUtente u = lista_->Corrente();
+    const RigaUtente u = d_->lista->Corrente();
     if (Messaggio(msgDeleteUser + u.Cognome + QLatin1Char(' ') + u.Nome + QStringLiteral(" ?"),
                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    const int colonna = dbgrdDati->currentIndex().column();
-    if (!lista_->Elimina())
-        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
-    modello_->Ricarica();
+    const int colonna = d_->dbgrdDati->currentIndex().column();
+    if (!d_->lista->Elimina())
+        Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+    d_->modello->Ricarica();
     RiempiCombo();
     MostraCorrente(colonna);
 }
@@ -340,26 +384,26 @@ void frmLstUtenti::cmdElimina_Click()
 
 void frmLstUtenti::cmdNuovo_Click()
 {
-    dbgrdDati->ConfermaModifica();
-    tipoModifica_.clear();
-    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
-    connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
+    d_->dbgrdDati->ConfermaModifica();
+    d_->tipoModifica.clear();
+    d_->objInsCodice = new frmInsCodice(Amb(), d_->lista.get(), QStringLiteral("NUOVO"), QStringLiteral("-1"));
+    connect(d_->objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
-    objInsCodice->Apri(Sotto());
+    d_->objInsCodice->Apri(Sotto());
 }
 
 void frmLstUtenti::cmdModifica_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    const RigaUtente u = lista_->Corrente();
+    const RigaUtente u = d_->lista->Corrente();
     // The row chosen is the one changed, also when its code exists as TX and DKS.
-    tipoModifica_ = u.Tipo;
-    objInsCodice = new frmInsCodice(Amb(), lista_.get(), QStringLiteral("MODIFICA"), u.Codice);
-    connect(objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
+    d_->tipoModifica = u.Tipo;
+    d_->objInsCodice = new frmInsCodice(Amb(), d_->lista.get(), QStringLiteral("MODIFICA"), u.Codice);
+    connect(d_->objInsCodice, &frmInsCodice::Chiudi, this, &frmLstUtenti::objInsCodice_Chiudi);
     Abilita(false);
-    objInsCodice->Apri(Sotto());
+    d_->objInsCodice->Apri(Sotto());
 }
 
 void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tipo,
@@ -368,22 +412,22 @@ void frmLstUtenti::objInsCodice_Chiudi(const QString &Codice, const QString &Tip
     Abilita(true);
     if (Modalita != 1)
         return;
-    if (!lista_->RegistraCodice(Codice, Tipo, CodiceMod, tipoModifica_))
-        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
-    modello_->Ricarica();
+    if (!d_->lista->RegistraCodice(Codice, Tipo, CodiceMod, d_->tipoModifica))
+        Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+    d_->modello->Ricarica();
     RiempiCombo();
     // A new user's surname is what the operator types next.
     MostraCorrente(CodiceMod == QLatin1String("-1") ? 2 : 0);
-    dbgrdDati->setFocus();
+    d_->dbgrdDati->setFocus();
 }
 
 void frmLstUtenti::cmdPrecod_Click()
 {
-    dbgrdDati->ConfermaModifica();
-    objAddCod = new frmAddCod(Amb());
-    connect(objAddCod, &frmAddCod::Chiudi, this, &frmLstUtenti::objAddCod_Chiudi);
+    d_->dbgrdDati->ConfermaModifica();
+    d_->objAddCod = new frmAddCod(Amb());
+    connect(d_->objAddCod, &frmAddCod::Chiudi, this, &frmLstUtenti::objAddCod_Chiudi);
     Abilita(false);
-    objAddCod->Apri(Sotto());
+    d_->objAddCod->Apri(Sotto());
 }
 
 void frmLstUtenti::objAddCod_Chiudi(int16_t Modal, const QString &PrimoCod)
@@ -391,37 +435,37 @@ void frmLstUtenti::objAddCod_Chiudi(int16_t Modal, const QString &PrimoCod)
     Abilita(true);
     if (Modal != 1)
         return;
-    lista_->DopoPrecodificati(PrimoCod);
-    modello_->Ricarica();
+    d_->lista->DopoPrecodificati(PrimoCod);
+    d_->modello->Ricarica();
     RiempiCombo();
     MostraCorrente(0);
 }
 
 void frmLstUtenti::cmdDoppioni_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
     const Contesto ctx = Amb().ContestoArchivi();
     QPointer<frmRicercapr> pr;
     QStringList righe;
-    occupata_ = true;
-    const bool ok = lista_->CercaDoppioni(msgRealCode, msgTruncatedCode2, righe,
+    d_->occupata = true;
+    const bool ok = d_->lista->CercaDoppioni(msgRealCode, msgTruncatedCode2, righe,
                                           [&](int fatti, int totale) {
                                               if (!pr)
                                                   pr = Avanzamento(msgFindDoubles, totale);
                                               pr->ImpostaValore(fatti);
                                               pr->Aggiorna();
                                           });
-    occupata_ = false;
+    d_->occupata = false;
     if (pr)
         pr->Chiudi();
-    QString errore = ok ? QString() : lista_->UltimoErrore();
+    QString errore = ok ? QString() : d_->lista->UltimoErrore();
     if (ok && !righe.isEmpty() && ScriviReportDoppioni(ctx, righe, &errore)) {
-        objRepDoppioni = new frmRepDoppioni(Amb());
-        connect(objRepDoppioni, &frmRepDoppioni::Chiudi, this, &frmLstUtenti::objRepDoppioni_Chiudi);
+        d_->objRepDoppioni = new frmRepDoppioni(Amb());
+        connect(d_->objRepDoppioni, &frmRepDoppioni::Chiudi, this, &frmLstUtenti::objRepDoppioni_Chiudi);
         Abilita(false);
-        objRepDoppioni->Apri(Sotto());
+        d_->objRepDoppioni->Apri(Sotto());
         return;
     }
     QFile::remove(FileReportDoppioni(ctx));
@@ -485,7 +529,7 @@ QString Riepilogo(const EsitoImportazioneCsv &esito, const QString &errore)
 
 void frmLstUtenti::cmdImporta_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     const QString file = NomeDaAprire(this, TogliAmpersand(msgImportCsv), msgCsvFiles);
     if (!file.isEmpty())
         Importa(file);
@@ -493,7 +537,7 @@ void frmLstUtenti::cmdImporta_Click()
 
 void frmLstUtenti::cmdEsporta_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     QString file = NomeDaSalvare(this, TogliAmpersand(msgExportCsv), QString(), msgCsvFiles);
     if (file.isEmpty())
         return;
@@ -504,8 +548,8 @@ void frmLstUtenti::cmdEsporta_Click()
 
 bool frmLstUtenti::Importa(const QString &file)
 {
-    dbgrdDati->ConfermaModifica();
-    if (importazione_.joinable())
+    d_->dbgrdDati->ConfermaModifica();
+    if (d_->importazione.joinable())
         return false;
     QFile f(file);
     QByteArray dati;
@@ -525,12 +569,12 @@ bool frmLstUtenti::Importa(const QString &file)
     pr->ImpostaMassimo(1);
     pr->ImpostaValore(0);
     pr->Apri(this);
-    connect(pr, &frmRicercapr::Annulla, this, [this] { fermaImportazione_ = true; });
-    occupata_ = true;
-    fermaImportazione_ = false;
+    connect(pr, &frmRicercapr::Annulla, this, [this] { d_->fermaImportazione = true; });
+    d_->occupata = true;
+    d_->fermaImportazione = false;
     const Contesto ctx = Amb().ContestoArchivi();
-    const int protocollo = lista_->Protocollo();
-    importazione_ = std::thread([this, ctx, protocollo, dati, file, pr = QPointer<frmRicercapr>(pr)] {
+    const int protocollo = d_->lista->Protocollo();
+    d_->importazione = std::thread([this, ctx, protocollo, dati, file, pr = QPointer<frmRicercapr>(pr)] {
         auto esito = std::make_shared<EsitoImportazioneCsv>();
         auto nuovi = std::make_shared<ListaUtenti::Insiemi>();
         QString errore;
@@ -546,10 +590,10 @@ bool frmLstUtenti::Importa(const QString &file)
                     pr->ImpostaValore(fatti);
                 }
             }, Qt::QueuedConnection);
-        }, &fermaImportazione_, &errore);
-        const bool letti = esito->aggiunti == 0 || lista_->LeggiInsiemi(*nuovi);
+        }, &d_->fermaImportazione, &errore);
+        const bool letti = esito->aggiunti == 0 || d_->lista->LeggiInsiemi(*nuovi);
         QMetaObject::invokeMethod(this, [this, esito, nuovi, errore, letti, file, pr] {
-            FineImportazione(*esito, *nuovi, letti ? errore : lista_->UltimoErrore(), file);
+            FineImportazione(*esito, *nuovi, letti ? errore : d_->lista->UltimoErrore(), file);
             if (pr)
                 pr->Chiudi();
         }, Qt::QueuedConnection);
@@ -560,11 +604,11 @@ bool frmLstUtenti::Importa(const QString &file)
 void frmLstUtenti::FineImportazione(const EsitoImportazioneCsv &esito, ListaUtenti::Insiemi &nuovi,
                                     const QString &errore, const QString &file)
 {
-    importazione_.join();
-    occupata_ = false;
+    d_->importazione.join();
+    d_->occupata = false;
     if (esito.aggiunti > 0) {
-        lista_->MettiInsiemi(nuovi, esito.primoAggiunto);
-        modello_->Ricarica();
+        d_->lista->MettiInsiemi(nuovi, esito.primoAggiunto);
+        d_->modello->Ricarica();
         RiempiCombo();
         MostraCorrente(0);
     }
@@ -579,8 +623,8 @@ void frmLstUtenti::FineImportazione(const EsitoImportazioneCsv &esito, ListaUten
 
 bool frmLstUtenti::Esporta(const QString &file)
 {
-    dbgrdDati->ConfermaModifica();
-    const QVector<RigaUtente> utenti = lista_->Tutti();
+    d_->dbgrdDati->ConfermaModifica();
+    const QVector<RigaUtente> utenti = d_->lista->Tutti();
     QString errore;
     if (!ScriviFileAtomico(file, ScriviCsv(utenti), &errore)) {
         Messaggio(msgCannotWriteFile.arg(QDir::toNativeSeparators(file)) + QStringLiteral("\r\n")
@@ -597,73 +641,73 @@ bool frmLstUtenti::Esporta(const QString &file)
 
 void frmLstUtenti::cmdRicTx_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    cmdRicTx->setEnabled(false);
+    d_->cmdRicTx->setEnabled(false);
     // Codes received before the press are delivered first: they do not count.
-    if (link_)
-        link_->Sincronizza();
-    TentativiRic = 1;
-    tmrRicOn.start(100);
+    if (d_->link)
+        d_->link->Sincronizza();
+    d_->TentativiRic = 1;
+    d_->tmrRicOn.start(100);
 }
 
 void frmLstUtenti::Link_CodiceRicevuto(const EventoDecodificato &e)
 {
     // Between two ticks of the wait only; a code entry window capturing
     // takes the code itself.
-    if (!tmrRicOn.isActive() || (objInsCodice && objInsCodice->InCattura()))
+    if (!d_->tmrRicOn.isActive() || (d_->objInsCodice && d_->objInsCodice->InCattura()))
         return;
-    tmrRicOn.stop();
+    d_->tmrRicOn.stop();
     Riconosci(e.codice, e.tipo);
 }
 
 void frmLstUtenti::Riconosci(const QString &codice, const QString &tipo)
 {
-    if (lista_->Trova(codice))
+    if (d_->lista->Trova(codice))
         MostraCorrente(0);
     else
         Messaggio(msgTheCode + QLatin1Char(' ') + tipo + QLatin1Char(' ') + codice
                       + QLatin1Char(' ') + msgStillNotDataList,
                   QMessageBox::Information, QMessageBox::Ok, this);
     MostraCorrente(0);
-    cmdRicTx->setEnabled(true);
+    d_->cmdRicTx->setEnabled(true);
 }
 
 void frmLstUtenti::tmrRicOn_Timer()
 {
-    tmrRicOn.stop();
-    if (++TentativiRic < 100)
-        tmrRicOn.start(100);
+    d_->tmrRicOn.stop();
+    if (++d_->TentativiRic < 100)
+        d_->tmrRicOn.start(100);
     else
-        cmdRicTx->setEnabled(true);
+        d_->cmdRicTx->setEnabled(true);
 }
 
 // ------------------------------------------------------------- printing
 
 void frmLstUtenti::cmdStampa_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
     if (Amb().IndiceStampante() == -1) {
         Messaggio(msgNoPrinterInstalled, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    StampaListinoSuStampante(this, tmrStampa, Amb().StampanteCorrente(), ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+    StampaListinoSuStampante(this, d_->tmrStampa, Amb().StampanteCorrente(), ListinoUtenti, ValoriRighe(ListinoUtenti, d_->lista->Tutti()));
 }
 
 void frmLstUtenti::cmdAnteprima_Click()
 {
-    dbgrdDati->ConfermaModifica();
+    d_->dbgrdDati->ConfermaModifica();
     if (Vuota())
         return;
-    AnteprimaListino(this, Amb().StampanteCorrente(), ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()));
+    AnteprimaListino(this, Amb().StampanteCorrente(), ListinoUtenti, ValoriRighe(ListinoUtenti, d_->lista->Tutti()));
 }
 
 bool frmLstUtenti::StampaLista(QPagedPaintDevice &dispositivo, QString *errore)
 {
-    return StampaListino(&dispositivo, ListinoUtenti, ValoriRighe(ListinoUtenti, lista_->Tutti()),
+    return StampaListino(&dispositivo, ListinoUtenti, ValoriRighe(ListinoUtenti, d_->lista->Tutti()),
                          errore);
 }
 
@@ -671,26 +715,26 @@ bool frmLstUtenti::StampaLista(QPagedPaintDevice &dispositivo, QString *errore)
 
 void frmLstUtenti::Esito(int16_t modalita)
 {
-    if (esito_)
+    if (d_->esitoDato)
         return;
-    esito_ = true;
+    d_->esitoDato = true;
     emit Chiudi(modalita);
 }
 
 void frmLstUtenti::Chiusura(int16_t modalita)
 {
     Esito(modalita);
-    chiusuraPropria_ = true;
+    d_->chiusuraPropria = true;
     ChiudiFinestra();
 }
 
 void frmLstUtenti::cmdSalva_Click()
 {
-    dbgrdDati->ConfermaModifica();
-    if (!lista_->Salva()) {
+    d_->dbgrdDati->ConfermaModifica();
+    if (!d_->lista->Salva()) {
         // The registry is unchanged and the edits are still in the working copy.
-        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
-        modello_->Ricarica();
+        Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+        d_->modello->Ricarica();
         return;
     }
     Chiusura(1);
@@ -698,35 +742,35 @@ void frmLstUtenti::cmdSalva_Click()
 
 void frmLstUtenti::cmdChiudi_Click()
 {
-    dbgrdDati->ConfermaModifica();
-    if (lista_->Modificato
+    d_->dbgrdDati->ConfermaModifica();
+    if (d_->lista->Modificato
         && Messaggio(msgAttentionAllChangesCancelled, QMessageBox::Question,
                      QMessageBox::Yes | QMessageBox::No, this)
             != QMessageBox::Yes)
         return;
-    if (!lista_->Annulla())
-        Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+    if (!d_->lista->Annulla())
+        Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
     Chiusura(2);
 }
 
 void frmLstUtenti::closeEvent(QCloseEvent *e)
 {
-    if (chiusuraPropria_ || esito_) {
+    if (d_->chiusuraPropria || d_->esitoDato) {
         FinestraFiglia::closeEvent(e);
         return;
     }
     // The close box, or the main window closing; not in the middle of a run
     // over the working copy, which the progress window lets the screen repaint.
     // An import is stopped first (nothing of it is added).
-    if (occupata_) {
-        fermaImportazione_ = true;
+    if (d_->occupata) {
+        d_->fermaImportazione = true;
         e->ignore();
         return;
     }
-    dbgrdDati->ConfermaModifica();
-    tmrRicOn.stop();
+    d_->dbgrdDati->ConfermaModifica();
+    d_->tmrRicOn.stop();
     int16_t modalita = 2;
-    if (lista_->Modificato) {
+    if (d_->lista->Modificato) {
         const auto r = Messaggio(msgSaveChangesUserList, QMessageBox::Question,
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         if (r == QMessageBox::Cancel) {
@@ -734,10 +778,10 @@ void frmLstUtenti::closeEvent(QCloseEvent *e)
             return;
         }
         if (r == QMessageBox::Yes) {
-            if (!lista_->Salva()) {
+            if (!d_->lista->Salva()) {
                 // Nothing is lost: the window stays open with the working copy.
-                Messaggio(lista_->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
-                modello_->Ricarica();
+                Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+                d_->modello->Ricarica();
                 e->ignore();
                 return;
             }
@@ -745,7 +789,7 @@ void frmLstUtenti::closeEvent(QCloseEvent *e)
         }
     }
     if (modalita == 2)
-        lista_->Annulla();
+        d_->lista->Annulla();
     Esito(modalita);
     FinestraFiglia::closeEvent(e);
 }

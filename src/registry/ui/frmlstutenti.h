@@ -5,30 +5,16 @@
 #include "ui/finestra.h"
 #include "registry/lista.h"
 
-#include <QPointer>
-#include <QTimer>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 class QComboBox;
 class QPagedPaintDevice;
 class QLineEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 
 namespace ztr {
 
-class Collegamento;
 struct EventoDecodificato;
-class GrigliaUtenti;
-class ModelloUtenti;
-class OrdineVista;
-class frmInsCodice;
-class frmAddCod;
-class frmRepDoppioni;
 class frmRicercapr;
 
 class frmLstUtenti : public FinestraFiglia {
@@ -42,22 +28,9 @@ public:
     // told, Chiudi(2) is raised and the window closes; false then.
     bool Apri();
 
-    ListaUtenti &Lista() { return *lista_; }
-
-    QGroupBox *FrameRicerca = nullptr;
-    QLabel *lblCognome = nullptr, *lblNome = nullptr, *lblMessage = nullptr;
-    QComboBox *dbcmbCognome = nullptr, *dbcmbNome = nullptr;
-    GrigliaUtenti *dbgrdDati = nullptr;
-    QPushButton *cmdSalva = nullptr, *cmdChiudi = nullptr, *cmdNuovo = nullptr,
-                *cmdModifica = nullptr, *cmdElimina = nullptr, *cmdStampa = nullptr,
-                *cmdPrecod = nullptr, *cmdRicTx = nullptr, *cmdDoppioni = nullptr,
-                *cmdAnteprima = nullptr, *cmdImporta = nullptr, *cmdEsporta = nullptr;
-    QTimer tmrLoad, tmrRicOn, tmrStampa;
-    int16_t TentativiRic = 0;
-
-    QPointer<frmInsCodice> objInsCodice;
-    QPointer<frmAddCod> objAddCod;
-    QPointer<frmRepDoppioni> objRepDoppioni;
+    ListaUtenti &Lista();
+    // The TX recognition waits for a received code.
+    bool RiconoscimentoInAttesa() const;
 
     // ---- event handlers (public so that tests can drive them)
     void tmrLoad_Timer();
@@ -116,16 +89,8 @@ private:
     void FineImportazione(const EsitoImportazioneCsv &esito, ListaUtenti::Insiemi &nuovi, const QString &errore,
                           const QString &file);
 
-    Collegamento *link_;
-    std::unique_ptr<ListaUtenti> lista_;
-    ModelloUtenti *modello_ = nullptr;
-    OrdineVista *vista_ = nullptr;   // the grid's order over modello_
-    QString tipoModifica_;   // type of the row chosen for MODIFICA
-    bool chiusuraPropria_ = false;
-    bool occupata_ = false;   // a long run over the working copy is going on
-    bool esito_ = false;
-    std::thread importazione_;
-    std::atomic<bool> fermaImportazione_{false};
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr
