@@ -132,6 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, nullptr}),
     [](const auto &i) { return std::string(i.param.nome); });
 
+// DiagnosticaAperta follows the diagnostic window: set while it is open (the
+// menu then adds nothing), cleared when it closes, so that the menu opens it again.
+TEST(Diagnostica, IlMenuLaRiapreDopoLaChiusura)
+{
+    Principale p(QStringList{});
+    MDIForm1 &w = *p.w;
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        w.mnuUtility_Click();
+        QPointer<frmUtility> f = Aperta<frmUtility>(w);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(DiagnosticaAperta);
+        w.mnuUtility_Click();
+        EXPECT_EQ(Aperta<frmUtility>(w), f);
+        ASSERT_TRUE(f->ChiudiFinestra());
+        EXPECT_FALSE(DiagnosticaAperta);
+        EXPECT_EQ(Aperta<frmUtility>(w), nullptr);
+    }
+}
+
 // Each window of the tools menu in each language: no button text touches its
 // edges.
 TEST(Aspetto, PulsantiLargiInOgniLingua)
