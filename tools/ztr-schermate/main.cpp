@@ -215,15 +215,15 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         Clicca(lista, "cmdNuovo");
         Attendi(300);
         if (auto *codice = Trova<frmInsCodice>(w)) {
-            codice->txtCodice->setText(QStringLiteral("4242"));
+            codice->findChild<QLineEdit *>(QStringLiteral("txtCodice"))->setText(QStringLiteral("4242"));
             ok &= Salva(codice, uscita + QStringLiteral("/codice_") + sigla + QStringLiteral(".png"));
             Clicca(codice, "cmdAnnulla");
         }
         Clicca(lista, "cmdPrecod");
         Attendi(300);
         if (auto *precod = Trova<frmAddCod>(w)) {
-            precod->txtNumTrasm->setText(QStringLiteral("50"));
-            precod->txtCodPart->setText(QStringLiteral("300000"));
+            precod->findChild<QLineEdit *>(QStringLiteral("txtNumTrasm"))->setText(QStringLiteral("50"));
+            precod->findChild<QLineEdit *>(QStringLiteral("txtCodPart"))->setText(QStringLiteral("300000"));
             ok &= Salva(precod, uscita + QStringLiteral("/precodificati_") + sigla + QStringLiteral(".png"));
             Clicca(precod, "cmdAnnulla");
         }
