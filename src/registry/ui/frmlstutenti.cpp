@@ -1,5 +1,4 @@
 #include "registry/ui/frmlstutenti.h"
-#include "app/globali.h"
 #include "ui/dialoghi.h"
 #include "ui/griglie.h"
 #include "archive/file.h"
