@@ -20,8 +20,7 @@ class frmRicercapr;
 class frmLstUtenti : public FinestraFiglia {
     Q_OBJECT
 public:
-    // link: the interface link whose received codes the capture and the
-    // recognition take; captures codes through the context's link.
+    // The code capture and the TX recognition take the codes of the context's link.
     explicit frmLstUtenti(Ambiente &ambiente, QWidget *genitore = nullptr);
     ~frmLstUtenti() override;
     // Load: the working copy made and opened. On failure the operator is
