@@ -3,6 +3,7 @@
 #include "app/impostazioni.h"
 #include "archive/archivio.h"
 #include "archive/file.h"
+#include "archive/nomi.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
@@ -41,7 +42,7 @@ QString ProvaPassword(const QString &archivi)
     QStringList file;
     for (const QString &m : NomiModelli())
         file << archivi + QLatin1Char('/') + m;
-    if (const QString registro = archivi + QStringLiteral("/Anagrafico.orv"); EsisteFile(registro))
+    if (const QString registro = Percorso(nomi::Registro()); EsisteFile(registro))
         file << registro;
     QString illeggibile;
     int aperti = 0;
@@ -53,7 +54,7 @@ QString ProvaPassword(const QString &archivi)
             illeggibile = f + QStringLiteral(": ") + db.UltimoErrore();
     }
     if (aperti == 0)
-        return msgCorruptFilePassword + QStringLiteral("\r\n\r\n") + archivi + QStringLiteral("/Chiave.stp");
+        return msgCorruptFilePassword + QStringLiteral("\r\n\r\n") + archivi + QLatin1Char('/') + nomi::Chiave();
     return illeggibile.isEmpty() ? QString() : Errore(illeggibile);
 }
 
@@ -61,7 +62,7 @@ QString Preparazione()
 {
     // Until the settings are read, messages speak the system's language.
     CaricaMessaggi(LinguaDiSistema());
-    const QString archivi = Percorso(QStringLiteral("Archivi"));
+    const QString archivi = Percorso(nomi::Archivi());
     if (!EsisteCartella(archivi))
         return Errore(archivi);
     for (const QString &m : NomiModelli())
@@ -69,11 +70,11 @@ QString Preparazione()
             return Errore(archivi + QLatin1Char('/') + m);
     PasswordArchivi = LeggiPasswordArchivi(archivi);
     if (PasswordArchivi.isEmpty())
-        return Errore(archivi + QStringLiteral("/Chiave.stp"));
+        return Errore(archivi + QLatin1Char('/') + nomi::Chiave());
     if (const QString e = ProvaPassword(archivi); !e.isEmpty())
         return e;
 
-    const QString backup = Percorso(QStringLiteral("Archivi/Backup"));
+    const QString backup = Percorso(nomi::Backup());
     if (!EsisteCartella(backup))
         CreaCartella(backup);
     // First run: the default settings, in the system's language.
@@ -94,14 +95,14 @@ QString Preparazione()
     Protocollo = Corto(ValoreIntero(LeggiImpostazione(QStringLiteral("PRTC"))));
     // The printer is chosen by the caller, which knows the printers.
     // Missing working archives come back from their templates.
-    const struct { const char *lavoro, *modello; } copie[] = {
-        {"Archivi/Anagrafico.orv", "Archivi/Anagraficoorg.orv"},
-        {"Archivi/Fascie.orv", "Archivi/Fascieorg.orv"},
-        {"Archivi/Ferie.orv", "Archivi/Ferieorg.orv"},
+    const struct { QString lavoro, modello; } copie[] = {
+        {nomi::Registro(), nomi::ModelloRegistro()},
+        {nomi::Fasce(), nomi::ModelloFasce()},
+        {nomi::Ferie(), nomi::ModelloFerie()},
     };
     for (const auto &c : copie) {
-        const QString lavoro = Percorso(QString::fromLatin1(c.lavoro));
-        if (!EsisteFile(lavoro) && !CopiaFile(Percorso(QString::fromLatin1(c.modello)), lavoro))
+        const QString lavoro = Percorso(c.lavoro);
+        if (!EsisteFile(lavoro) && !CopiaFile(Percorso(nomi::InArchivi(c.modello)), lavoro))
             return Errore(lavoro);
     }
     // A language the program does not know reads as the system's.

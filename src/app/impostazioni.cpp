@@ -1,6 +1,7 @@
 #include "app/impostazioni.h"
 #include "app/globali.h"
 #include "archive/impostazioni.h"
+#include "archive/nomi.h"
 
 namespace ztr {
 
@@ -12,7 +13,7 @@ int (*indiceStampante)() = nullptr;
 
 QString PercorsoImpostazioni()
 {
-    return Percorso(QStringLiteral("Impost.stp"));
+    return Percorso(nomi::Impostazioni());
 }
 
 QString LeggiImpostazione(const QString &chiave)

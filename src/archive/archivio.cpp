@@ -3,6 +3,7 @@
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "archive/modelli_sql.h"
+#include "archive/nomi.h"
 
 #include <QFile>
 #include <QHash>
@@ -809,7 +810,7 @@ void Recordset::VaiAllUltimoModificato()
 
 QString LeggiPasswordArchivi(const QString &cartellaArchivi)
 {
-    QFile f(cartellaArchivi + QStringLiteral("/Chiave.stp"));
+    QFile f(cartellaArchivi + QLatin1Char('/') + nomi::Chiave());
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readLine()).trimmed();
@@ -821,7 +822,7 @@ QString CreaPasswordArchivi(const QString &cartellaArchivi)
     QString pw;
     for (int i = 0; i < 12; ++i)
         pw += QLatin1Char(alfabeto[QRandomGenerator::system()->bounded(int(sizeof alfabeto) - 1)]);
-    const QString percorso = cartellaArchivi + QStringLiteral("/Chiave.stp");
+    const QString percorso = cartellaArchivi + QLatin1Char('/') + nomi::Chiave();
     if (!ScriviFileAtomico(percorso, pw.toUtf8() + "\r\n"))
         return {};
     QFile::setPermissions(percorso, QFile::ReadOwner | QFile::WriteOwner);
@@ -830,9 +831,8 @@ QString CreaPasswordArchivi(const QString &cartellaArchivi)
 
 QStringList NomiModelli()
 {
-    return {QStringLiteral("Anagraficoorg.orv"), QStringLiteral("Fascieorg.orv"),
-            QStringLiteral("Ferieorg.orv"), QStringLiteral("Eventiorg.orv"),
-            QStringLiteral("Eventitmp.orv")};
+    return {nomi::ModelloRegistro(), nomi::ModelloFasce(), nomi::ModelloFerie(),
+            nomi::ModelloGiorno(), nomi::ModelloRisultati()};
 }
 
 bool ConsolidaArchivio(const QString &percorso, const QString &password, QString *errore)

@@ -1,5 +1,7 @@
 #include "archive/contesto.h"
 
+#include "archive/nomi.h"
+
 #include <QDir>
 
 namespace ztr {
@@ -11,7 +13,7 @@ QString Contesto::Percorso(const QString &relativo) const
 
 QString PercorsoGiorno(const Contesto &ctx, const QString &giorno)
 {
-    return ctx.Percorso(QStringLiteral("Archivi/Eventi_") + giorno + QStringLiteral(".orv"));
+    return ctx.Percorso(nomi::Giorno(giorno));
 }
 
 } // namespace ztr

@@ -3,6 +3,7 @@
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,7 +98,7 @@ qint64 Intero(Archivio &db, const char *query, bool *letto)
 // ultimo: made and numbered under a name of its own, then put in place.
 bool CreaDaModello(const Contesto &ctx, const QString &file, qint64 ultimo, QString *errore)
 {
-    const QString modello = ctx.Percorso(QStringLiteral("Archivi/Eventiorg.orv"));
+    const QString modello = ctx.Percorso(nomi::InArchivi(nomi::ModelloGiorno()));
     if (ultimo <= 0)
         return CopiaFile(modello, file, errore);
     const QString nuovo = file + QStringLiteral(".nuovo");
@@ -128,18 +129,17 @@ QString Ordinabile(const QString &giorno)
 
 QStringList GiorniArchiviati(const Contesto &ctx, const QString &primo, const QString &ultimo)
 {
-    static const QRegularExpression nome(QStringLiteral("^Eventi_(\\d\\d)-(\\d\\d)-(\\d\\d\\d\\d)\\.orv$"));
+    static const QRegularExpression nome(nomi::EspressioneGiorni());
     const QString da = Ordinabile(primo), a = Ordinabile(ultimo);
     QString inizio = primo;
     inizio.replace(QLatin1Char('/'), QLatin1Char('-'));
     std::vector<std::pair<QString, QString>> giorni;   // YYYYMMDD, DD-MM-YYYY
-    const QStringList file = QDir(ctx.Percorso(QStringLiteral("Archivi")))
-                                 .entryList({QStringLiteral("Eventi_*.orv")}, QDir::Files);
+    const QStringList file = QDir(ctx.Percorso(nomi::Archivi())).entryList({nomi::FiltroGiorni()}, QDir::Files);
     for (const QString &f : file) {
         const QRegularExpressionMatch m = nome.match(f);
         if (!m.hasMatch())
             continue;
-        const QString giorno = f.mid(7, 10);
+        const QString giorno = f.mid(nomi::InizioData, 10);
         const QString ord = Ordinabile(giorno);
         if (ord < da || ord > a)
             continue;

@@ -1,5 +1,6 @@
 #include "archive/impostazioni.h"
 #include "archive/file.h"
+#include "archive/nomi.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -60,7 +61,7 @@ bool Scrivi(const QString &file, const QStringList &righe, QString *errore)
 
 QString FileImpostazioni(const Contesto &ctx)
 {
-    return ctx.Percorso(QStringLiteral("Impost.stp"));
+    return ctx.Percorso(nomi::Impostazioni());
 }
 
 QString LeggiImpostazioneDi(const QString &file, const QString &chiave)

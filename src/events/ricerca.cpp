@@ -4,6 +4,7 @@
 #include "archive/file.h"
 #include "archive/giorno.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "lang/messaggi.h"
 #include "util/aiuti.h"
 
@@ -205,7 +206,7 @@ int LettoriPredefiniti()
 
 RicercaEventi::RicercaEventi(Contesto ctx) : ctx_(std::move(ctx))
 {
-    risultati_ = ctx_.Percorso(QStringLiteral("Archivi/Eventitmp.$$$"));
+    risultati_ = ctx_.Percorso(nomi::Risultati());
 }
 
 bool RicercaEventi::Azzera(const QString &risultati)
@@ -216,7 +217,7 @@ bool RicercaEventi::Azzera(const QString &risultati)
     trovati_ = 0;
     annullata_ = false;
     illeggibili_.clear();
-    const QString modello = ctx_.Percorso(QStringLiteral("Archivi/Eventitmp.orv"));
+    const QString modello = ctx_.Percorso(nomi::InArchivi(nomi::ModelloRisultati()));
     if (!EsisteFile(modello)) {
         errore_ = msgFileNotFound + QStringLiteral(": ") + QDir::toNativeSeparators(modello);
         return false;

@@ -1,5 +1,6 @@
 #include "forward/inoltro.h"
 
+#include "archive/nomi.h"
 #include "util/orologio.h"
 
 #include <QThread>
@@ -24,7 +25,7 @@ constexpr int IntervalloCursore = 250;  // ms between two cursor writes while dr
 
 QString FileCursore(const Contesto &ctx, const QString &nome)
 {
-    return ctx.Percorso(QStringLiteral("Archivi/Inoltro_") + nome + QStringLiteral(".cur"));
+    return ctx.Percorso(nomi::Cursore(nome));
 }
 
 Inoltro::Inoltro(const Contesto &ctx, const QString &sito, const QString &nome, CreaDestinazione crea, int lotto)

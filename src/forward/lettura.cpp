@@ -3,6 +3,7 @@
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/giorno.h"
+#include "archive/nomi.h"
 #include "events/nominativi.h"
 #include "events/righe.h"
 
@@ -133,9 +134,9 @@ bool ScriviCursore(const QString &file, const Posizione &p, QString *errore)
 qint64 UltimoInoltrato(const Contesto &ctx, const QString &giorno)
 {
     const QString g = GiornoOrdinabile(giorno);
-    const QDir cartella(ctx.Percorso(QStringLiteral("Archivi")));
+    const QDir cartella(ctx.Percorso(nomi::Archivi()));
     qint64 ultimo = 0;
-    for (const QString &f : cartella.entryList({QStringLiteral("Inoltro_*.cur")}, QDir::Files)) {
+    for (const QString &f : cartella.entryList({nomi::FiltroCursori()}, QDir::Files)) {
         Posizione p;
         QString errore;
         if (LeggiCursore(cartella.filePath(f), &p, &errore))
@@ -168,11 +169,10 @@ LettoreEventi::~LettoreEventi() = default;
 
 QStringList LettoreEventi::Giorni(const QString &da) const
 {
-    const QStringList file = QDir(ctx_.Percorso(QStringLiteral("Archivi")))
-                                 .entryList({QStringLiteral("Eventi_*.orv")}, QDir::Files);
+    const QStringList file = QDir(ctx_.Percorso(nomi::Archivi())).entryList({nomi::FiltroGiorni()}, QDir::Files);
     QStringList giorni;
     for (const QString &f : file) {
-        const QString g = GiornoOrdinabile(f.mid(7, 10));
+        const QString g = GiornoOrdinabile(f.mid(nomi::InizioData, 10));
         if (!g.isEmpty() && g >= da)
             giorni << g;
     }
@@ -184,7 +184,7 @@ void LettoreEventi::AggiornaNomi()
 {
     // Only the file's attributes are looked at; the registry itself is read
     // through SQLite, read-only.
-    const QString file = ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"));
+    const QString file = ctx_.Percorso(nomi::Registro());
     const QFileInfo i(file);
     if (i.lastModified() == registroLetto_ && i.size() == dimensioneRegistro_)
         return;

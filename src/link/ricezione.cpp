@@ -2,6 +2,7 @@
 #include "archive/file.h"
 #include "archive/giorno.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 
@@ -47,8 +48,8 @@ Ricezione::Esito Ricezione::Carattere(unsigned char c)
 bool Ricezione::ApriAnagrafica()
 {
     ChiudiAnagrafica();
-    const QString originale = ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"));
-    const QString copia = ctx_.Percorso(QStringLiteral("Archivi/Anagrafica.evn"));
+    const QString originale = ctx_.Percorso(nomi::Registro());
+    const QString copia = ctx_.Percorso(nomi::CopiaRicezione());
     EliminaFile(copia);
     QString erroreCopia;
     const bool copiata = CopiaArchivio(originale, copia, ctx_.passwordArchivi, &erroreCopia);

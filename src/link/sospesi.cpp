@@ -3,6 +3,7 @@
 #include "archive/file.h"
 #include "archive/giorno.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "link/recupero.h"
 #include "link/ricezione.h"
 #include "util/orologio.h"
@@ -21,7 +22,7 @@ QStringList Valori(const EventoDaRegistrare &e)
 
 QString Ricezione::PercorsoRecupero() const
 {
-    return ctx_.Percorso(QStringLiteral("Archivi/EventiNonRegistrati.txt"));
+    return ctx_.Percorso(nomi::Recupero());
 }
 
 int Ricezione::NelRecupero() const

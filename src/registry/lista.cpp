@@ -2,6 +2,7 @@
 
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "lang/messaggi.h"
 #include "registry/troncato.h"
 
@@ -521,7 +522,7 @@ bool ImportaCsv(const Contesto &ctx, int protocollo, const QByteArray &dati, Esi
 
 QString FileReportDoppioni(const Contesto &ctx)
 {
-    return ctx.Percorso(QStringLiteral("RepDoppioni.txt"));
+    return ctx.Percorso(nomi::ReportDoppioni());
 }
 
 bool ScriviReportDoppioni(const Contesto &ctx, const QStringList &righe, QString *errore)

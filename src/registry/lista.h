@@ -5,6 +5,7 @@
 // "Archivi/Backup/AnaBack.orv").
 #include "archive/archivio.h"
 #include "archive/contesto.h"
+#include "archive/nomi.h"
 #include "registry/importazione.h"
 #include "registry/righe.h"
 
@@ -27,9 +28,9 @@ public:
     ListaUtenti(const ListaUtenti &) = delete;
     ListaUtenti &operator=(const ListaUtenti &) = delete;
 
-    static QString FileRegistro() { return QStringLiteral("Archivi/Anagrafico.orv"); }
-    static QString FileLavoro() { return QStringLiteral("Archivi/Anatmp.$$$"); }
-    static QString FileBackup() { return QStringLiteral("Archivi/Backup/AnaBack.orv"); }
+    static QString FileRegistro() { return nomi::Registro(); }
+    static QString FileLavoro() { return nomi::LavoroRegistro(); }
+    static QString FileBackup() { return nomi::BackupRegistro(); }
 
     // Replaces any stale working copy by a fresh copy of the registry and
     // opens it with its four record sets; not modified.

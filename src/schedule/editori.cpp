@@ -2,6 +2,7 @@
 
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "lang/messaggi.h"
 
 #include <QDir>
@@ -11,10 +12,10 @@
 
 namespace ztr {
 
-CopiaLavoro::CopiaLavoro(const Contesto &ctx, const QString &nome)
+CopiaLavoro::CopiaLavoro(const Contesto &ctx, const QString &archivio)
     : ctx_(ctx)
-    , archivio_(ctx.Percorso(QStringLiteral("Archivi/") + nome + QStringLiteral(".orv")))
-    , copia_(ctx.Percorso(QStringLiteral("Archivi/") + nome + QStringLiteral(".$$$")))
+    , archivio_(ctx.Percorso(archivio))
+    , copia_(ctx.Percorso(nomi::CopiaLavoro(archivio)))
 {
 }
 
@@ -70,8 +71,8 @@ bool CopiaLavoro::Scarta()
 
 // ------------------------------------------------------------ EditorOrario
 
-EditorOrario::EditorOrario(const Contesto &ctx, const QString &nome, const char *sql)
-    : copia_(ctx, nome)
+EditorOrario::EditorOrario(const Contesto &ctx, const QString &archivio, const char *sql)
+    : copia_(ctx, archivio)
     , sql_(sql)
 {
 }
@@ -159,7 +160,7 @@ Criterio ChiavePeriodo(const QString &dal, const QString &al)
 } // namespace
 
 EditorFasce::EditorFasce(const Contesto &ctx)
-    : EditorOrario(ctx, QStringLiteral("Fascie"), sql::FasciePerInizio)
+    : EditorOrario(ctx, nomi::Fasce(), sql::FasciePerInizio)
 {
 }
 
@@ -222,7 +223,7 @@ bool EditorFasce::CambiaGiorno(int riga, int giorno)
 // ------------------------------------------------------------- EditorFerie
 
 EditorFerie::EditorFerie(const Contesto &ctx)
-    : EditorOrario(ctx, QStringLiteral("Ferie"), sql::GiorniPerInizio)
+    : EditorOrario(ctx, nomi::Ferie(), sql::GiorniPerInizio)
 {
 }
 

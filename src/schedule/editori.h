@@ -11,8 +11,8 @@ namespace ztr {
 
 class CopiaLavoro {
 public:
-    // nome: "Fascie" or "Ferie".
-    CopiaLavoro(const Contesto &ctx, const QString &nome);
+    // archivio: nomi::Fasce() or nomi::Ferie().
+    CopiaLavoro(const Contesto &ctx, const QString &archivio);
     CopiaLavoro(const CopiaLavoro &) = delete;
     CopiaLavoro &operator=(const CopiaLavoro &) = delete;
 
@@ -60,7 +60,7 @@ public:
     QString UltimoErrore() const { return errore_; }
 
 protected:
-    EditorOrario(const Contesto &ctx, const QString &nome, const char *sql);
+    EditorOrario(const Contesto &ctx, const QString &archivio, const char *sql);
     // Stores the change begun on rs_, runs the query again and finds the
     // record by the two fields.
     Esito Salva(const Criterio &chiave);

@@ -1,6 +1,7 @@
 #include "schedule/programma.h"
 
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 
 #include "util/aiuti.h"
 #include "util/orologio.h"
@@ -41,10 +42,10 @@ bool InFasciaAbilitata(const QVector<Fascia> &fasce, const QVector<Periodo> &fer
                              DataOrdinabile(ScambiaGiornoMese(DataDiSistema())), fasce, ferie);
 }
 
-bool ProgrammaOrario::Apri(Archivio &db, Recordset &rs, const char *relativo, const char *istruzione)
+bool ProgrammaOrario::Apri(Archivio &db, Recordset &rs, const QString &relativo, const char *istruzione)
 {
     rs.Chiudi();
-    const QString file = ctx_.Percorso(QString::fromLatin1(relativo));
+    const QString file = ctx_.Percorso(relativo);
     if (!db.Apri(file, ctx_.passwordArchivi)) {
         errore_ = file + QStringLiteral(": ") + db.UltimoErrore();
         return false;
@@ -59,12 +60,12 @@ bool ProgrammaOrario::Apri(Archivio &db, Recordset &rs, const char *relativo, co
 
 bool ProgrammaOrario::ApriFasce()
 {
-    return Apri(dbFasce_, rsFasce_, "Archivi/Fascie.orv", sql::FasciePerInizio);
+    return Apri(dbFasce_, rsFasce_, nomi::Fasce(), sql::FasciePerInizio);
 }
 
 bool ProgrammaOrario::ApriFerie()
 {
-    return Apri(dbFerie_, rsFerie_, "Archivi/Ferie.orv", sql::GiorniPerInizioOrd);
+    return Apri(dbFerie_, rsFerie_, nomi::Ferie(), sql::GiorniPerInizioOrd);
 }
 
 void ProgrammaOrario::ChiudiFasce()

@@ -43,7 +43,7 @@ public:
     QString UltimoErrore() const { return errore_; }
 
 private:
-    bool Apri(Archivio &db, Recordset &rs, const char *relativo, const char *istruzione);
+    bool Apri(Archivio &db, Recordset &rs, const QString &relativo, const char *istruzione);
     Contesto ctx_;
     Archivio dbFasce_, dbFerie_;
     Recordset rsFasce_, rsFerie_;

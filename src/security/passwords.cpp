@@ -2,13 +2,14 @@
 
 #include "archive/archivio.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 
 #include <sodium.h>
 
 namespace ztr {
 
 namespace {
-const QString ArchivioRegistro = QStringLiteral("Archivi/Anagrafico.orv");
+const QString ArchivioRegistro = nomi::Registro();
 
 bool TipoValido(int16_t tipo)
 {

@@ -150,20 +150,13 @@ TEST(Avvio, PasswordErrataFermaSenzaToccareIGiorni)
 
 class FinestraPrincipale : public ::testing::Test {
 protected:
-    test::CartellaProgramma dir;
-    test::RispostaMessaggi messaggi;
-    std::unique_ptr<MDIForm1> w;
+    test::Principale p{{}, test::Principale::Cartella};
+    test::CartellaProgramma &dir = *p.dir;
+    test::RispostaMessaggi &messaggi = p.operatore;
+    std::unique_ptr<MDIForm1> &w = p.w;
 
-    void Avvia(const QStringList &impostazioni = Normali)
-    {
-        dir.impostazioni(impostazioni);
-        ASSERT_TRUE(PreparaAvvio());
-    }
-    void Carica()
-    {
-        w = std::make_unique<MDIForm1>();
-        ASSERT_TRUE(w->Carica());
-    }
+    void Avvia(const QStringList &impostazioni = Normali) { ASSERT_TRUE(p.Prepara(impostazioni)); }
+    void Carica() { ASSERT_TRUE(p.Carica()); }
 };
 
 TEST_F(FinestraPrincipale, CopiaDiRicezioneRifattaAOgniAvvio)

@@ -245,19 +245,12 @@ TEST_F(RicezioneTest, IlGiornoLasciatoHaUnRegistroDiRitornoEOggiScriveNelLog)
 #ifdef ZTR_SIM_PATH
 TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
 {
-    test::Simulatore sim;
-    ASSERT_TRUE(sim.avviato());
-    test::CartellaProgramma dir;
-    test::RispostaMessaggi messaggi;
-    dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
-    ASSERT_TRUE(PreparaAvvio());
-    ASSERT_NO_FATAL_FAILURE(test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"),
-        dir.percorso("Archivi/Anagrafico.orv"), dir.password(), {{"12345", "TX", "", ""}, {"4711", "DKS", "", ""}}));
-
-    MDIForm1 w;
-    ASSERT_TRUE(w.Carica());
-    w.tmrShow_Timer();
-    ASSERT_TRUE(sim.attendi("IC"));
+    test::ProgrammaConSimulatore programma({{"12345", "TX", "", ""}, {"4711", "DKS", "", ""}});
+    ASSERT_NO_FATAL_FAILURE(programma.Avvia());
+    test::Simulatore &sim = programma.sim;
+    test::CartellaProgramma &dir = programma.dir;
+    test::RispostaMessaggi &messaggi = programma.operatore;
+    MDIForm1 &w = programma.w();
     EXPECT_EQ(StatoInterfaccia, 0);
     EXPECT_EQ(w.Immagine(6), "Immagini/Led_V.bmp");
     w.MostraDiagnostica();

@@ -415,14 +415,9 @@ TEST_F(FinestraEventi, EsportazioneConNomeEConferma)
 // meanwhile is stored at once, not after the search.
 TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
 {
-    test::Simulatore sim;
-    ASSERT_TRUE(sim.avviato());
-    test::CartellaProgramma dir;
-    test::RispostaMessaggi messaggi;
-    dir.impostazioni({"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "COM1=" + sim.dispositivo()});
-    ASSERT_TRUE(PreparaAvvio());
-    test::CreaAnagrafica(dir.percorso("Archivi/Anagraficoorg.orv"), dir.percorso("Archivi/Anagrafico.orv"),
-                         dir.password(), {{"12345", "TX", "Rossi", "Anna"}});
+    test::ProgrammaConSimulatore programma({{"12345", "TX", "Rossi", "Anna"}});
+    test::Simulatore &sim = programma.sim;
+    test::CartellaProgramma &dir = programma.dir;
     // A hundred days of 2,000 events each: a search of some seconds.
     QVector<test::EventoProva> giorno;
     for (int i = 0; i < 2000; ++i)
@@ -433,10 +428,8 @@ TEST(RicercaERicezione, RigheDuranteUnaLungaRicercaTutteRegistrate)
         ASSERT_TRUE(CopiaFile(PercorsoGiorno(ctx, "01-01-2001"),
                               PercorsoGiorno(ctx, QDate(2001, 1, 1).addDays(g).toString("dd-MM-yyyy"))));
 
-    MDIForm1 w;
-    ASSERT_TRUE(w.Carica());
-    w.tmrShow_Timer();
-    ASSERT_TRUE(sim.attendi("IC"));
+    ASSERT_NO_FATAL_FAILURE(programma.Avvia());
+    MDIForm1 &w = programma.w();
     w.findChild<QAction *>("mnuEventi")->trigger();
     QPointer<frmEventi> f = w.findChild<frmEventi *>();
     ASSERT_TRUE(f);

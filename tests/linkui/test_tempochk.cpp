@@ -26,10 +26,8 @@ protected:
     {
         QStringList righe = {QStringLiteral("COM=1"), QStringLiteral("LINGUA=2"),
                              QStringLiteral("CHECK=") + QString::number(minuti)};
-        dir.impostazioni(righe);
-        ASSERT_TRUE(PreparaAvvio());
-        w = std::make_unique<MDIForm1>();
-        w->show();
+        ASSERT_TRUE(p.Prepara(righe));
+        p.Finestra();
         QApplication::setActiveWindow(w.get());
         w->mnuImpContZtr_Click();
         f = qobject_cast<frmTempochk *>(w->objTempochk.data());
@@ -49,9 +47,10 @@ protected:
     }
     void ok() { f->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click(); }
 
-    CartellaProgramma dir;
-    RispostaMessaggi operatore;
-    std::unique_ptr<MDIForm1> w;
+    Principale p{{}, Principale::Cartella};
+    CartellaProgramma &dir = *p.dir;
+    RispostaMessaggi &operatore = p.operatore;
+    std::unique_ptr<MDIForm1> &w = p.w;
     QPointer<frmTempochk> f;
     std::unique_ptr<QSignalSpy> spia;
     QLineEdit *txt = nullptr;

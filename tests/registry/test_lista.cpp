@@ -3,7 +3,7 @@
 #include "archive/file.h"
 #include "registry/lista.h"
 #include "registry/troncato.h"
-#include "supporto_registro.h"
+#include "support/registro/supporto_registro.h"
 
 #include <QFile>
 

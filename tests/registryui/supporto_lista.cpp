@@ -12,27 +12,15 @@ namespace ztr::test {
 
 ProgrammaConUtenti::ProgrammaConUtenti(const QVector<Utente> &utenti, const QStringList &righe)
 {
-    QStringList tutte = {"COM=1", "LINGUA=2", "NUMEVOD=25", "CHECK=60", "PRN=-1", "PRTC=3"};
-    tutte << PorteInesistenti();
-    for (const QString &r : righe) {
-        const QString chiave = r.left(r.indexOf('=') + 1);
-        tutte.removeIf([&](const QString &t) { return t.startsWith(chiave); });
-        tutte << r;
-    }
-    dir.impostazioni(tutte);
-    QString errore;
-    EXPECT_TRUE(PreparaAvvio(&errore)) << errore.toStdString();
+    p.operatore.risposta = QMessageBox::Ok;
+    EXPECT_TRUE(p.Prepara(QStringList{"PRTC=3"} + righe)) << p.errore.toStdString();
     RegistroTemp::AggiungiA(dir.percorso("Archivi/Anagrafico.orv"), dir.password(), utenti);
-    w = std::make_unique<MDIForm1>();
-    w->Carica();
+    p.Carica();
     w->tmrShow_Timer();
     risposte.testi.clear();   // what start-up said about the port
 }
 
-ProgrammaConUtenti::~ProgrammaConUtenti()
-{
-    w.reset();
-}
+ProgrammaConUtenti::~ProgrammaConUtenti() = default;
 
 frmLstUtenti *ProgrammaConUtenti::ApriLista()
 {

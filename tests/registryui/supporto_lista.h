@@ -7,8 +7,7 @@
 #include "registry/ui/grigliautenti.h"
 #include "registry/ui/frminscodice.h"
 #include "support/programma/principale.h"
-
-#include "../registry/supporto_registro.h"
+#include "support/registro/supporto_registro.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -21,9 +20,10 @@ struct ProgrammaConUtenti {
     // righe: settings lines added to the defaults (a COM1 line for the simulator).
     explicit ProgrammaConUtenti(const QVector<Utente> &utenti, const QStringList &righe = {});
     ~ProgrammaConUtenti();
-    CartellaProgramma dir;
-    RispostaMessaggi risposte{QMessageBox::Ok};
-    std::unique_ptr<MDIForm1> w;
+    Principale p{{}, Principale::Cartella};
+    CartellaProgramma &dir = *p.dir;
+    RispostaMessaggi &risposte = p.operatore;
+    std::unique_ptr<MDIForm1> &w = p.w;
     // Opens the list from the menu and waits for its grid to be filled.
     frmLstUtenti *ApriLista();
     // Every user of the registry in code order, as "code/type".

@@ -6,6 +6,7 @@
 #include "archive/archivio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "events/esporta.h"
 #include "events/esportaricerca.h"
 #include "events/fogliopresenze.h"
@@ -77,7 +78,7 @@ int Errore(const QString &testo, int codice)
 // private copy, as the window does.
 bool CaricaNomi(const Contesto &ctx, Nominativi *nomi, QString *errore)
 {
-    const QString anagrafico = ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv"));
+    const QString anagrafico = ctx.Percorso(nomi::Registro());
     {
         Archivio db;
         if (db.Apri(anagrafico, ctx.passwordArchivi, Archivio::Scrittura::Lettura) && nomi->Carica(db, errore))
@@ -325,7 +326,7 @@ int main(int argc, char **argv)
     }
 
     // ---- the folder
-    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QStringLiteral("/Archivi"))};
+    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
     if (ctx.passwordArchivi.isEmpty())
         return Errore(QStringLiteral("not a program folder, or unreadable: ") + cartella, Fallito);
     Nominativi nomi;

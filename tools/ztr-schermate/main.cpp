@@ -21,6 +21,7 @@
 #include "security/ui/password_ui.h"
 #include "link/ui/frmutility.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "registry/ui/frmaddcod.h"
 #include "registry/ui/frminscodice.h"
 #include "registry/ui/frmlstutenti.h"
@@ -83,7 +84,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
                int lingua, const QString &sigla)
 {
     QTemporaryDir dir;
-    const QString archivi = dir.path() + QStringLiteral("/Archivi");
+    const QString archivi = dir.path() + QLatin1Char('/') + nomi::Archivi();
     QDir().mkpath(archivi);
     QDir().mkpath(dir.path() + QStringLiteral("/Immagini"));
     for (const QString &f : QDir(immagini).entryList(QDir::Files))
@@ -103,7 +104,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         p.waitForBytesWritten();
     };
 
-    QFile impost(dir.path() + QStringLiteral("/Impost.stp"));
+    QFile impost(dir.path() + QLatin1Char('/') + nomi::Impostazioni());
     impost.open(QIODevice::WriteOnly);
     impost.write(QStringLiteral("COM=1\r\nLINGUA=%1\r\nNUMEVOD=25\r\nCHECK=60\r\nPRN=-1\r\nCOM1=%2\r\n")
                      .arg(lingua).arg(dispositivo).toUtf8());
@@ -115,7 +116,7 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         // A few users, two of them colliding once truncated.
         Archivio db;
         Recordset rs;
-        if (!db.Apri(Percorso(QStringLiteral("Archivi/Anagrafico.orv")), PasswordArchivi)
+        if (!db.Apri(Percorso(nomi::Registro()), PasswordArchivi)
             || !rs.Apri(db, QString::fromLatin1(sql::UtentiPerCodice), Recordset::Dynaset))
             return false;
         const char *utenti[][5] = {
@@ -214,15 +215,15 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         Clicca(lista, "cmdNuovo");
         Attendi(300);
         if (auto *codice = Trova<frmInsCodice>(w)) {
-            codice->txtCodice->setText(QStringLiteral("4242"));
+            codice->findChild<QLineEdit *>(QStringLiteral("txtCodice"))->setText(QStringLiteral("4242"));
             ok &= Salva(codice, uscita + QStringLiteral("/codice_") + sigla + QStringLiteral(".png"));
             Clicca(codice, "cmdAnnulla");
         }
         Clicca(lista, "cmdPrecod");
         Attendi(300);
         if (auto *precod = Trova<frmAddCod>(w)) {
-            precod->txtNumTrasm->setText(QStringLiteral("50"));
-            precod->txtCodPart->setText(QStringLiteral("300000"));
+            precod->findChild<QLineEdit *>(QStringLiteral("txtNumTrasm"))->setText(QStringLiteral("50"));
+            precod->findChild<QLineEdit *>(QStringLiteral("txtCodPart"))->setText(QStringLiteral("300000"));
             ok &= Salva(precod, uscita + QStringLiteral("/precodificati_") + sigla + QStringLiteral(".png"));
             Clicca(precod, "cmdAnnulla");
         }

@@ -7,6 +7,7 @@
 #include "app/ui/vassoio.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
@@ -449,7 +450,7 @@ void MDIForm1::tmrShow_Timer()
     if (splash_)
         splash_->ChiudiFinestra();
     CopriAreaDiLavoro();
-    if (!EsisteFile(Percorso(QStringLiteral("Archivi/Anagrafico.orv")))) {
+    if (!EsisteFile(Percorso(nomi::Registro()))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;

@@ -4,6 +4,7 @@
 #include "ui/griglie.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "archive/nomi.h"
 #include "events/esporta.h"
 #include "events/fogliopresenze.h"
 #include "events/presenze.h"
@@ -249,10 +250,10 @@ frmEventi::~frmEventi()
 
 bool frmEventi::ApriCopiaAnagrafica()
 {
-    const QString copia = ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv"));
+    const QString copia = ctx_.Percorso(nomi::CopiaRicerca());
     QString e;
-    if (!CopiaArchivio(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, ctx_.passwordArchivi, &e)) {
-        dbAnaCon.ImpostaErrore(msgCannotCopyFile.arg(QDir::toNativeSeparators(ctx_.Percorso(QStringLiteral("Archivi/Anagrafico.orv"))))
+    if (!CopiaArchivio(ctx_.Percorso(nomi::Registro()), copia, ctx_.passwordArchivi, &e)) {
+        dbAnaCon.ImpostaErrore(msgCannotCopyFile.arg(QDir::toNativeSeparators(ctx_.Percorso(nomi::Registro())))
                                + (e.isEmpty() ? QString() : QStringLiteral("\r\n") + e));
         return false;
     }
@@ -742,7 +743,7 @@ void frmEventi::closeEvent(QCloseEvent *e)
     rsElencoCognomi.Chiudi();
     rsElencoNomi.Chiudi();
     dbAnaCon.Chiudi();
-    EliminaFile(ctx_.Percorso(QStringLiteral("Archivi/AnaCon.orv")));
+    EliminaFile(ctx_.Percorso(nomi::CopiaRicerca()));
     EliminaFile(ricerca_.FileRisultati());
     FinestraFiglia::closeEvent(e);
 }

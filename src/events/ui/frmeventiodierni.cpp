@@ -2,6 +2,7 @@
 
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "archive/nomi.h"
 #include "events/nominativi.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
@@ -27,7 +28,7 @@ namespace ztr {
 
 namespace {
 
-const QString CopiaRegistro = QStringLiteral("Archivi/AnaCon2.orv");
+const QString CopiaRegistro = nomi::CopiaOdierni();
 
 QString Oggi()
 {
@@ -166,7 +167,7 @@ void frmEventiOdierni::Apri()
     d_->dataArchivio = Oggi();
     const QString giorno = PercorsoGiorno(ctx, d_->dataArchivio);
     QString errore;
-    const bool copiata = CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore);
+    const bool copiata = CopiaFile(ctx.Percorso(nomi::Registro()), copia, &errore);
     // Without today's archive the view shows its header only and never refreshes.
     if (!EsisteFile(giorno))
         return;

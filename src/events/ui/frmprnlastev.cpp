@@ -2,6 +2,7 @@
 
 #include "archive/contesto.h"
 #include "archive/file.h"
+#include "archive/nomi.h"
 #include "events/nominativi.h"
 #include "events/odierni.h"
 #include "lang/messaggi.h"
@@ -23,7 +24,7 @@
 namespace ztr {
 
 namespace {
-const QString CopiaRegistro = QStringLiteral("Archivi/AnaPrn.orv");
+const QString CopiaRegistro = nomi::CopiaUltimi();
 }
 
 struct frmPrnLastEv::Dati {
@@ -97,7 +98,7 @@ void frmPrnLastEv::Apri()
     const QString copia = ctx.Percorso(CopiaRegistro);
     Archivio registro;
     QString errore;
-    if (!CopiaFile(ctx.Percorso(QStringLiteral("Archivi/Anagrafico.orv")), copia, &errore)
+    if (!CopiaFile(ctx.Percorso(nomi::Registro()), copia, &errore)
         || !registro.Apri(copia, ctx.passwordArchivi) || !d_->nomi.Carica(registro, &errore))
         Messaggio(errore.isEmpty() ? registro.UltimoErrore() : errore, QMessageBox::NoIcon);
 }

@@ -1,5 +1,6 @@
 #include "forward/ui/frminoltro.h"
 
+#include "archive/nomi.h"
 #include "forward/mqtt.h"
 #include "forward/postgres.h"
 #include "forward/ui/impostazioni_inoltro.h"
@@ -232,7 +233,7 @@ void frmInoltro::cmdProva_Click(const QString &nome)
     const QString password = nome == QLatin1String("mqtt") ? txtMqttPassword->text() : txtPgPassword->text();
     auto riservato = std::make_shared<QString>();
     if (!password.isEmpty()) {
-        *riservato = servizio_.Ctx().Percorso(QStringLiteral("Archivi/prova.pass"));
+        *riservato = servizio_.Ctx().Percorso(nomi::PasswordProva());
         const QByteArray riga = nome == QLatin1String("mqtt")
             ? password.toUtf8() + '\n'
             : "*:*:*:*:" + QString(password).replace(QLatin1Char('\\'), QLatin1String("\\\\"))

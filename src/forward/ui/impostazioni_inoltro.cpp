@@ -2,6 +2,7 @@
 
 #include "archive/file.h"
 #include "archive/impostazioni.h"
+#include "archive/nomi.h"
 
 #include <QFile>
 
@@ -29,12 +30,12 @@ QByteArray RigaPgpass(const QString &password)
 
 QString FilePasswordPg(const Contesto &ctx)
 {
-    return ctx.Percorso(QStringLiteral("Archivi/ztr.pgpass"));
+    return ctx.Percorso(nomi::PasswordPg());
 }
 
 QString FilePasswordMqtt(const Contesto &ctx)
 {
-    return ctx.Percorso(QStringLiteral("Archivi/mqtt.pass"));
+    return ctx.Percorso(nomi::PasswordMqtt());
 }
 
 ImpostazioniInoltro LeggiImpostazioniInoltro(const Contesto &ctx)

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 namespace ztr::test {
 
 CartellaProgramma::CartellaProgramma(bool conModelli)
@@ -23,7 +25,10 @@ QStringList PorteInesistenti()
     return r;
 }
 
-Principale::Principale(const QStringList &righe, Avvio avvio)
+namespace {
+
+// The default settings with righe's lines in place of those of their keys.
+QStringList Impostazioni(const QStringList &righe)
 {
     QStringList tutte = {QStringLiteral("COM=1"), QStringLiteral("LINGUA=2"),
                          QStringLiteral("NUMEVOD=25"), QStringLiteral("CHECK=60"),
@@ -37,23 +42,69 @@ Principale::Principale(const QStringList &righe, Avvio avvio)
                     tutte.end());
         tutte << r;
     }
+    return tutte;
+}
+
+} // namespace
+
+Principale::Principale(const QStringList &righe, Avvio avvio)
+{
     if (avvio == SoloFinestra) {
-        w = std::make_unique<MDIForm1>();
-        w->resize(1200, 900);
-        w->show();
-        QApplication::processEvents();
+        Finestra();
         return;
     }
     dir = std::make_unique<CartellaProgramma>();
-    dir->impostazioni(tutte);
-    PreparaAvvio(&errore);
+    if (avvio == Cartella)
+        return;
+    Prepara(righe);
+    Carica();
+    Consegna();
+}
+
+bool Principale::Prepara(const QStringList &righe)
+{
+    dir->impostazioni(Impostazioni(righe));
+    errore.clear();
+    return PreparaAvvio(&errore);
+}
+
+bool Principale::Carica()
+{
     w = std::make_unique<MDIForm1>();
-    w->Carica();
+    return w->Carica();
+}
+
+void Principale::Consegna()
+{
     // On a slow machine the splash timer may already have run during the load.
     if (w->tmrShow.isActive())
         w->tmrShow_Timer();
     // The start-up's window events (the splash gone, the frame shown and active).
     QApplication::processEvents();
+}
+
+void Principale::Finestra()
+{
+    w = std::make_unique<MDIForm1>();
+    w->resize(1200, 900);
+    w->show();
+    QApplication::processEvents();
+}
+
+ProgrammaConSimulatore::ProgrammaConSimulatore(const QVector<UtenteProva> &utenti)
+{
+    EXPECT_TRUE(sim.avviato());
+    EXPECT_TRUE(p.Prepara({QStringLiteral("COM1=") + sim.dispositivo()})) << p.errore.toStdString();
+    CreaAnagrafica(dir.percorso(QStringLiteral("Archivi/Anagraficoorg.orv")),
+                   dir.percorso(QStringLiteral("Archivi/Anagrafico.orv")), dir.password(), utenti);
+}
+
+void ProgrammaConSimulatore::Avvia()
+{
+    ASSERT_TRUE(sim.avviato());
+    ASSERT_TRUE(p.Carica());
+    w().tmrShow_Timer();
+    ASSERT_TRUE(sim.attendi(QStringLiteral("IC")));
 }
 
 Principale::~Principale()

@@ -4,6 +4,7 @@
 #include "app/ui/mdiform1.h"
 #include "link/collegamento.h"
 #include "link/portaseriale.h"
+#include "support/archivi_prova.h"
 #include "support/attesa.h"
 #include "support/cartella_temp.h"
 #include "support/messaggi.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QStringList>
+#include <QVector>
 #include <memory>
 
 namespace ztr::test {
@@ -29,17 +31,42 @@ QStringList PorteInesistenti();
 // The main window. Completo: a program folder of its own with the settings,
 // start-up on disk, the load and the hand-over after the splash.
 // SoloFinestra: the window only, shown, without its load, over the program
-// folder the test has made.
+// folder the test has made. Cartella: the program folder only; the test
+// goes on with Prepara, Carica, Consegna or Finestra.
 struct Principale {
-    enum Avvio { Completo, SoloFinestra };
+    enum Avvio { Completo, SoloFinestra, Cartella };
     // righe: settings lines added to (and overriding) the defaults.
     explicit Principale(const QStringList &righe = {}, Avvio avvio = Completo);
     ~Principale();
-    std::unique_ptr<CartellaProgramma> dir;   // Completo only
+    std::unique_ptr<CartellaProgramma> dir;   // Completo and Cartella only
     RispostaMessaggi operatore;
     QString errore;   // of the start-up on disk; empty when it went well
     std::unique_ptr<MDIForm1> w;
     QString impostazione(const QString &chiave) const;
+
+    // The settings (defaults and righe) written again, and the start-up on disk.
+    bool Prepara(const QStringList &righe = {});
+    // A new main window, loaded: what its load answered.
+    bool Carica();
+    // The hand-over after the splash, unless its timer already ran.
+    void Consegna();
+    // A new main window without its load, shown.
+    void Finestra();
+};
+
+// The program connected to the simulator: the simulator on a pseudo-terminal,
+// a program folder with it as COM1 and a registry of the given users, started
+// on disk. Avvia loads the main window, hands it over and waits for the
+// interface to be identified.
+struct ProgrammaConSimulatore {
+    explicit ProgrammaConSimulatore(const QVector<UtenteProva> &utenti);
+    Simulatore sim;
+    Principale p{{}, Principale::Cartella};
+    CartellaProgramma &dir = *p.dir;
+    RispostaMessaggi &operatore = p.operatore;
+    // Fails the test (ASSERT_NO_FATAL_FAILURE) when a step fails.
+    void Avvia();
+    MDIForm1 &w() { return *p.w; }
 };
 
 // The visible child window of a kind inside the main window, or null.

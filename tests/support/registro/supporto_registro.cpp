@@ -1,4 +1,4 @@
-#include "supporto_registro.h"
+#include "support/registro/supporto_registro.h"
 
 #include "archive/archivio.h"
 #include "archive/file.h"
