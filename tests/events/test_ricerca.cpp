@@ -15,12 +15,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__has_feature)
+// Qt defines __has_feature as 0 for gcc: both ways are asked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CON_OMBRA 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define CON_OMBRA 1
 #endif
-#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CON_OMBRA 1
 #endif
 
 using namespace ztr;
