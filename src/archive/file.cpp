@@ -9,9 +9,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +26,18 @@ std::function<bool(const QString &)> &primaDelRinomina()
     return f;
 }
 
-std::function<QString(test::Operazione, const QString &)> &guasto()
+// Set by a test while other threads may be asking: the flag keeps the
+// question free when no failure is set.
+struct GuastoImpostato {
+    std::mutex mutex;
+    std::function<QString(test::Operazione, const QString &)> f;
+    std::atomic<bool> presente{false};
+};
+
+GuastoImpostato &guasto()
 {
-    static std::function<QString(test::Operazione, const QString &)> f;
-    return f;
+    static GuastoImpostato g;
+    return g;
 }
 
 void Errore(QString *errore, const QString &testo)
@@ -298,12 +308,23 @@ void test::ImpostaPrimaDelRinomina(std::function<bool(const QString &)> f)
 
 void test::ImpostaGuasto(std::function<QString(Operazione, const QString &)> f)
 {
-    guasto() = std::move(f);
+    GuastoImpostato &g = guasto();
+    std::lock_guard blocco(g.mutex);
+    g.presente.store(bool(f));
+    g.f = std::move(f);
 }
 
 QString test::Guasto(Operazione op, const QString &percorso)
 {
-    return guasto() ? guasto()(op, percorso) : QString();
+    GuastoImpostato &g = guasto();
+    if (!g.presente.load())
+        return {};
+    std::function<QString(Operazione, const QString &)> f;
+    {
+        std::lock_guard blocco(g.mutex);
+        f = g.f;
+    }
+    return f ? f(op, percorso) : QString();
 }
 
 // ------------------------------------------------------ replacement file

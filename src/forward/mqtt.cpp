@@ -498,6 +498,17 @@ struct DestinazioneMqtt::Dati {
     StatoSito stato = StatoSito::InLinea;
 };
 
+namespace {
+// Taken at the end of the constructor and at the start: what was made on one
+// thread is seen whole on the thread it was moved to, also by the thread
+// checker, which does not see Qt's own hand-over.
+std::mutex &Passaggio()
+{
+    static std::mutex m;
+    return m;
+}
+} // namespace
+
 DestinazioneMqtt::DestinazioneMqtt(const ImpostazioniMqtt &imp, const QString &sito, QObject *parent)
     : Destinazione(parent), d_(std::make_unique<Dati>())
 {
@@ -515,6 +526,7 @@ DestinazioneMqtt::DestinazioneMqtt(const ImpostazioniMqtt &imp, const QString &s
     d_->timer->setInterval(PassoManutenzione);
     connect(d_->timer, &QTimer::timeout, this, &DestinazioneMqtt::Manutenzione);
     QMetaObject::invokeMethod(this, &DestinazioneMqtt::Avvia, Qt::QueuedConnection);
+    std::lock_guard passaggio(Passaggio());
 }
 
 DestinazioneMqtt::~DestinazioneMqtt()
@@ -554,6 +566,7 @@ QString DestinazioneMqtt::UltimoErrore() const
 
 void DestinazioneMqtt::Avvia()
 {
+    { std::lock_guard passaggio(Passaggio()); }
     if (d_->avviata || d_->soloProva)
         return;
     d_->avviata = true;

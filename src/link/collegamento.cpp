@@ -112,6 +112,10 @@ Collegamento::~Collegamento()
     SulFilo([this] { lato_->parti.reset(); }, false);
     filo_->quit();
     filo_->wait();
+    // The thread's last look at the queues is ordered before what follows
+    // through their mutex too; the end of a QThread is not seen by the
+    // thread checker.
+    { std::lock_guard blocco(code_->mutex); }
     lato_.reset();
 }
 

@@ -15,12 +15,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CON_ASAN 1
+// Qt defines __has_feature as 0 for gcc: both ways are asked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CON_OMBRA 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CON_OMBRA 1
 #endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define CON_ASAN 1
 #endif
 
 using namespace ztr;
@@ -310,8 +311,8 @@ TEST_F(RicercaTest, PeriodiFinoAl9999LegonoSoloGliArchiviPresenti)
     };
     const auto terminano = [&] {
         alarm(10);
-#ifndef CON_ASAN
-        // The shadow memory of the address checker needs the whole address space.
+#ifndef CON_OMBRA
+        // The shadow memory of the address and thread checkers needs the whole address space.
         const rlimit memoria{rlim_t(2) << 30, rlim_t(2) << 30};
         setrlimit(RLIMIT_AS, &memoria);
 #endif

@@ -265,9 +265,11 @@ TEST_F(Mqtt, InUnAltroThread)
     std::atomic<int> confermati{0};
     QObject::connect(d, &Destinazione::Confermato, d, [&] { ++confermati; });
     ASSERT_TRUE(AttendiFinche([&] {
-        bool c = false;
-        QMetaObject::invokeMethod(d, [&] { c = d->Connessa(); }, Qt::BlockingQueuedConnection);
-        return c;
+        // Static and atomic: nothing the thread checker could not order.
+        static std::atomic<bool> c;
+        c = false;
+        QMetaObject::invokeMethod(d, [d] { c = d->Connessa(); }, Qt::BlockingQueuedConnection);
+        return c.load();
     }));
     QMetaObject::invokeMethod(d, [d] { d->PubblicaStato(StatoSito::EventiInAttesa); d->Invia(Lotto("Sede1", 3)); });
     EXPECT_TRUE(AttendiFinche([&] { return confermati == 1; }));
