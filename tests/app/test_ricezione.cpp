@@ -277,11 +277,14 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     NuovoEvento = false;
     sim.comando("R A 12345 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 1; }, 5000));
+    // Stored on the link's thread: what it told meanwhile is delivered first.
+    w.Link().Sincronizza();
     EXPECT_EQ(UltimoTipo, "TX");
 
     // A keypad code equal to a registered transmitter code is stored.
     sim.comando("K C 12345 . D");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 2; }, 5000));
+    w.Link().Sincronizza();
     EXPECT_EQ(diag->txtCodice->text(), "12345");
     EXPECT_EQ(diag->txtCanale->text(), "C - " + msgDisabled.toUpper());
     EXPECT_EQ(diag->txtTipo->text(), "DKS");
