@@ -631,7 +631,8 @@ bool frmLstUtenti::Esporta(const QString &file)
                   QMessageBox::Critical, QMessageBox::Ok, this);
         return false;
     }
-    Messaggio(msgExportedUsers.arg(utenti.size()).arg(QDir::toNativeSeparators(file)),
+    const QString &esportati = Singolare(utenti.size(), Amb().Lingua()) ? msgExportedUser : msgExportedUsers;
+    Messaggio(esportati.arg(utenti.size()).arg(QDir::toNativeSeparators(file)),
               QMessageBox::Information, QMessageBox::Ok, this);
     return true;
 }
