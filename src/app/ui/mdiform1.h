@@ -32,10 +32,9 @@ public:
     bool Carica();
     QMdiArea *Area() const;
 
-    // ---- menus: mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp and
-    // their entries (mnuImpPrn, mnuExit, mnuEventi, ...) are children found by
-    // their object names.
-    // Enables or disables mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp.
+    // ---- menus (mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp)
+    // and their entries (mnuImpPrn, mnuExit, ...): children of these object names.
+    // Enables or disables the five menus.
     void AbilitaMenuPrincipali(bool abilita);
     // The Data menu (closed to the user list while a password window is open)
     // and the diagnostics entry.
@@ -72,8 +71,8 @@ public:
     void mnuNotifiche_Click(bool attive);
 
     // ---- timers and the interface link (its port ConOrv, the reception and
-    // the check timer tmrCheck). tmrShow, tmrRefresh and tmrFlash are direct
-    // children found by their object names.
+    // the check timer tmrCheck); tmrShow, tmrRefresh and tmrFlash are direct
+    // children of these object names.
     Collegamento &Link();
     // The context every child window is built with.
     Ambiente &Amb();
