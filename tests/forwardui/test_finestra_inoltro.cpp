@@ -37,7 +37,7 @@ namespace {
 frmInoltro *ApriFinestra(Principale &p)
 {
     QAction *voce = p.w->findChild<QAction *>("mnuInoltro");
-    EXPECT_TRUE(voce && p.w->mnuStrumenti->actions().contains(voce));
+    EXPECT_TRUE(voce && Menu(*p.w, "mnuStrumenti")->actions().contains(voce));
     if (!voce)
         return nullptr;
     voce->trigger();
