@@ -228,7 +228,7 @@ QStringList Doppie(const QString &menu, const QList<QAction *> &voci)
 // The Italian and English texts that keep a shared letter are the given ones.
 TEST(Accessibilita, OgniMenuHaLettereDistinteInOgniLingua)
 {
-    const QStringList date[] = {
+    const QStringList ammesse[] = {
         {"mnuImpCom mnuImpContZtr", "mnuLetConfInt mnuLingua", "mnuUtility mnuAttPassUty", "mnuIstrZTR mnuIstr720"},
         {"mnuUtility mnuAttPassUty", "mnuIstrZTR mnuIstr720"},
         {},
@@ -243,7 +243,7 @@ TEST(Accessibilita, OgniMenuHaLettereDistinteInOgniLingua)
         for (QAction *t : titoli)
             doppie += Doppie(Nome(t), t->menu()->actions());
         doppie += Doppie("mnuVassoio", p.w->Tray().Menu()->actions());
-        EXPECT_EQ(doppie, date[lingua - 1]) << "language " << lingua << ": " << doppie.join(", ").toStdString();
+        EXPECT_EQ(doppie, ammesse[lingua - 1]) << "language " << lingua << ": " << doppie.join(", ").toStdString();
         // A password entry keeps its letter when it turns to disabling.
         for (const auto &[abilita, disabilita] :
              {std::pair{&msgEnableMainPassword, &msgDisableMainPassword},
