@@ -1,10 +1,10 @@
 // ztr-report: the event search without a window, for scheduled exports. It
 // reads the day archives of a program folder (also while the program runs)
 // and writes the result as .xls, .xlsx, .csv or a PDF of the search listing.
-// Built twice: ztr-report loads Qt Core and the archives' libraries only, and
-// for a PDF or the central database runs ztr-report-completo, built with
-// ZTR_REPORT_COMPLETO, which also loads Qt's graphical side and the
-// database client.
+// Built twice: ztr-report loads Qt Core and the libraries of the archives and
+// of the spreadsheets only, and for a PDF or the central database runs
+// ztr-report-completo, built with ZTR_REPORT_COMPLETO, which also loads Qt's
+// graphical side and the database client.
 #include "app/globali.h"
 #include "app/impostazioni.h"
 #include "archive/archivio.h"
