@@ -1,5 +1,6 @@
 #include "archive/archivio.h"
 #include "archive/cifratura.h"
+#include "archive/derivazione.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "archive/modelli_sql.h"
@@ -15,8 +16,6 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <mutex>
 
@@ -27,16 +26,6 @@ namespace {
 constexpr int IterazioniKdf = 64000;   // this SQLCipher's PBKDF2-HMAC-SHA1 rounds
 constexpr int LunghezzaChiave = 32;
 constexpr int LunghezzaSale = 16;
-
-QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int iterazioni, int lunghezza)
-{
-    QByteArray risultato(lunghezza, '\0');
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
-                               reinterpret_cast<const unsigned char *>(sale.constData()), int(sale.size()),
-                               iterazioni, lunghezza, reinterpret_cast<unsigned char *>(risultato.data())) != 1)
-        return {};
-    return risultato;
-}
 
 // Raw SQLCipher key for a password and a file salt, derived once per process.
 QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
