@@ -31,6 +31,7 @@
 #include <sqlcipher/sqlite3.h>
 
 using namespace ztr;
+using test::Azione;
 
 namespace {
 
@@ -452,8 +453,9 @@ TEST_F(FineConEventiInAttesa, SenzaUnPostoDoveScriverliIlMenuChiedeEIlSegnaleLiS
     ASSERT_TRUE(InAttesa(1));
     p->operatore.prendi();
     p->operatore.risposta = QMessageBox::No;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p->w->MenuPrincipaliAbilitati() && p->w->mnuExit->isEnabled(); }, 5000));
-    p->w->mnuExit->trigger();   // the question is answered before it returns
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p->w->MenuPrincipaliAbilitati() && Azione(*p->w, "mnuExit")->isEnabled(); }, 5000));
+    Azione(*p->w, "mnuExit")->trigger();   // the question is answered before it returns
     const QStringList testi = p->operatore.prendi();
     const QString domanda = testi.value(0);
     ASSERT_EQ(testi.size(), 1) << testi.join("|").toStdString();

@@ -113,35 +113,42 @@ template <class W> QWidget *Visibile(MDIForm1 &m)
     return Aperta<W>(m);
 }
 
+// The window a menu entry opens.
+template <class W> QWidget *DaMenu(MDIForm1 &m, const char *voce)
+{
+    Azione(m, voce)->trigger();
+    return Visibile<W>(m);
+}
+
 const Voce Finestre[] = {
-    {"frmEventi", [](MDIForm1 &m) { m.mnuEventi->trigger(); return Visibile<frmEventi>(m); }},
-    {"frmEventiOdierni", [](MDIForm1 &m) { m.mnuEventiOdierni->trigger(); return Visibile<frmEventiOdierni>(m); }},
-    {"frmPrnLastEv", [](MDIForm1 &m) { m.mnuPrnLastEv->trigger(); return Visibile<frmPrnLastEv>(m); }},
-    {"frmNumEvOd", [](MDIForm1 &m) { m.mnuNumEvOdVis->trigger(); return Visibile<frmNumEvOd>(m); }},
+    {"frmEventi", [](MDIForm1 &m) { return DaMenu<frmEventi>(m, "mnuEventi"); }},
+    {"frmEventiOdierni", [](MDIForm1 &m) { return DaMenu<frmEventiOdierni>(m, "mnuEventiOdierni"); }},
+    {"frmPrnLastEv", [](MDIForm1 &m) { return DaMenu<frmPrnLastEv>(m, "mnuPrnLastEv"); }},
+    {"frmNumEvOd", [](MDIForm1 &m) { return DaMenu<frmNumEvOd>(m, "mnuNumEvOdVis"); }},
     {"frmIstruzioni", [](MDIForm1 &m) {
          QDir().mkpath(Percorso(QStringLiteral("Istruzioni")));
          QFile::copy(QStringLiteral(ZTR_MANUALI_DIR "/guida2.pdf"), Percorso(QStringLiteral("Istruzioni/guida2.pdf")));
-         m.mnuIstrSwZTR->trigger();
+         Azione(m, "mnuIstrSwZTR")->trigger();
          return Visibile<frmIstruzioni>(m);
      }},
-    {"frmInfo", [](MDIForm1 &m) { m.mnuAbout->trigger(); return Visibile<frmInfo>(m); }},
-    {"frmLingua", [](MDIForm1 &m) { m.mnuLingua->trigger(); return Visibile<frmLingua>(m); }},
-    {"frmConfInt", [](MDIForm1 &m) { m.mnuLetConfInt->trigger(); return Visibile<frmConfInt>(m); }},
-    {"frmImpCom", [](MDIForm1 &m) { m.mnuImpCom->trigger(); return Visibile<frmImpCom>(m); }},
-    {"frmTempochk", [](MDIForm1 &m) { m.mnuImpContZtr->trigger(); return Visibile<frmTempochk>(m); }},
-    {"frmUtility", [](MDIForm1 &m) { m.mnuUtility->trigger(); return Visibile<frmUtility>(m); }},
-    {"frmImpStampa", [](MDIForm1 &m) { m.mnuImpPrn->trigger(); return Visibile<frmImpStampa>(m); }},
-    {"frmSettimana", [](MDIForm1 &m) { m.mnuFascieOr->trigger(); return Visibile<frmSettimana>(m); }},
-    {"frmFerie", [](MDIForm1 &m) { m.mnuProgFerie->trigger(); return Visibile<frmFerie>(m); }},
-    {"frmInsPass", [](MDIForm1 &m) { m.mnuAttPass->trigger(); return Visibile<frmInsPass>(m); }},
-    {"frmLstUtenti", [](MDIForm1 &m) { m.mnuUtenti->trigger(); return Visibile<frmLstUtenti>(m); }},
+    {"frmInfo", [](MDIForm1 &m) { return DaMenu<frmInfo>(m, "mnuAbout"); }},
+    {"frmLingua", [](MDIForm1 &m) { return DaMenu<frmLingua>(m, "mnuLingua"); }},
+    {"frmConfInt", [](MDIForm1 &m) { return DaMenu<frmConfInt>(m, "mnuLetConfInt"); }},
+    {"frmImpCom", [](MDIForm1 &m) { return DaMenu<frmImpCom>(m, "mnuImpCom"); }},
+    {"frmTempochk", [](MDIForm1 &m) { return DaMenu<frmTempochk>(m, "mnuImpContZtr"); }},
+    {"frmUtility", [](MDIForm1 &m) { return DaMenu<frmUtility>(m, "mnuUtility"); }},
+    {"frmImpStampa", [](MDIForm1 &m) { return DaMenu<frmImpStampa>(m, "mnuImpPrn"); }},
+    {"frmSettimana", [](MDIForm1 &m) { return DaMenu<frmSettimana>(m, "mnuFascieOr"); }},
+    {"frmFerie", [](MDIForm1 &m) { return DaMenu<frmFerie>(m, "mnuProgFerie"); }},
+    {"frmInsPass", [](MDIForm1 &m) { return DaMenu<frmInsPass>(m, "mnuAttPass"); }},
+    {"frmLstUtenti", [](MDIForm1 &m) { return DaMenu<frmLstUtenti>(m, "mnuUtenti"); }},
     {"frmInsCodice", [](MDIForm1 &m) {
-         m.mnuUtenti->trigger();
+         Azione(m, "mnuUtenti")->trigger();
          Aperta<frmLstUtenti>(m)->cmdNuovo_Click();
          return Visibile<frmInsCodice>(m);
      }},
     {"frmAddCod", [](MDIForm1 &m) {
-         m.mnuUtenti->trigger();
+         Azione(m, "mnuUtenti")->trigger();
          Aperta<frmLstUtenti>(m)->cmdPrecod_Click();
          return Visibile<frmAddCod>(m);
      }},

@@ -37,7 +37,7 @@ namespace {
 frmInoltro *ApriFinestra(Principale &p)
 {
     QAction *voce = p.w->findChild<QAction *>("mnuInoltro");
-    EXPECT_TRUE(voce && p.w->mnuStrumenti->actions().contains(voce));
+    EXPECT_TRUE(voce && Menu(*p.w, "mnuStrumenti")->actions().contains(voce));
     if (!voce)
         return nullptr;
     voce->trigger();
@@ -163,7 +163,7 @@ TEST(FinestraInoltro, LaVoceDelMenuHaUnaLetteraLibera)
         ASSERT_TRUE(voce);
         const QChar propria = lettera(voce->text());
         EXPECT_FALSE(propria.isNull()) << voce->text().toStdString();
-        for (QAction *a : p.w->mnuStrumenti->actions())
+        for (QAction *a : Menu(*p.w, "mnuStrumenti")->actions())
             if (a != voce && !a->isSeparator())
                 EXPECT_NE(lettera(a->text()), propria) << a->text().toStdString() << " in language " << lingua;
     }

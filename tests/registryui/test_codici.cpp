@@ -351,7 +351,7 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     sim.comando("R C 100 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi() == QStringList({"100/C"}); }, 10000));
     test::Controllo<QPushButton>(l, "cmdSalva")->click();
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     sim.comando("R B 4321 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi().size() == 2; }, 10000));
     EXPECT_EQ(eventi(), QStringList({"100/C", "4321/B"}));

@@ -98,7 +98,7 @@ TEST(CsvUtenti, ImportaRiassuntoGrigliaEAnnullaLasciaIlRegistro)
     p.risposte.risposta = QMessageBox::Yes;
     test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
 }
 

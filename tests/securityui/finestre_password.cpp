@@ -32,6 +32,8 @@
 #include <functional>
 
 using namespace ztr;
+using test::Azione;
+using test::Menu;
 using test::Aperta;
 
 namespace {
@@ -75,7 +77,7 @@ bool Abilitato(QMenu *menu)
 
 QAction *Voce(MDIForm1 &m, int16_t tipo)
 {
-    return tipo == 1 ? m.mnuAttPass : tipo == 2 ? m.mnuAttPassUte : m.mnuAttPassUty;
+    return Azione(m, tipo == 1 ? "mnuAttPass" : tipo == 2 ? "mnuAttPassUte" : "mnuAttPassUty");
 }
 
 void RegistraUtenti(const QString &archivio, const QStringList &codici)
@@ -139,7 +141,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         frmInsPass *ins = Aperta<frmInsPass>(m);
         ASSERT_TRUE(ins);
         EXPECT_EQ(ins->windowTitle(), *titoliIns[i]);
-        EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
+        EXPECT_FALSE(Abilitato(Menu(m, "mnuAnagrafica")));
         // The box takes ten characters; the eleventh is refused.
         Digita(ins, "txtPass", "Ab cD67890X");
         EXPECT_EQ(Controllo<QLineEdit>(ins, "txtPass")->text(), "Ab cD67890");
@@ -157,7 +159,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         Premi(ins, "cmdOk");
         EXPECT_TRUE(messaggi.testi.isEmpty()) << messaggi.testi.join('|').toStdString();
         EXPECT_FALSE(Aperta<frmInsPass>(m));
-        EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+        EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
         EXPECT_EQ(Voce(m, tipo)->text(), *disabilita[i]);
         ASSERT_TRUE(PasswordImpostata(tipo));
         AzzeraPassword();
@@ -170,7 +172,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         ASSERT_TRUE(prog);
         EXPECT_TRUE(prog->DisattivaPW());
         EXPECT_EQ(prog->windowTitle(), *titoliProg[i]);
-        EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
+        EXPECT_FALSE(Abilitato(Menu(m, "mnuAnagrafica")));
         for (const char *sbagliata : {"ab cD", "Ab cD67890", ""}) {
             Digita(prog, "txtPass", sbagliata);
             Premi(prog, "cmdOk");
@@ -181,7 +183,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         Digita(prog, "txtPass", "Ab cD  ");
         Premi(prog, "cmdOk");
         EXPECT_FALSE(Aperta<frmPassProg>(m));
-        EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+        EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
         EXPECT_EQ(Voce(m, tipo)->text(), *abilita[i]);
         EXPECT_FALSE(PasswordImpostata(tipo));
         ASSERT_TRUE(LeggiPasswordArchivio());
@@ -203,7 +205,7 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
     Premi(prog, "cmdAnnulla");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
     EXPECT_EQ(PasswordUtenti, prima);
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgDisableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgDisableUserPassword);
 
     // Setting cancelled with Escape.
     m.mnuAttPass_Click(PassDiagnostica);
@@ -214,7 +216,7 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
     QTest::keyClick(Controllo<QLineEdit>(ins, "txtConfPass"), Qt::Key_Escape);
     EXPECT_TRUE(AttendiFinche([&] { return !Aperta<frmInsPass>(m); }));
     EXPECT_FALSE(PasswordImpostata(PassDiagnostica));
-    EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+    EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
     EXPECT_TRUE(messaggi.testi.isEmpty());
 }
 
@@ -247,7 +249,7 @@ TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
     Digita(ins, "txtConfPass", "   ");
     Premi(ins, "cmdOk");
     EXPECT_FALSE(PasswordImpostata(PassUtenti));
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgDisableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgDisableUserPassword);
 
     // The entry now asks for the current password, which is empty.
     m.mnuAttPass_Click(PassUtenti);
@@ -255,7 +257,7 @@ TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
     ASSERT_TRUE(prog);
     Premi(prog, "cmdOk");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgEnableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgEnableUserPassword);
     EXPECT_TRUE(messaggi.testi.isEmpty()) << messaggi.testi.join('|').toStdString();
 }
 
@@ -263,22 +265,22 @@ TEST_F(FinestrePassword, IlPromptUtentiAnnullatoLasciaAnagraficaAbilitata)
 {
     ASSERT_TRUE(ImpostaPassword(PassUtenti, "Lista"));
     // As the user list entry does.
-    m.mnuAnagrafica->menuAction()->setEnabled(false);
+    Menu(m, "mnuAnagrafica")->menuAction()->setEnabled(false);
     m.ApriPassProg(PassUtenti, false);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
-    EXPECT_EQ(m.objPassProg, prog);
+    EXPECT_EQ(m.Figlia(MDIForm1::Figlie::PassProg), prog);
 
     // The close box is refused.
     prog->Sotto()->close();
     QCoreApplication::processEvents();
     ASSERT_EQ(Aperta<frmPassProg>(m), prog);
-    EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
+    EXPECT_FALSE(Abilitato(Menu(m, "mnuAnagrafica")));
 
     Premi(prog, "cmdAnnulla");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
-    EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
-    EXPECT_FALSE(m.ListaUtentiAperta);
+    EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
+    EXPECT_FALSE(m.Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_TRUE(PasswordImpostata(PassUtenti));
 }
 
@@ -287,7 +289,7 @@ TEST_F(FinestrePassword, LaDiagnosticaSiApreSoloConLaPassword)
     ASSERT_TRUE(ImpostaPassword(PassDiagnostica, "Diag"));
     for (bool giusta : {false, true}) {
         SCOPED_TRACE(giusta);
-        m.mnuUtility->setEnabled(false);   // as the diagnostics entry does
+        Azione(m, "mnuUtility")->setEnabled(false);   // as the diagnostics entry does
         m.ApriPassProg(PassDiagnostica, false);
         frmPassProg *prog = Aperta<frmPassProg>(m);
         ASSERT_TRUE(prog);
@@ -299,7 +301,7 @@ TEST_F(FinestrePassword, LaDiagnosticaSiApreSoloConLaPassword)
             Premi(prog, "cmdAnnulla");
         }
         EXPECT_FALSE(Aperta<frmPassProg>(m));
-        EXPECT_TRUE(m.mnuUtility->isEnabled());
+        EXPECT_TRUE(Azione(m, "mnuUtility")->isEnabled());
         EXPECT_EQ(Aperta<frmUtility>(m) != nullptr, giusta);
     }
     EXPECT_TRUE(messaggi.testi.isEmpty()) << messaggi.testi.join('|').toStdString();
@@ -321,7 +323,7 @@ TEST_F(FinestrePassword, UnErroreDelRegistroLasciaTuttoComEra)
     ASSERT_EQ(messaggi.testi.size(), 1);
     EXPECT_FALSE(messaggi.testi[0].isEmpty());
     EXPECT_EQ(PasswordPrincipale, prima);
-    EXPECT_EQ(m.mnuAttPass->text(), msgDisableMainPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPass")->text(), msgDisableMainPassword);
 
     // Setting: the window stays open, nothing changes.
     messaggi.testi.clear();
@@ -333,7 +335,7 @@ TEST_F(FinestrePassword, UnErroreDelRegistroLasciaTuttoComEra)
     Premi(ins, "cmdOk");
     ASSERT_EQ(messaggi.testi.size(), 1);
     EXPECT_TRUE(PasswordUtenti.isEmpty());
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgEnableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgEnableUserPassword);
     EXPECT_TRUE(ins->isVisible());
 }
 
@@ -387,9 +389,9 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     ASSERT_TRUE(prog);
     EXPECT_EQ(prog->TipoPass(), 1);
     EXPECT_FALSE(prog->DisattivaPW());
-    EXPECT_EQ(m.mnuAttPass->text(), msgDisableMainPassword);
-    for (QMenu *menu : {m.mnuFile, m.mnuAnagrafica, m.mnuConsult, m.mnuStrumenti, m.mnuHelp})
-        EXPECT_FALSE(Abilitato(menu)) << menu->title().toStdString();
+    EXPECT_EQ(Azione(m, "mnuAttPass")->text(), msgDisableMainPassword);
+    for (const char *nome : {"mnuFile", "mnuAnagrafica", "mnuConsult", "mnuStrumenti", "mnuHelp"})
+        EXPECT_FALSE(Abilitato(Menu(m, nome))) << nome;
     EXPECT_FALSE(m.Link().PortaAperta());
 
     // An event while locked: written to the line, never read or stored.
@@ -408,7 +410,7 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     Premi(prog, "cmdOk");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
     EXPECT_TRUE(m.MenuPrincipaliAbilitati());
-    EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+    EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
     EXPECT_TRUE(m.Link().PortaAperta());
     EXPECT_TRUE(sim.attendi("IC"));
 
