@@ -206,7 +206,7 @@ std::vector<Classe> Classi(const std::string &testo)
         } else if (c == '{') {
             const std::string d = Rifilato(dich);
             const std::string t = SenzaTemplate(d);
-            static const std::regex tipo(R"(^(class|struct|union)\s+(\w+)[^:]*(:([^:].*))?$)");
+            static const std::regex tipo(R"(^(class|struct|union)\s+(?:\w+::)*(\w+)\s*(?:final\s*)?(:(.*))?$)");
             std::smatch m;
             if (!IniziaCon(t, "enum") && std::regex_match(t, m, tipo)) {
                 Classe k;
@@ -344,6 +344,10 @@ private:
     std::unique_ptr<Dati> d_;
 };
 
+struct frmA::Dati {
+    QLabel *lblStato = nullptr;
+};
+
 struct OkAnnulla {
     QPushButton *ok;
     QPushButton *annulla;
@@ -353,7 +357,7 @@ struct Vista : QTableView {
     std::function<void(QLineEdit *)> CellaCambiata;   // campo
 };
 
-class frmB : public frmA {
+class frmB final : public frmA {
 public:
     explicit frmB(Ambiente &ambiente) : frmA(ambiente), n_{0} {}
 private:
@@ -387,21 +391,19 @@ TEST(Strati, CampiVisibiliRiconosciuti)
 
 TEST(Strati, FinestreSenzaCampiVisibili)
 {
-    // The main window assembles the program and is the one exception.
-    const std::set<std::string> eccezioni{"app/ui/mdiform1.h"};
     const fs::path src = fs::path(ZTR_SOURCE_DIR) / "src";
     std::vector<fs::path> intestazioni;
     for (const auto &voce : fs::recursive_directory_iterator(src)) {
         const fs::path rel = fs::relative(voce.path(), src);
         const std::string r = rel.generic_string();
         const bool ui = r.rfind("ui/", 0) == 0 || r.find("/ui/") != std::string::npos;
-        if (voce.is_regular_file() && rel.extension() == ".h" && ui && !eccezioni.count(r))
+        if (voce.is_regular_file() && rel.extension() == ".h" && ui)
             intestazioni.push_back(rel);
     }
     std::sort(intestazioni.begin(), intestazioni.end());
     ASSERT_GT(intestazioni.size(), 30u);
-    // The kit's window base first, then every window it is a base of, in
-    // as many passes as there are levels.
+    // Windows: the kit's base and every class derived from a window, found
+    // in as many passes as there are levels.
     std::set<std::string> finestre{"FinestraFiglia"};
     std::map<std::string, std::vector<Rilievo>> rilievi;
     for (size_t livelli = 0, prima = 0; livelli == 0 || finestre.size() != prima; ++livelli) {
