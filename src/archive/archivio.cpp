@@ -4,6 +4,7 @@
 #include "archive/istruzioni.h"
 #include "archive/modelli_sql.h"
 #include "archive/nomi.h"
+#include "lang/messaggi.h"
 
 #include <QFile>
 #include <QHash>
@@ -82,7 +83,7 @@ bool LeggiSale(sqlite3 *db, QByteArray *sale, QString *errore)
 {
     sqlite3_file *f = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods) {
-        *errore = QStringLiteral("cannot read the archive's header");
+        *errore = TestoCaricato(msgArchiveHeaderUnreadable);
         return false;
     }
     sale->resize(LunghezzaSale);
@@ -157,14 +158,14 @@ bool Archivio::Chiave(const QString &password, bool nuovo, const QByteArray &sal
     if (!nuovo && !LeggiSale(db_, &sale, &errore_))
         return false;
     if (sale.size() != LunghezzaSale) {
-        errore_ = QStringLiteral("file is encrypted or is not a database");
+        errore_ = TestoCaricato(msgNotAnArchive);
         danneggiato_ = !nuovo;
         return false;
     }
     // The raw key carries the salt: a new file is written with it.
     const QByteArray chiave = ChiaveGrezza(password, sale);
     if (chiave.isEmpty()) {
-        errore_ = QStringLiteral("key derivation failed");
+        errore_ = TestoCaricato(msgKeyDerivationFailed);
         return false;
     }
     if (sqlite3_key(db_, chiave.constData(), int(chiave.size())) != SQLITE_OK) {
@@ -181,7 +182,7 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
     danneggiato_ = false;
     percorso_ = percorso;
     if (!EsisteFile(percorso)) {
-        errore_ = QStringLiteral("file not found: ") + percorso;
+        errore_ = TestoCaricato(msgFileNotFound) + QStringLiteral(": ") + percorso;
         return false;
     }
     if (const QString e = test::Guasto(test::Operazione::Apri, percorso); !e.isEmpty()) {
@@ -901,7 +902,7 @@ bool CreaModelli(const QString &cartellaArchivi, const QString &password, QStrin
         if (!ok) {
             EliminaFile(nuovo);
             if (errore)
-                *errore = n + QStringLiteral(": ") + (e.isEmpty() ? QStringLiteral("cannot create") : e);
+                *errore = n + QStringLiteral(": ") + (e.isEmpty() ? TestoCaricato(msgCreationFailed) : e);
             return false;
         }
     }

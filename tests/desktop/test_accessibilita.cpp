@@ -1,12 +1,13 @@
 // Every window of the program, opened as the operator opens it: each input
 // control has an accessible name (from its label, or its own) for a screen
 // reader, in every language, and the Tab key goes through the window as it
-// reads.
+// reads. Every menu's entries have access letters of their own.
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "events/ui/frmprnlastev.h"
 #include "app/globali.h"
+#include "app/ui/vassoio.h"
 #include "ui/frmricercapr.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
@@ -31,11 +32,14 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <functional>
@@ -182,4 +186,70 @@ TEST(Accessibilita, OgniControlloHaUnNomeInOgniLingua)
             EXPECT_LE(Risalite(f).size(), 1) << v.nome << ": " << Risalite(f).join(QStringLiteral(", ")).toStdString();
             p.operatore.prendi();
         }
+}
+
+namespace {
+
+// The access letter of a menu text ("&&" is a plain "&"); null when none.
+QChar Lettera(const QString &t)
+{
+    for (qsizetype i = t.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < t.size(); i = t.indexOf(QLatin1Char('&'), i + 2))
+        if (t.at(i + 1) != QLatin1Char('&'))
+            return t.at(i + 1).toUpper();
+    return {};
+}
+
+QString Nome(const QAction *a)
+{
+    return a->menu() ? a->menu()->objectName() : a->objectName();
+}
+
+// "a b" for two entries of one menu that share their access letter, and
+// "menu a" for an entry a without one.
+QStringList Doppie(const QString &menu, const QList<QAction *> &voci)
+{
+    QStringList r;
+    for (qsizetype i = 0; i < voci.size(); ++i) {
+        if (voci[i]->isSeparator())
+            continue;
+        const QChar l = Lettera(voci[i]->text());
+        if (l.isNull())
+            r << menu + QLatin1Char(' ') + Nome(voci[i]);
+        for (qsizetype j = i + 1; j < voci.size(); ++j)
+            if (!voci[j]->isSeparator() && Lettera(voci[j]->text()) == l)
+                r << Nome(voci[i]) + QLatin1Char(' ') + Nome(voci[j]);
+    }
+    return r;
+}
+
+} // namespace
+
+// The menu bar, each of its menus and the tray's menu, in every language.
+// The Italian and English texts that keep a shared letter are the given ones.
+TEST(Accessibilita, OgniMenuHaLettereDistinteInOgniLingua)
+{
+    const QStringList ammesse[] = {
+        {"mnuImpCom mnuImpContZtr", "mnuLetConfInt mnuLingua", "mnuUtility mnuAttPassUty", "mnuIstrZTR mnuIstr720"},
+        {"mnuUtility mnuAttPassUty", "mnuIstrZTR mnuIstr720"},
+        {},
+        {},
+    };
+    for (int lingua = 1; lingua <= 4; ++lingua) {
+        Principale p({QStringLiteral("LINGUA=%1").arg(lingua)});
+        ASSERT_TRUE(p.errore.isEmpty()) << p.errore.toStdString();
+        ASSERT_TRUE(p.w->findChild<QAction *>("mnuInoltro"));
+        const QList<QAction *> titoli = p.w->menuBar()->actions();
+        QStringList doppie = Doppie("mnuBar", titoli);
+        for (QAction *t : titoli)
+            doppie += Doppie(Nome(t), t->menu()->actions());
+        doppie += Doppie("mnuVassoio", p.w->Tray().Menu()->actions());
+        EXPECT_EQ(doppie, ammesse[lingua - 1]) << "language " << lingua << ": " << doppie.join(", ").toStdString();
+        // A password entry keeps its letter when it turns to disabling.
+        for (const auto &[abilita, disabilita] :
+             {std::pair{&msgEnableMainPassword, &msgDisableMainPassword},
+              {&msgEnableUserPassword, &msgDisableUserPassword},
+              {&msgEnableUtilityDiagnosticsPassword, &msgDisableUtilityDiagnosticsPassword}})
+            EXPECT_EQ(Lettera(TestoMessaggio(abilita, lingua)), Lettera(TestoMessaggio(disabilita, lingua)))
+                << TestoMessaggio(disabilita, lingua).toStdString();
+    }
 }

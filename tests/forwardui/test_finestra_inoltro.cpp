@@ -149,26 +149,6 @@ TEST(FinestraInoltro, ProvaInParoleSempliciEStatoConGliEventiInAttesa)
     EXPECT_TRUE(suggerimento.endsWith(msgFwdTrayBacklog.arg(2))) << suggerimento.toStdString();
 }
 
-// The Tools menu entry has an access letter of its own in every language.
-TEST(FinestraInoltro, LaVoceDelMenuHaUnaLetteraLibera)
-{
-    for (int lingua = 1; lingua <= 4; ++lingua) {
-        Principale p({QStringLiteral("LINGUA=%1").arg(lingua)});
-        ASSERT_TRUE(p.errore.isEmpty()) << p.errore.toStdString();
-        const auto lettera = [](const QString &t) {
-            const qsizetype i = t.indexOf(QLatin1Char('&'));
-            return i >= 0 && i + 1 < t.size() ? t.at(i + 1).toUpper() : QChar();
-        };
-        QAction *voce = p.w->findChild<QAction *>("mnuInoltro");
-        ASSERT_TRUE(voce);
-        const QChar propria = lettera(voce->text());
-        EXPECT_FALSE(propria.isNull()) << voce->text().toStdString();
-        for (QAction *a : Menu(*p.w, "mnuStrumenti")->actions())
-            if (a != voce && !a->isSeparator())
-                EXPECT_NE(lettera(a->text()), propria) << a->text().toStdString() << " in language " << lingua;
-    }
-}
-
 TEST(FileRiservato, DettoCioCheNonSiScriveELasciatoSoloAlProprietario)
 {
     test::CartellaTemp dir;

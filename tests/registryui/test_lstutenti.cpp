@@ -8,6 +8,7 @@
 #include "link/ricezione.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
+#include "ui/frmricercapr.h"
 #include "ui/griglie.h"
 
 #include <QAction>
@@ -97,6 +98,42 @@ TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
     EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
     for (const char *voce : {"mnuAttPass", "mnuAttPassUte", "mnuAttPassUty"})
         EXPECT_TRUE(Azione(*p.w, voce)->isEnabled()) << voce;
+}
+
+// The load's refresh of the truncated codes runs off the window's thread
+// behind its progress window; CANCEL closes the list and changes nothing.
+TEST(ListaUtenti, CaricamentoInSottofondoAnnullabile)
+{
+    // Enough stale codes that the refresh is still going when CANCEL is pressed.
+    QVector<QByteArray> codici;
+    for (int i = 0; i < 3000; ++i)
+        codici << QByteArray::number(200000 + i);
+    QVector<Utente> utenti;
+    for (const QByteArray &c : codici)
+        utenti.push_back(Utente(c.constData(), "TX", "", "", "", "x"));
+    ProgrammaConUtenti p(utenti);
+    Azione(*p.w, "mnuUtenti")->trigger();
+    frmLstUtenti *l = Aperta<frmLstUtenti>(*p.w);
+    ASSERT_TRUE(l);
+    frmRicercapr *pr = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pr = Aperta<frmRicercapr>(*p.w)) != nullptr; }, 10000));
+    EXPECT_EQ(pr->windowTitle(), msgLoadUsers);
+    EXPECT_EQ(test::Griglia(l)->model(), nullptr);
+    pr->findChild<QPushButton *>("cmdAnnulla")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.w->Aperta(MDIForm1::Figlie::LstUtenti); }, 10000));
+    EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
+    EXPECT_FALSE(Aperta<frmRicercapr>(*p.w));
+    EXPECT_TRUE(p.Messaggi().isEmpty());
+    EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
+    int stantii = 0;
+    RegistroTemp::Leggi(p.dir.percorso("Archivi/Anagrafico.orv"), p.dir.password(),
+                        [&](const RigaUtente &u) { stantii += u.CodTronc == "x"; });
+    EXPECT_EQ(stantii, 3000);
+    // Opened again and left to run, every code is refreshed.
+    l = p.ApriLista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Cella(l, 0, 5), "00000");
+    EXPECT_FALSE(Aperta<frmRicercapr>(*p.w));
 }
 
 // In every language each header fits its column, or the columns fill the

@@ -12,7 +12,6 @@
 #include "events/fogliopresenze.h"
 #include "events/ricerca.h"
 #include "events/righe.h"
-#include "events/testi.h"
 #include "forward/centrale.h"
 #include "lang/messaggi.h"
 #include "events/listini.h"
@@ -66,6 +65,12 @@ const char Aiuto[] =
     "(daily), per user and month the days present and the total time (monthly),\n"
     "or both beside the events (all). As .xlsx (one sheet each), .csv (daily or\n"
     "monthly) or .pdf (one listing each).";
+
+// The refusal of a too large .xls on one line, in English as the other errors.
+QString TroppiPerXls(qint64 righe)
+{
+    return TestoMessaggio(&msgTooManyEventsXls, LinguaInglese).arg(righe).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
 
 int Errore(const QString &testo, int codice)
 {
@@ -147,7 +152,7 @@ int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, co
     if (!ok)
         return Errore(errore, Fallito);
     if (troppe)
-        return Errore(TestoTroppeRigheXls(LinguaInglese, totale).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), Fallito);
+        return Errore(TroppiPerXls(totale), Fallito);
     if (fallita || (scrittore && !scrittore->Termina()))
         return Errore(scrittore->UltimoErrore(), Fallito);
     if (pdf) {
@@ -162,11 +167,10 @@ int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, co
     return Fatto;
 }
 
-// "1 event written", "2 events written": French counts no event as one.
+// "1 event written", "2 events written".
 QString TestoScritti(int lingua, qint64 eventi, const QString &file)
 {
-    const bool uno = eventi == 1 || (eventi == 0 && lingua == LinguaFrancese);
-    return (uno ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
+    return (Singolare(eventi, lingua) ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
 }
 
 } // namespace
@@ -380,7 +384,7 @@ int main(int argc, char **argv)
         case EsitoEsportazione::Fatto:
             break;
         case EsitoEsportazione::TroppeRighe:
-            return Errore(TestoTroppeRigheXls(LinguaInglese, ricerca.Trovati()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), Fallito);
+            return Errore(TroppiPerXls(ricerca.Trovati()), Fallito);
         case EsitoEsportazione::Errore:
             return Errore(errore, Fallito);
         }

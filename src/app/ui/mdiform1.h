@@ -14,7 +14,6 @@ namespace ztr {
 class Ambiente;
 class AmbienteProgramma;
 class Collegamento;
-struct RisultatoConfig;
 class FinestraFiglia;
 class FlussoPassword;
 class ProgrammaOrario;
