@@ -189,12 +189,12 @@ frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
         connect(d_->link, &Collegamento::CodiceRicevuto, this, &frmLstUtenti::Link_CodiceRicevuto);
 
     d_->modello = new ModelloUtenti(*d_->lista, this);
-    d_->modello->Scritta = [this](const QString &errore) {
+    connect(d_->modello, &ModelloUtenti::Scritta, this, [this](const QString &errore) {
         if (!errore.isEmpty())
             Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
         RiempiCombo();
-    };
-    d_->dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
+    });
+    connect(d_->dbgrdDati, &GrigliaUtenti::CellaCambiata, this, &frmLstUtenti::dbgrdDati_Change);
 }
 
 frmLstUtenti::~frmLstUtenti()
