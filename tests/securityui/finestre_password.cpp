@@ -104,23 +104,25 @@ void AzzeraPassword()
 // The main window with its menus and texts, without the start-up.
 class FinestrePassword : public ::testing::Test {
 protected:
-    FinestrePassword()
-    {
-        QFile::copy(cartella.percorso("Archivi/Anagraficoorg.orv"),
-                    cartella.percorso("Archivi/Anagrafico.orv"));
-        AzzeraPassword();
-        CaricaMessaggi(LinguaInglese);
-        m.ImpostaTestiPrincipale();
-        m.show();
-    }
     ~FinestrePassword() override
     {
         m.ChiudiDaProgramma();
         AzzeraPassword();
     }
-    test::CartellaProgramma cartella;
-    MDIForm1 m;
-    test::RispostaMessaggi messaggi;
+    MDIForm1 &Finestra()
+    {
+        QFile::copy(cartella.percorso("Archivi/Anagraficoorg.orv"),
+                    cartella.percorso("Archivi/Anagrafico.orv"));
+        AzzeraPassword();
+        CaricaMessaggi(LinguaInglese);
+        p.Finestra();
+        p.w->ImpostaTestiPrincipale();
+        return *p.w;
+    }
+    test::Principale p{{}, test::Principale::Cartella};
+    test::CartellaProgramma &cartella = *p.dir;
+    test::RispostaMessaggi &messaggi = p.operatore;
+    MDIForm1 &m = Finestra();
 };
 
 TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
@@ -351,8 +353,10 @@ protected:
     }
     ~AvvioBloccato() override { AzzeraPassword(); }
     // Start-up up to the password prompt.
-    void Avvia(MDIForm1 &m)
+    void Avvia()
     {
+        p.w = std::make_unique<MDIForm1>();
+        MDIForm1 &m = *p.w;
         ASSERT_TRUE(sim.avviato());
         ASSERT_TRUE(PreparaAvvio());
         ASSERT_TRUE(ImpostaPassword(PassPrincipale, "Apriti"));
@@ -376,15 +380,16 @@ protected:
             n += codice.isEmpty() || rs.Campo("Codice") == codice;
         return n;
     }
-    test::CartellaProgramma cartella;
-    test::Simulatore sim;
-    test::RispostaMessaggi messaggi;
+    test::Simulatore sim;   // outlives the main window
+    test::Principale p{{}, test::Principale::Cartella};
+    test::CartellaProgramma &cartella = *p.dir;
+    test::RispostaMessaggi &messaggi = p.operatore;
 };
 
 TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
 {
-    MDIForm1 m;
-    Avvia(m);
+    ASSERT_NO_FATAL_FAILURE(Avvia());
+    MDIForm1 &m = *p.w;
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     EXPECT_EQ(prog->TipoPass(), 1);
@@ -422,8 +427,8 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
 
 TEST_F(AvvioBloccato, AnnullareAllAvvioChiudeIlProgramma)
 {
-    MDIForm1 m;
-    Avvia(m);
+    ASSERT_NO_FATAL_FAILURE(Avvia());
+    MDIForm1 &m = *p.w;
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     // The operator cannot close the main window meanwhile.
