@@ -4,6 +4,7 @@
 // compression a round needs; the digest interface costs a context copy and a
 // finalisation for each.
 #define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
 #include <openssl/sha.h>
 
 #include <cstring>
@@ -41,6 +42,9 @@ Tamponi Prepara(const QByteArray &password)
     SHA1_Update(&t.interno, ip, sizeof ip);
     SHA1_Init(&t.esterno);
     SHA1_Update(&t.esterno, op, sizeof op);
+    OPENSSL_cleanse(k, sizeof k);
+    OPENSSL_cleanse(ip, sizeof ip);
+    OPENSSL_cleanse(op, sizeof op);
     return t;
 }
 
@@ -89,6 +93,10 @@ void Blocco(const Tamponi &t, const QByteArray &sale, int iterazioni, quint32 in
             somma[k] ^= blocco[k];
     }
     std::memcpy(uscita, somma, sizeof somma);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(blocco, sizeof blocco);
+    OPENSSL_cleanse(somma, sizeof somma);
+    OPENSSL_cleanse(&c, sizeof c);
 }
 
 } // namespace
@@ -97,7 +105,7 @@ QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int it
 {
     if (iterazioni < 1 || lunghezza < 1)
         return {};
-    const Tamponi t = Prepara(password);
+    Tamponi t = Prepara(password);
     const int blocchi = (lunghezza + LunghezzaDigest - 1) / LunghezzaDigest;
     std::vector<unsigned char> tutto(size_t(blocchi) * LunghezzaDigest);
     // Blocks after the first on threads of their own; one that cannot be
@@ -120,7 +128,10 @@ QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int it
         Blocco(t, sale, iterazioni, quint32(b + 1), tutto.data() + size_t(b) * LunghezzaDigest);
     for (std::thread &f : fili)
         f.join();
-    return QByteArray(reinterpret_cast<const char *>(tutto.data()), lunghezza);
+    const QByteArray chiave(reinterpret_cast<const char *>(tutto.data()), lunghezza);
+    OPENSSL_cleanse(tutto.data(), tutto.size());
+    OPENSSL_cleanse(&t, sizeof t);
+    return chiave;
 }
 
 } // namespace ztr
