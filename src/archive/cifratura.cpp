@@ -12,6 +12,12 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
+
+#include <cerrno>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // SQLCipher 3.4's provider interface (its sqlcipher.h is not installed).
 extern "C" {
@@ -306,7 +312,119 @@ bool LibreriaAttesa()
     return nome && std::strcmp(nome, "openssl") == 0;
 }
 
+// SQLCipher locks every buffer it allocates (keys, page buffer, contexts)
+// and unlocks it when freed: some thirty system calls per connection, each
+// taking the address space's lock for writing, so that readers opening
+// archives side by side wait for each other; and a buffer's unlock also
+// unlocks the others that share its page. The calls below replace the C
+// library's for the process: a page is locked while any range on it is, and
+// a few pages left idle stay locked for the next connection's buffers.
+class PagineBloccate
+{
+public:
+    static PagineBloccate &Tutte()
+    {
+        static PagineBloccate *p = new PagineBloccate;   // never destroyed: used until exit
+        return *p;
+    }
+
+    int Blocca(const void *indirizzo, size_t n)
+    {
+        const auto [primo, ultimo] = Pagine(indirizzo, n);
+        if (n == 0 || ultimo - primo >= MassimoPagine * pagina_)
+            return int(syscall(SYS_mlock, indirizzo, n));
+        std::lock_guard<std::mutex> l(m_);
+        for (uintptr_t p = primo; p <= ultimo; p += pagina_) {
+            const auto [i, nuova] = conteggi_.try_emplace(p, 0);
+            if (nuova && syscall(SYS_mlock, reinterpret_cast<void *>(p), size_t(pagina_)) != 0) {
+                const int e = errno;
+                conteggi_.erase(i);
+                for (uintptr_t q = primo; q < p; q += pagina_)
+                    if (--conteggi_[q] == 0)
+                        ++inattive_;
+                errno = e;
+                return -1;
+            }
+            if (!nuova && i->second == 0)
+                --inattive_;
+            ++i->second;
+        }
+        return 0;
+    }
+
+    int Sblocca(const void *indirizzo, size_t n)
+    {
+        const auto [primo, ultimo] = Pagine(indirizzo, n);
+        std::lock_guard<std::mutex> l(m_);
+        bool estranea = n == 0 || ultimo - primo >= MassimoPagine * pagina_;   // not locked through here
+        if (!estranea) {
+            for (uintptr_t p = primo; p <= ultimo; p += pagina_)
+                estranea = estranea || conteggi_.find(p) == conteggi_.end() || conteggi_[p] == 0;
+            if (!estranea) {
+                for (uintptr_t p = primo; p <= ultimo; p += pagina_)
+                    if (--conteggi_[p] == 0)
+                        ++inattive_;
+                if (inattive_ > MassimoInattive)
+                    Svuota();
+                return 0;
+            }
+        }
+        // The system's unlock covers the whole range: the pages in it still
+        // in use are locked again, the idle ones forgotten.
+        const int rc = int(syscall(SYS_munlock, indirizzo, n));
+        for (auto i = conteggi_.begin(); i != conteggi_.end();)
+            if (i->first < primo || i->first > ultimo)
+                ++i;
+            else if (i->second > 0) {
+                syscall(SYS_mlock, reinterpret_cast<void *>(i->first), size_t(pagina_));
+                ++i;
+            } else {
+                --inattive_;
+                i = conteggi_.erase(i);
+            }
+        return rc;
+    }
+
+    // Pages locked now, in use or idle.
+    size_t Bloccate()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return conteggi_.size();
+    }
+
+private:
+    static constexpr uintptr_t MassimoPagine = 16;   // larger ranges: straight to the system
+    static constexpr int MassimoInattive = 32;
+
+    std::pair<uintptr_t, uintptr_t> Pagine(const void *indirizzo, size_t n) const
+    {
+        const auto a = reinterpret_cast<uintptr_t>(indirizzo);
+        return {a & ~(pagina_ - 1), (a + (n ? n - 1 : 0)) & ~(pagina_ - 1)};
+    }
+
+    void Svuota()
+    {
+        for (auto i = conteggi_.begin(); i != conteggi_.end();)
+            if (i->second == 0) {
+                syscall(SYS_munlock, reinterpret_cast<void *>(i->first), size_t(pagina_));
+                i = conteggi_.erase(i);
+            } else
+                ++i;
+        inattive_ = 0;
+    }
+
+    const uintptr_t pagina_ = uintptr_t(sysconf(_SC_PAGESIZE));
+    std::mutex m_;
+    std::unordered_map<uintptr_t, int> conteggi_;   // 0: idle, still locked
+    int inattive_ = 0;
+};
+
 } // namespace
+
+size_t PagineBloccateOra()
+{
+    return PagineBloccate::Tutte().Bloccate();
+}
 
 bool InstallaCifratura()
 {
@@ -354,3 +472,13 @@ bool CifraturaInstallata()
 }
 
 } // namespace ztr
+
+extern "C" int mlock(const void *indirizzo, size_t n) noexcept
+{
+    return ztr::PagineBloccate::Tutte().Blocca(indirizzo, n);
+}
+
+extern "C" int munlock(const void *indirizzo, size_t n) noexcept
+{
+    return ztr::PagineBloccate::Tutte().Sblocca(indirizzo, n);
+}

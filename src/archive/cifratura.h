@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 // The page encryption of the archives, done by OpenSSL as SQLCipher's own
 // provider does it (AES-256-CBC, HMAC-SHA1, OpenSSL's PBKDF2), with the
 // cipher and MAC contexts of a connection kept keyed from one page to the
@@ -13,5 +15,8 @@ namespace ztr {
 bool InstallaCifratura();
 // True once installed.
 bool CifraturaInstallata();
+// Memory pages the process holds locked through mlock() now, in use or kept
+// idle for the next buffers.
+size_t PagineBloccateOra();
 
 } // namespace ztr

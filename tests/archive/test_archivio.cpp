@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <sqlcipher/sqlite3.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using namespace ztr;
 using ztr::test::Contenuto;
@@ -317,6 +322,78 @@ TEST_F(ArchivioTest, CifraturaPropriaEQuellaDellaShellSiLeggonoAVicenda)
         EXPECT_TRUE(sommaQui(db).startsWith("3010|"));
     }
     EXPECT_EQ(esegui(qui, "PRAGMA integrity_check;"), "ok");
+}
+
+namespace {
+// Whether the system holds the page of an address locked (VmFlags "lo").
+bool BloccataDalSistema(const void *indirizzo)
+{
+    QFile f("/proc/self/smaps");
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const auto a = reinterpret_cast<quintptr>(indirizzo);
+    bool dentro = false;
+    for (const QByteArray &riga : f.readAll().split('\n')) {
+        const QList<QByteArray> campi = riga.split(' ');
+        if (!campi.isEmpty() && campi[0].contains('-') && !riga.startsWith("VmFlags")) {
+            const QList<QByteArray> estremi = campi[0].split('-');
+            bool ok1 = false, ok2 = false;
+            const quintptr da = estremi.value(0).toULongLong(&ok1, 16), a2 = estremi.value(1).toULongLong(&ok2, 16);
+            if (ok1 && ok2)
+                dentro = a >= da && a < a2;
+        } else if (dentro && riga.startsWith("VmFlags:"))
+            return riga.contains(" lo");
+    }
+    return false;
+}
+} // namespace
+
+// The locks SQLCipher takes on its key buffers: a page stays locked while any
+// buffer on it is (the system's unlock would release the page under the
+// other); idle pages are kept locked only up to a bound; ranges locked or
+// unlocked elsewhere reach the system as they are.
+TEST(PagineBloccate, UnaPaginaRestaBloccataFinchéUnBufferLaUsa)
+{
+    const size_t pagina = size_t(sysconf(_SC_PAGESIZE));
+    constexpr int Pagine = 80;
+    auto *area = static_cast<char *>(std::aligned_alloc(pagina, pagina * Pagine));
+    ASSERT_NE(area, nullptr);
+    std::memset(area, 0, pagina * Pagine);
+
+    // Two buffers on one page.
+    ASSERT_EQ(mlock(area + 16, 64), 0);
+    ASSERT_EQ(mlock(area + 200, 96), 0);
+    EXPECT_TRUE(BloccataDalSistema(area));
+    ASSERT_EQ(munlock(area + 16, 64), 0);
+    EXPECT_TRUE(BloccataDalSistema(area)) << "unlocked under a buffer still in use";
+    // A buffer across two pages locks both.
+    ASSERT_EQ(mlock(area + 2 * pagina - 8, 16), 0);
+    EXPECT_TRUE(BloccataDalSistema(area + pagina));
+    EXPECT_TRUE(BloccataDalSistema(area + 2 * pagina));
+    ASSERT_EQ(munlock(area + 2 * pagina - 8, 16), 0);
+    ASSERT_EQ(munlock(area + 200, 96), 0);
+
+    // Many pages left idle: no more than a bound of them stays locked.
+    const size_t prima = PagineBloccateOra();
+    for (int i = 3; i < Pagine; ++i) {
+        ASSERT_EQ(mlock(area + i * pagina, 32), 0);
+        ASSERT_EQ(munlock(area + i * pagina, 32), 0);
+    }
+    EXPECT_LE(PagineBloccateOra(), prima + 33);
+    int ancora = 0;
+    for (int i = 0; i < Pagine; ++i)
+        ancora += BloccataDalSistema(area + i * pagina);
+    EXPECT_LE(ancora, 33);
+
+    // Locked by the system directly, unlocked here; and a large range.
+    ASSERT_EQ(syscall(SYS_mlock, area + 40 * pagina, pagina), 0);
+    ASSERT_EQ(munlock(area + 40 * pagina, 8), 0);
+    EXPECT_FALSE(BloccataDalSistema(area + 40 * pagina));
+    ASSERT_EQ(mlock(area, pagina * Pagine), 0);
+    EXPECT_TRUE(BloccataDalSistema(area + 50 * pagina));
+    ASSERT_EQ(munlock(area, pagina * Pagine), 0);
+    EXPECT_FALSE(BloccataDalSistema(area + 50 * pagina));
+    std::free(area);
 }
 
 namespace {
