@@ -6,8 +6,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace ztr {
 
@@ -23,9 +21,6 @@ constexpr int PrimaRiprova = 500;       // ms after the first failure
 constexpr int UltimaRiprova = 30000;    // longest wait between two attempts
 constexpr int IntervalloConteggio = 1000;
 constexpr int IntervalloCursore = 250;  // ms between two cursor writes while draining
-// The workers' nice value: a worker that shares a processor with reception
-// (or with the window) yields to it; an idle machine runs both as before.
-constexpr int PrioritaLavoro = 10;
 } // namespace
 
 QString FileCursore(const Contesto &ctx, const QString &nome)
@@ -53,8 +48,6 @@ Inoltro::~Inoltro()
 
 void Inoltro::Avvia()
 {
-    // On Linux a thread's own id sets that thread alone.
-    setpriority(PRIO_PROCESS, id_t(gettid()), PrioritaLavoro);
     dest_ = crea_();
     connect(dest_.get(), &Destinazione::Confermato, this, &Inoltro::Confermato);
     connect(dest_.get(), &Destinazione::Fallito, this, &Inoltro::Fallito);
