@@ -82,6 +82,51 @@ void AperturaConTroncati(benchmark::State &s)
 }
 BENCHMARK(AperturaConTroncati)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The two runs of the user list over the same 10,000 users, alone: the
+// truncated codes rewritten (all of them, then none), and the duplicate
+// search, which reads every user with a truncated code.
+void AggiornaTroncati10000(benchmark::State &s)
+{
+    Registro r;
+    ListaUtenti lista(r.ctx, 15);
+    lista.Apri();
+    bool prima = true;
+    for (auto _ : s) {
+        if (!prima) {
+            s.PauseTiming();
+            lista.Annulla();
+            lista.Apri();
+            s.ResumeTiming();
+        }
+        prima = false;
+        lista.AggiornaTroncati();
+    }
+}
+BENCHMARK(AggiornaTroncati10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void AggiornaTroncatiGiaScritti10000(benchmark::State &s)
+{
+    Registro r;
+    ListaUtenti lista(r.ctx, 15);
+    lista.Apri();
+    lista.AggiornaTroncati();
+    for (auto _ : s)
+        lista.AggiornaTroncati();
+}
+BENCHMARK(AggiornaTroncatiGiaScritti10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void CercaDoppioni10000(benchmark::State &s)
+{
+    Registro r;
+    ListaUtenti lista(r.ctx, 15);
+    lista.Apri();
+    lista.AggiornaTroncati();
+    QStringList righe;
+    for (auto _ : s)
+        lista.CercaDoppioni("Codice Reale", "Codice Troncato", righe);
+}
+BENCHMARK(CercaDoppioni10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ---- CSV import: 100,000 rows into the working copy of 10,000 users, the
 // last 1,000 of them already registered. Reference: the plain reading of the
 // same file into records, in the same run.

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "anno_prova.h"
+#include "archive/derivazione.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -205,8 +206,9 @@ void P3a_ReportCodiceAnno(benchmark::State &s)
 }
 BENCHMARK(P3a_ReportCodiceAnno)->ArgName("pinned")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One key derivation with the archives' parameters (OpenSSL's PBKDF2-HMAC-SHA1,
-// 64,000 rounds, 32 bytes), as every run does once; seconds of CPU.
+// One key derivation with the archives' parameters (PBKDF2-HMAC-SHA1, 64,000
+// rounds, 32 bytes), as every run does once: OpenSSL's own function in CPU
+// seconds, and the archive layer's in wall seconds.
 double Derivazione()
 {
     unsigned char sale[16] = {}, chiave[32];
@@ -217,17 +219,25 @@ double Derivazione()
     return double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
 }
 
+double DerivazionePropria()
+{
+    QElapsedTimer t;
+    t.start();
+    benchmark::DoNotOptimize(Pbkdf2Sha1("Abcdefghijkm", QByteArray(16, '\0'), 64000, 32));
+    return t.nsecsElapsed() / 1e9;
+}
+
 // The fixed cost: one day to .csv; the shell's start on the same day beside
 // it, and the parts no run can do without: the start of the process up to
 // its arguments (libraries loaded, a bad argument refused) and the key
-// derivation.
+// derivation (OpenSSL's beside the program's).
 void P3_ReportUnGiorno(benchmark::State &s)
 {
     Anno &a = A();
     const QString csv = a.dir.filePath(QStringLiteral("giorno.csv"));
     const QString script = QStringLiteral("ATTACH DATABASE '%1/Eventi_%2.db' AS d;\nSELECT count(*) FROM d.Eventi;\n")
                                .arg(a.chiaro, GiornoDi(0));
-    double report = 0, shell = 0, cpu = 0, prima = 0, avvio = 0, derivazione = 0;
+    double report = 0, shell = 0, cpu = 0, prima = 0, avvio = 0, derivazione = 0, propria = 0;
     for (auto _ : s) {
         const Esecuzione r = Report(1, {}, csv, false);
         s.SetIterationTime(r.secondi);
@@ -241,12 +251,14 @@ void P3_ReportUnGiorno(benchmark::State &s)
                         false, {}, 2)
                      .secondi;
         derivazione += Derivazione();
+        propria += DerivazionePropria();
     }
     const double n = double(s.iterations());
     s.counters["cpu_s"] = cpu / n;
     s.counters["sqlite3_s"] = shell / n;
     s.counters["start_s"] = avvio / n;
-    s.counters["kdf_cpu_s"] = derivazione / n;
+    s.counters["kdf_openssl_cpu_s"] = derivazione / n;
+    s.counters["kdf_s"] = propria / n;
     if (prima > 0)
         s.counters["before_s"] = prima / n;
 }

@@ -63,7 +63,8 @@ find "$radice/usr/share" -type d -exec chmod 755 {} +
 # platforms: xcb, offscreen), Qt's own translations and the listings' font.
 mkdir -p "$radice/DEBIAN"   # how dpkg-shlibdeps knows the package tree
 dipendenze=$(cd "$lavoro" && dpkg-shlibdeps -O debian/ztr/opt/ztr/ztr debian/ztr/opt/ztr/ztr-sim \
-    debian/ztr/opt/ztr/ztr-report debian/ztr/opt/ztr/ztr-modelli | sed -n 's/^shlibs:Depends=//p')
+    debian/ztr/opt/ztr/ztr-report debian/ztr/opt/ztr/ztr-report-completo debian/ztr/opt/ztr/ztr-modelli \
+    | sed -n 's/^shlibs:Depends=//p')
 dipendenze="$dipendenze, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation"
 
 cat > "$radice/DEBIAN/control" <<CONTROL

@@ -74,10 +74,11 @@ int main(int argc, char **argv)
     QTimer apriOdierni;
     if (args.contains(QStringLiteral("--eventi-odierni"))) {
         QObject::connect(&apriOdierni, &QTimer::timeout, &finestra, [&] {
-            if (!finestra.MenuPrincipaliAbilitati() || finestra.SerialeAperta || !finestra.isEnabled())
+            if (!finestra.MenuPrincipaliAbilitati() || finestra.Aperta(ztr::MDIForm1::Figlie::ImpCom)
+                || !finestra.isEnabled())
                 return;
             apriOdierni.stop();
-            finestra.mnuEventiOdierni->trigger();
+            finestra.findChild<QAction *>(QStringLiteral("mnuEventiOdierni"))->trigger();
         });
         apriOdierni.start(500);
     }

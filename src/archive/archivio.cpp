@@ -1,9 +1,11 @@
 #include "archive/archivio.h"
 #include "archive/cifratura.h"
+#include "archive/derivazione.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
 #include "archive/modelli_sql.h"
 #include "archive/nomi.h"
+#include "lang/messaggi.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,8 +15,6 @@
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
-
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <mutex>
@@ -26,16 +26,6 @@ namespace {
 constexpr int IterazioniKdf = 64000;   // this SQLCipher's PBKDF2-HMAC-SHA1 rounds
 constexpr int LunghezzaChiave = 32;
 constexpr int LunghezzaSale = 16;
-
-QByteArray Pbkdf2Sha1(const QByteArray &password, const QByteArray &sale, int iterazioni, int lunghezza)
-{
-    QByteArray risultato(lunghezza, '\0');
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
-                               reinterpret_cast<const unsigned char *>(sale.constData()), int(sale.size()),
-                               iterazioni, lunghezza, reinterpret_cast<unsigned char *>(risultato.data())) != 1)
-        return {};
-    return risultato;
-}
 
 // Raw SQLCipher key for a password and a file salt, derived once per process.
 QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
@@ -82,7 +72,7 @@ bool LeggiSale(sqlite3 *db, QByteArray *sale, QString *errore)
 {
     sqlite3_file *f = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods) {
-        *errore = QStringLiteral("cannot read the archive's header");
+        *errore = TestoCaricato(msgArchiveHeaderUnreadable);
         return false;
     }
     sale->resize(LunghezzaSale);
@@ -157,14 +147,14 @@ bool Archivio::Chiave(const QString &password, bool nuovo, const QByteArray &sal
     if (!nuovo && !LeggiSale(db_, &sale, &errore_))
         return false;
     if (sale.size() != LunghezzaSale) {
-        errore_ = QStringLiteral("file is encrypted or is not a database");
+        errore_ = TestoCaricato(msgNotAnArchive);
         danneggiato_ = !nuovo;
         return false;
     }
     // The raw key carries the salt: a new file is written with it.
     const QByteArray chiave = ChiaveGrezza(password, sale);
     if (chiave.isEmpty()) {
-        errore_ = QStringLiteral("key derivation failed");
+        errore_ = TestoCaricato(msgKeyDerivationFailed);
         return false;
     }
     if (sqlite3_key(db_, chiave.constData(), int(chiave.size())) != SQLITE_OK) {
@@ -181,7 +171,7 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
     danneggiato_ = false;
     percorso_ = percorso;
     if (!EsisteFile(percorso)) {
-        errore_ = QStringLiteral("file not found: ") + percorso;
+        errore_ = TestoCaricato(msgFileNotFound) + QStringLiteral(": ") + percorso;
         return false;
     }
     if (const QString e = test::Guasto(test::Operazione::Apri, percorso); !e.isEmpty()) {
@@ -901,7 +891,7 @@ bool CreaModelli(const QString &cartellaArchivi, const QString &password, QStrin
         if (!ok) {
             EliminaFile(nuovo);
             if (errore)
-                *errore = n + QStringLiteral(": ") + (e.isEmpty() ? QStringLiteral("cannot create") : e);
+                *errore = n + QStringLiteral(": ") + (e.isEmpty() ? TestoCaricato(msgCreationFailed) : e);
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "archive/file.h"
+#include "lang/messaggi.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ public:
                 != SQLITE_OK
             || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &f_) != SQLITE_OK || !f_
             || !f_->pMethods) {
-            errore = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("cannot open");
+            errore = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : TestoCaricato(msgOpenFailed);
             return false;
         }
         int rc;
@@ -238,7 +239,7 @@ bool ScriviTutto(QFileDevice &f, const char *dati, qint64 n, QString *errore)
         if (fatti <= 0) {
             Errore(errore, f.error() != QFileDevice::NoError ? f.errorString()
                            : errno                          ? ErroreSistema()
-                                                            : QStringLiteral("write failed"));
+                                                            : TestoCaricato(msgWriteFailed));
             return false;
         }
         dati += fatti;

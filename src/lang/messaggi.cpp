@@ -10,7 +10,7 @@
 
 namespace ztr {
 
-// The 312 message keys, empty until the first CaricaMessaggi.
+// The 339 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -229,6 +229,10 @@ QString msgExporting;
 QString msgRecord;
 QString msgPrintPreview;
 QString msgPdfFiles;
+QString msgExcelWorkbookXlsx;
+QString msgTextSemicolonCsv;
+QString msgTooManyEventsXls;
+QString msgUnreadableDaysSkipped;
 QString msgNoAccessSerialDevice;
 QString msgMapDevice;
 QString msgCannotWriteFile;
@@ -244,6 +248,7 @@ QString msgReasonUnknownType;
 QString msgReasonAlreadyPresent;
 QString msgCannotReadFile;
 QString msgExportedUsers;
+QString msgExportedUser;
 // The MQTT feed.
 QString msgMqttBadLogin;
 QString msgMqttNotAuthorised;
@@ -326,6 +331,12 @@ QString msgFileSaved;
 QString msgCannotDeleteFile;
 QString msgCannotCreateFolder;
 QString msgCannotCopyFile;
+QString msgArchiveHeaderUnreadable;
+QString msgNotAnArchive;
+QString msgKeyDerivationFailed;
+QString msgCreationFailed;
+QString msgOpenFailed;
+QString msgWriteFailed;
 QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
 QString msgEventsRecovered;
@@ -387,6 +398,16 @@ void CaricaMessaggi(int n)
     for (int i = 0; i < NumeroRigheMessaggi; ++i)
         *TabellaMessaggi[i].chiave = Testo(TabellaMessaggi[i], n);
     CaricaTraduzioniQt(n);
+}
+
+bool Singolare(qint64 n, int lingua)
+{
+    return n == 1 || (n == 0 && lingua == LinguaFrancese);
+}
+
+QString TestoCaricato(const QString &chiave)
+{
+    return chiave.isEmpty() ? TestoMessaggio(&chiave, LinguaInglese) : chiave;
 }
 
 int NumeroMessaggi() { return NumeroRigheMessaggi; }

@@ -19,9 +19,15 @@ void CaricaMessaggi(int n);
 int16_t LinguaDiSistema();
 // The same mapping from a language code ("de", "fr", "it_CH", ...).
 int16_t LinguaDaCodice(const QString &codice);
+// True when a count of n takes the singular in language lingua: one, and in
+// French none as well ("0 événement").
+bool Singolare(qint64 n, int lingua);
+// The key's text in the current language, or in English while none has been
+// loaded: for the libraries that programs without a language also use.
+QString TestoCaricato(const QString &chiave);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (312).
+// Number of message keys (339).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -252,6 +258,13 @@ extern QString msgRecord;
 // Listings: print preview and saving as PDF.
 extern QString msgPrintPreview;
 extern QString msgPdfFiles;
+// The other filters of the export's save dialog.
+extern QString msgExcelWorkbookXlsx;
+extern QString msgTextSemicolonCsv;
+// %1 events, more than an Excel 97-2003 sheet holds.
+extern QString msgTooManyEventsXls;
+// Followed by the days whose archive could not be read, one a line.
+extern QString msgUnreadableDaysSkipped;
 // Serial devices: %1 the device, %2 its group, %3 the user.
 extern QString msgNoAccessSerialDevice;
 // The port window: a COM number mapped to a device.
@@ -275,8 +288,9 @@ extern QString msgReasonUnknownType;
 extern QString msgReasonAlreadyPresent;
 // %1 the file.
 extern QString msgCannotReadFile;
-// %1 users written to the file %2.
+// %1 users written to the file %2, more users and one.
 extern QString msgExportedUsers;
+extern QString msgExportedUser;
 // ztr-report: %1 events written to the file %2, one event and more.
 extern QString msgEventWrittenTo;
 extern QString msgEventsWrittenTo;
@@ -307,6 +321,13 @@ extern QString msgFileSaved;
 extern QString msgCannotDeleteFile;
 extern QString msgCannotCreateFolder;
 extern QString msgCannotCopyFile;
+// Failures of the archives beyond the system's and SQLite's own texts.
+extern QString msgArchiveHeaderUnreadable;
+extern QString msgNotAnArchive;
+extern QString msgKeyDerivationFailed;
+extern QString msgCreationFailed;
+extern QString msgOpenFailed;
+extern QString msgWriteFailed;
 extern QString msgPrinterNotAvailable;
 extern QString msgPrintingFailed;
 // Waiting events at the end and at the next start.

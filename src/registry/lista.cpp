@@ -129,7 +129,7 @@ void ListaUtenti::Rileggi()
     rsListaNomi_.Riesegui();
 }
 
-bool ListaUtenti::AggiornaTroncati(const Progresso &avanzamento)
+bool ListaUtenti::AggiornaTroncati(const Progresso &avanzamento, const std::atomic<bool> *fermo)
 {
     if (rsLista_.NumeroRecord() == 0)
         return true;
@@ -139,6 +139,12 @@ bool ListaUtenti::AggiornaTroncati(const Progresso &avanzamento)
         return Fallito(db_.UltimoErrore());
     int fatti = 0;
     for (rsLista_.VaiAlPrimo(); !rsLista_.FineSet(); rsLista_.VaiAlSuccessivo()) {
+        if (fermo && *fermo) {
+            errore_.clear();
+            db_.Esegui(QString::fromLatin1(sql::AnnullaTransazione));
+            Rileggi();
+            return false;
+        }
         const QString nuovo = regola ? CodiceTroncato(rsLista_.Campo(kCodice), protocollo_) : QString();
         if (nuovo != rsLista_.Campo(kCodTronc)) {
             if (!rsLista_.Modifica() || !rsLista_.Imposta(kCodTronc, nuovo) || !rsLista_.Aggiorna()) {

@@ -42,8 +42,10 @@ public:
     bool Modificato = false;
 
     // Rewrites every truncated code for the protocol (emptied where it has no
-    // rule), in one transaction; does not mark the list as modified.
-    bool AggiornaTroncati(const Progresso &avanzamento = {});
+    // rule), in one transaction; does not mark the list as modified. May run
+    // on another thread while nothing else uses the list. A stop (fermo set)
+    // leaves every code as it was: false, with no error.
+    bool AggiornaTroncati(const Progresso &avanzamento = {}, const std::atomic<bool> *fermo = nullptr);
 
     // ---- the list in code order; its current record is the grid's row
     int Righe() const { return rsLista_.NumeroRecord(); }

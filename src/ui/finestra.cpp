@@ -262,8 +262,14 @@ OkAnnulla PulsantiOkAnnulla(QWidget *finestra, QBoxLayout *riga, const QString &
     return PulsantiOkAnnulla(finestra, riga, opzioni);
 }
 
+struct FinestraFiglia::Comune {
+    Ambiente *ambiente = nullptr;
+    bool immobile = false;
+    bool chiusuraDaCodice = false;
+};
+
 FinestraFiglia::FinestraFiglia(QWidget *genitore)
-    : QWidget(genitore)
+    : QWidget(genitore), comune_(std::make_unique<Comune>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -271,13 +277,20 @@ FinestraFiglia::FinestraFiglia(QWidget *genitore)
 FinestraFiglia::FinestraFiglia(Ambiente &ambiente, QWidget *genitore)
     : FinestraFiglia(genitore)
 {
-    ambiente_ = &ambiente;
+    comune_->ambiente = &ambiente;
 }
+
+FinestraFiglia::~FinestraFiglia() = default;
 
 Ambiente &FinestraFiglia::Amb() const
 {
-    Q_ASSERT(ambiente_);
-    return *ambiente_;
+    Q_ASSERT(comune_->ambiente);
+    return *comune_->ambiente;
+}
+
+bool FinestraFiglia::ChiusuraDaCodice() const
+{
+    return comune_->chiusuraDaCodice;
 }
 
 QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
@@ -301,7 +314,7 @@ QMdiSubWindow *FinestraFiglia::Mostra(int sinistra, int alto, Stile stile)
         if (const QMainWindow *m = FinestraPrincipale())
             sub->setWindowIcon(m->windowIcon());
         sub->installEventFilter(this);
-        immobile_ = stile == FissaImmobile;
+        comune_->immobile = stile == FissaImmobile;
         // A fixed window keeps only its close box: the frame's own menu
         // (Move, Stay on Top, Close) has no texts in the program's languages,
         // and an immovable one must not be moved from the keyboard either.
@@ -327,7 +340,7 @@ bool FinestraFiglia::eventFilter(QObject *o, QEvent *e)
         return QWidget::eventFilter(o, e);
     // Not movable: a drag on the title bar is not passed on; presses and
     // releases still reach the close button.
-    if (immobile_ && e->type() == QEvent::MouseMove
+    if (comune_->immobile && e->type() == QEvent::MouseMove
         && (static_cast<QMouseEvent *>(e)->buttons() & Qt::LeftButton))
         return true;
     // The frame knows which title button is under the mouse only from a move;
@@ -361,9 +374,9 @@ void FinestraFiglia::Attiva()
 
 bool FinestraFiglia::ChiudiFinestra()
 {
-    chiusuraDaCodice_ = true;
+    comune_->chiusuraDaCodice = true;
     const bool ok = Sotto() ? Sotto()->close() : close();
-    chiusuraDaCodice_ = false;
+    comune_->chiusuraDaCodice = false;
     return ok;
 }
 

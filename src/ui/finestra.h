@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <memory>
+
 class QBoxLayout;
 class QMainWindow;
 class QMdiArea;
@@ -94,6 +96,7 @@ public:
     explicit FinestraFiglia(QWidget *genitore = nullptr);
     // A window built with the application context it reads and changes.
     explicit FinestraFiglia(Ambiente &ambiente, QWidget *genitore = nullptr);
+    ~FinestraFiglia() override;
 
     // Shows the window as a child of the main window at left/top in pixels of
     // its work area (negative values are clamped to 0).
@@ -101,7 +104,7 @@ public:
     QMdiSubWindow *Sotto() const;
     // Brings an already shown window to the front.
     void Attiva();
-    // Closes the window from the program (chiusuraDaCodice_ is set meanwhile).
+    // Closes the window from the program (ChiusuraDaCodice() is true meanwhile).
     bool ChiudiFinestra();
     // Outer size (frame included) once shown, in pixels.
     QSize Esterno() const;
@@ -116,11 +119,11 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     // True while the window is being closed by the program rather than by the
     // operator's close box.
-    bool chiusuraDaCodice_ = false;
+    bool ChiusuraDaCodice() const;
 
 private:
-    Ambiente *ambiente_ = nullptr;
-    bool immobile_ = false;
+    struct Comune;
+    std::unique_ptr<Comune> comune_;
 };
 
 } // namespace ztr

@@ -4,39 +4,57 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ztr {
 
-frmRicercapr::frmRicercapr(QWidget *genitore) : FinestraFiglia(genitore)
+struct frmRicercapr::Dati {
+    QLabel *lblGiorno = nullptr;
+    QProgressBar *prgBarRic = nullptr;
+    QPushButton *cmdAnnulla = nullptr;
+    QPointer<FinestraFiglia> sopra;
+    QElapsedTimer ultimo;
+    bool annullato = false;
+};
+
+frmRicercapr::frmRicercapr(QWidget *genitore) : FinestraFiglia(genitore), d_(std::make_unique<Dati>())
 {
     setObjectName(QStringLiteral("frmRicercapr"));
     auto *v = new QVBoxLayout(this);
-    lblGiorno_ = new QLabel(msgDay, this);
-    lblGiorno_->setObjectName(QStringLiteral("lblGiorno"));
-    prgBarRic_ = new QProgressBar(this);
-    prgBarRic_->setObjectName(QStringLiteral("prgBarRic"));
-    prgBarRic_->setRange(0, 1);
-    prgBarRic_->setValue(0);
-    prgBarRic_->setTextVisible(false);
-    prgBarRic_->setMinimumWidth(Px(4200));
-    cmdAnnulla_ = new QPushButton(msgCancel, this);
-    cmdAnnulla_->setObjectName(QStringLiteral("cmdAnnulla"));
-    v->addWidget(lblGiorno_);
-    v->addWidget(prgBarRic_);
-    v->addWidget(cmdAnnulla_, 0, Qt::AlignHCenter);
-    EscPremeAnnulla(this, cmdAnnulla_);
-    connect(cmdAnnulla_, &QPushButton::clicked, this, &frmRicercapr::cmdAnnulla_Click);
+    d_->lblGiorno = new QLabel(msgDay, this);
+    d_->lblGiorno->setObjectName(QStringLiteral("lblGiorno"));
+    d_->prgBarRic = new QProgressBar(this);
+    d_->prgBarRic->setObjectName(QStringLiteral("prgBarRic"));
+    d_->prgBarRic->setRange(0, 1);
+    d_->prgBarRic->setValue(0);
+    d_->prgBarRic->setTextVisible(false);
+    d_->prgBarRic->setMinimumWidth(Px(4200));
+    d_->cmdAnnulla = new QPushButton(msgCancel, this);
+    d_->cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    v->addWidget(d_->lblGiorno);
+    v->addWidget(d_->prgBarRic);
+    v->addWidget(d_->cmdAnnulla, 0, Qt::AlignHCenter);
+    EscPremeAnnulla(this, d_->cmdAnnulla);
+    connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmRicercapr::cmdAnnulla_Click);
     setWindowTitle(msgSearching);
+}
+
+frmRicercapr::~frmRicercapr() = default;
+
+bool frmRicercapr::Annullato() const
+{
+    return d_->annullato;
 }
 
 void frmRicercapr::Apri(FinestraFiglia *sopra)
 {
-    sopra_ = sopra;
+    d_->sopra = sopra;
     QMdiSubWindow *sub = Mostra(0, 0, FissaImmobile);
     if (sopra && sopra->Sotto() && sub) {
         const QRect s = sopra->Sotto()->geometry();
@@ -49,11 +67,11 @@ void frmRicercapr::Apri(FinestraFiglia *sopra)
 
 void frmRicercapr::Chiudi()
 {
-    if (sopra_ && sopra_->Sotto())
-        sopra_->Sotto()->setEnabled(true);
+    if (d_->sopra && d_->sopra->Sotto())
+        d_->sopra->Sotto()->setEnabled(true);
     ChiudiFinestra();
-    if (sopra_)
-        sopra_->Attiva();
+    if (d_->sopra)
+        d_->sopra->Attiva();
 }
 
 void frmRicercapr::ImpostaTitolo(const QString &titolo)
@@ -63,34 +81,34 @@ void frmRicercapr::ImpostaTitolo(const QString &titolo)
 
 void frmRicercapr::MostraTesto(bool mostra)
 {
-    lblGiorno_->setVisible(mostra);
+    d_->lblGiorno->setVisible(mostra);
 }
 
 void frmRicercapr::ImpostaTesto(const QString &testo)
 {
-    lblGiorno_->setText(testo);
+    d_->lblGiorno->setText(testo);
 }
 
 void frmRicercapr::ImpostaMassimo(int massimo)
 {
-    prgBarRic_->setRange(0, std::max(1, massimo));
+    d_->prgBarRic->setRange(0, std::max(1, massimo));
 }
 
 void frmRicercapr::ImpostaValore(int valore)
 {
-    prgBarRic_->setValue(std::min(valore, prgBarRic_->maximum()));
+    d_->prgBarRic->setValue(std::min(valore, d_->prgBarRic->maximum()));
 }
 
 void frmRicercapr::MostraAnnulla(bool mostra)
 {
-    cmdAnnulla_->setVisible(mostra);
+    d_->cmdAnnulla->setVisible(mostra);
 }
 
 void frmRicercapr::Aggiorna(bool subito)
 {
-    if (!subito && ultimo_.isValid() && ultimo_.elapsed() < 50)
+    if (!subito && d_->ultimo.isValid() && d_->ultimo.elapsed() < 50)
         return;
-    ultimo_.start();
+    d_->ultimo.start();
     // Painted at once: a job on this thread lets no events through meanwhile.
     QWidget *w = Sotto() ? static_cast<QWidget *>(Sotto()) : this;
     if (w->isVisible())
@@ -99,16 +117,16 @@ void frmRicercapr::Aggiorna(bool subito)
 
 void frmRicercapr::cmdAnnulla_Click()
 {
-    if (!cmdAnnulla_->isVisible())
+    if (!d_->cmdAnnulla->isVisible())
         return;
-    annullato_ = true;
+    d_->annullato = true;
     emit Annulla();
 }
 
 void frmRicercapr::closeEvent(QCloseEvent *e)
 {
     // The operator's close control cancels like the button; the job closes the window.
-    if (!chiusuraDaCodice_) {
+    if (!ChiusuraDaCodice()) {
         e->ignore();
         cmdAnnulla_Click();
         return;

@@ -3,12 +3,7 @@
 // job: a caption, one line of text, a progress bar and a cancel button.
 #include "ui/finestra.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
+#include <memory>
 
 namespace ztr {
 
@@ -16,6 +11,7 @@ class frmRicercapr : public FinestraFiglia {
     Q_OBJECT
 public:
     explicit frmRicercapr(QWidget *genitore = nullptr);
+    ~frmRicercapr() override;
 
     // Shows the window over the child window sopra (centred, a third of the
     // way down) and disables that one until Chiudi.
@@ -29,7 +25,7 @@ public:
     void ImpostaValore(int valore);
     void MostraAnnulla(bool mostra);
     // True once cancel was pressed (or the window was closed by the operator).
-    bool Annullato() const { return annullato_; }
+    bool Annullato() const;
     // Repaints the window, at most every 50 ms unless subito (for a job that
     // runs on the GUI thread).
     void Aggiorna(bool subito = false);
@@ -45,12 +41,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    QLabel *lblGiorno_ = nullptr;
-    QProgressBar *prgBarRic_ = nullptr;
-    QPushButton *cmdAnnulla_ = nullptr;
-    QPointer<FinestraFiglia> sopra_;
-    QElapsedTimer ultimo_;
-    bool annullato_ = false;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -27,6 +27,9 @@
 #include <QTest>
 
 using namespace ztr;
+using test::Azione;
+using test::Menu;
+using test::Timer;
 using ztr::test::Contenuto;
 
 namespace {
@@ -265,8 +268,8 @@ TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)
     Carica();
     w->tmrShow_Timer();   // COM1 cannot be opened: "not available" state
     EXPECT_EQ(w->windowTitle(), "Multiprotocol Interface - V1.03");
-    EXPECT_EQ(w->mnuFile->title(), "&File");
-    EXPECT_EQ(w->mnuNumEvOdVis->text(), msgNumberDailyEventsDisplay + " (25)");
+    EXPECT_EQ(Menu(*w, "mnuFile")->title(), "&File");
+    EXPECT_EQ(Azione(*w, "mnuNumEvOdVis")->text(), msgNumberDailyEventsDisplay + " (25)");
     EXPECT_EQ(w->StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
     EXPECT_TRUE(messaggi.testi.contains(msgSerialPortAlreadyOpen));
     w->MostraDiagnostica();
@@ -283,9 +286,9 @@ TEST_F(FinestraPrincipale, CambioDiLinguaCambiaSubitoTitoloMenuDataEStato)
     EXPECT_EQ(Lingua, 4);
     EXPECT_EQ(LeggiImpostazione("LINGUA"), "4");
     EXPECT_EQ(w->windowTitle(), "Multiprotokoll-Schnittstelle - V1.03");
-    EXPECT_EQ(w->mnuFile->title(), msgFile);
-    EXPECT_EQ(w->mnuStrumenti->title(), msgTools);
-    EXPECT_EQ(w->mnuLingua->text(), "&Sprache");
+    EXPECT_EQ(Menu(*w, "mnuFile")->title(), msgFile);
+    EXPECT_EQ(Menu(*w, "mnuStrumenti")->title(), msgTools);
+    EXPECT_EQ(Azione(*w, "mnuLingua")->text(), "&Sprache");
     EXPECT_TRUE(w->Pannello(1)->text().contains(msgMonday) || w->Pannello(1)->text().contains(msgTuesday)
                 || w->Pannello(1)->text().contains(msgWednesday) || w->Pannello(1)->text().contains(msgThursday)
                 || w->Pannello(1)->text().contains(msgFriday) || w->Pannello(1)->text().contains(msgSaturday)
@@ -333,10 +336,11 @@ TEST_F(FinestraPrincipale, OrarioApplicatoAllAvvioAOgniScattoEAllaChiusuraDegliE
     EXPECT_EQ(w->Immagine(3), "Immagini/Time_En.bmp");
     EXPECT_FALSE(w->Link().RTS());
 
-    // While an editor is open the refresh leaves the schedule alone.
-    w->FerieAperta = true;
-    w->SettimanaAperta = true;
-    w->Orario().ChiudiFerie();
+    // While an editor is open the refresh leaves the schedule alone; the
+    // editors' archives are closed meanwhile.
+    Azione(*w, "mnuProgFerie")->trigger();
+    Azione(*w, "mnuFascieOr")->trigger();
+    ASSERT_TRUE(w->Aperta(MDIForm1::Figlie::Ferie) && w->Aperta(MDIForm1::Figlie::Settimana));
     aggiungi("Archivi/Ferie.orv", sql::GiorniPerInizio,
              {{"DalGiorno", "20/12/2004"}, {"AlGiorno", "20/12/2004"},
               {"DalGiornoOrd", "20041220"}, {"AlGiornoOrd", "20041220"}});
@@ -354,14 +358,14 @@ TEST_F(FinestraPrincipale, LeRigheNonRimandanoIlRinfresco)
 {
     Avvia();
     Carica();
-    ASSERT_TRUE(w->tmrRefresh.isActive());
+    ASSERT_TRUE(Timer(*w, "tmrRefresh")->isActive());
     QTest::qWait(30);
-    const int prima = w->tmrRefresh.remainingTime();
+    const int prima = Timer(*w, "tmrRefresh")->remainingTime();
     for (int i = 0; i < 3; ++i) {
         for (char c : QByteArray("R/A-000012345X..\r"))
             w->ConOrv_Carattere(c);
         w->ConOrv_Carattere('\n');
     }
-    EXPECT_TRUE(w->tmrRefresh.isActive());
-    EXPECT_LE(w->tmrRefresh.remainingTime(), prima);
+    EXPECT_TRUE(Timer(*w, "tmrRefresh")->isActive());
+    EXPECT_LE(Timer(*w, "tmrRefresh")->remainingTime(), prima);
 }

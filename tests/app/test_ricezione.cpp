@@ -31,6 +31,7 @@
 #include <sqlcipher/sqlite3.h>
 
 using namespace ztr;
+using test::Azione;
 
 namespace {
 
@@ -256,6 +257,9 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     w.MostraDiagnostica();
     auto *diag = w.findChild<frmUtility *>();
     ASSERT_TRUE(diag);
+    const auto mostrato = [diag](const char *nome) {
+        return diag->findChild<QLineEdit *>(QLatin1String(nome))->text();
+    };
 
     // Stored events, read as another reader of today's archive would.
     struct {
@@ -285,15 +289,15 @@ TEST(RicezioneDalSimulatore, RigheDallInterfacciaFinoAllArchivio)
     sim.comando("K C 12345 . D");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi.NumeroRecord() == 2; }, 5000));
     w.Link().Sincronizza();
-    EXPECT_EQ(diag->txtCodice->text(), "12345");
-    EXPECT_EQ(diag->txtCanale->text(), "C - " + msgDisabled.toUpper());
-    EXPECT_EQ(diag->txtTipo->text(), "DKS");
+    EXPECT_EQ(mostrato("txtCodice"), "12345");
+    EXPECT_EQ(mostrato("txtCanale"), "C - " + msgDisabled.toUpper());
+    EXPECT_EQ(mostrato("txtTipo"), "DKS");
 
     // Unregistered: published and shown, not stored.
     NuovoEvento = false;
     sim.comando("R B 999 X .");
     ASSERT_TRUE(attendiCodice("999"));
-    EXPECT_EQ(diag->txtCanale->text(), "B - " + msgEnabled.toUpper());
+    EXPECT_EQ(mostrato("txtCanale"), "B - " + msgEnabled.toUpper());
     EXPECT_EQ(eventi.NumeroRecord(), 2);
 
     // Malformed lines change nothing; the marker after them shows they were read.
@@ -449,8 +453,9 @@ TEST_F(FineConEventiInAttesa, SenzaUnPostoDoveScriverliIlMenuChiedeEIlSegnaleLiS
     ASSERT_TRUE(InAttesa(1));
     p->operatore.prendi();
     p->operatore.risposta = QMessageBox::No;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p->w->MenuPrincipaliAbilitati() && p->w->mnuExit->isEnabled(); }, 5000));
-    p->w->mnuExit->trigger();   // the question is answered before it returns
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p->w->MenuPrincipaliAbilitati() && Azione(*p->w, "mnuExit")->isEnabled(); }, 5000));
+    Azione(*p->w, "mnuExit")->trigger();   // the question is answered before it returns
     const QStringList testi = p->operatore.prendi();
     const QString domanda = testi.value(0);
     ASSERT_EQ(testi.size(), 1) << testi.join("|").toStdString();

@@ -3,6 +3,7 @@
 #include "archive/cifratura.h"
 #include "archive/file.h"
 #include "archive/istruzioni.h"
+#include "lang/messaggi.h"
 #include "support/cartella_temp.h"
 
 #include <QFile>
@@ -65,6 +66,14 @@ TEST_F(ArchivioTest, PasswordErrataOFileMancanteRifiutati)
     EXPECT_FALSE(db.Aperto());
     EXPECT_FALSE(db.Apri(dir.percorso("Archivi/Manca.orv"), dir.password()));
     EXPECT_FALSE(EsisteFile(dir.percorso("Archivi/Manca.orv")));
+    // Told in the program's language; in English where none is loaded.
+    const QString manca = dir.percorso("Archivi/Manca.orv");
+    if (msgFileNotFound.isEmpty())
+        EXPECT_EQ(db.UltimoErrore(), "file not found: " + manca);
+    CaricaMessaggi(LinguaItaliano);
+    EXPECT_FALSE(db.Apri(manca, dir.password()));
+    EXPECT_EQ(db.UltimoErrore(), "file non trovato: " + manca);
+    CaricaMessaggi(LinguaInglese);
     QFile rotto(dir.percorso("Archivi/Rotto.orv"));
     rotto.open(QIODevice::WriteOnly);
     rotto.write("not a database at all, just text");

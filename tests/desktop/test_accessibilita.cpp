@@ -1,12 +1,13 @@
 // Every window of the program, opened as the operator opens it: each input
 // control has an accessible name (from its label, or its own) for a screen
 // reader, in every language, and the Tab key goes through the window as it
-// reads.
+// reads. Every menu's entries have access letters of their own.
 #include "events/ui/frmeventi.h"
 #include "events/ui/frmeventiodierni.h"
 #include "events/ui/frmnumevod.h"
 #include "events/ui/frmprnlastev.h"
 #include "app/globali.h"
+#include "app/ui/vassoio.h"
 #include "ui/frmricercapr.h"
 #include "help/ui/frminfo.h"
 #include "help/ui/frmistruzioni.h"
@@ -31,11 +32,14 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <functional>
@@ -113,35 +117,42 @@ template <class W> QWidget *Visibile(MDIForm1 &m)
     return Aperta<W>(m);
 }
 
+// The window a menu entry opens.
+template <class W> QWidget *DaMenu(MDIForm1 &m, const char *voce)
+{
+    Azione(m, voce)->trigger();
+    return Visibile<W>(m);
+}
+
 const Voce Finestre[] = {
-    {"frmEventi", [](MDIForm1 &m) { m.mnuEventi->trigger(); return Visibile<frmEventi>(m); }},
-    {"frmEventiOdierni", [](MDIForm1 &m) { m.mnuEventiOdierni->trigger(); return Visibile<frmEventiOdierni>(m); }},
-    {"frmPrnLastEv", [](MDIForm1 &m) { m.mnuPrnLastEv->trigger(); return Visibile<frmPrnLastEv>(m); }},
-    {"frmNumEvOd", [](MDIForm1 &m) { m.mnuNumEvOdVis->trigger(); return Visibile<frmNumEvOd>(m); }},
+    {"frmEventi", [](MDIForm1 &m) { return DaMenu<frmEventi>(m, "mnuEventi"); }},
+    {"frmEventiOdierni", [](MDIForm1 &m) { return DaMenu<frmEventiOdierni>(m, "mnuEventiOdierni"); }},
+    {"frmPrnLastEv", [](MDIForm1 &m) { return DaMenu<frmPrnLastEv>(m, "mnuPrnLastEv"); }},
+    {"frmNumEvOd", [](MDIForm1 &m) { return DaMenu<frmNumEvOd>(m, "mnuNumEvOdVis"); }},
     {"frmIstruzioni", [](MDIForm1 &m) {
          QDir().mkpath(Percorso(QStringLiteral("Istruzioni")));
          QFile::copy(QStringLiteral(ZTR_MANUALI_DIR "/guida2.pdf"), Percorso(QStringLiteral("Istruzioni/guida2.pdf")));
-         m.mnuIstrSwZTR->trigger();
+         Azione(m, "mnuIstrSwZTR")->trigger();
          return Visibile<frmIstruzioni>(m);
      }},
-    {"frmInfo", [](MDIForm1 &m) { m.mnuAbout->trigger(); return Visibile<frmInfo>(m); }},
-    {"frmLingua", [](MDIForm1 &m) { m.mnuLingua->trigger(); return Visibile<frmLingua>(m); }},
-    {"frmConfInt", [](MDIForm1 &m) { m.mnuLetConfInt->trigger(); return Visibile<frmConfInt>(m); }},
-    {"frmImpCom", [](MDIForm1 &m) { m.mnuImpCom->trigger(); return Visibile<frmImpCom>(m); }},
-    {"frmTempochk", [](MDIForm1 &m) { m.mnuImpContZtr->trigger(); return Visibile<frmTempochk>(m); }},
-    {"frmUtility", [](MDIForm1 &m) { m.mnuUtility->trigger(); return Visibile<frmUtility>(m); }},
-    {"frmImpStampa", [](MDIForm1 &m) { m.mnuImpPrn->trigger(); return Visibile<frmImpStampa>(m); }},
-    {"frmSettimana", [](MDIForm1 &m) { m.mnuFascieOr->trigger(); return Visibile<frmSettimana>(m); }},
-    {"frmFerie", [](MDIForm1 &m) { m.mnuProgFerie->trigger(); return Visibile<frmFerie>(m); }},
-    {"frmInsPass", [](MDIForm1 &m) { m.mnuAttPass->trigger(); return Visibile<frmInsPass>(m); }},
-    {"frmLstUtenti", [](MDIForm1 &m) { m.mnuUtenti->trigger(); return Visibile<frmLstUtenti>(m); }},
+    {"frmInfo", [](MDIForm1 &m) { return DaMenu<frmInfo>(m, "mnuAbout"); }},
+    {"frmLingua", [](MDIForm1 &m) { return DaMenu<frmLingua>(m, "mnuLingua"); }},
+    {"frmConfInt", [](MDIForm1 &m) { return DaMenu<frmConfInt>(m, "mnuLetConfInt"); }},
+    {"frmImpCom", [](MDIForm1 &m) { return DaMenu<frmImpCom>(m, "mnuImpCom"); }},
+    {"frmTempochk", [](MDIForm1 &m) { return DaMenu<frmTempochk>(m, "mnuImpContZtr"); }},
+    {"frmUtility", [](MDIForm1 &m) { return DaMenu<frmUtility>(m, "mnuUtility"); }},
+    {"frmImpStampa", [](MDIForm1 &m) { return DaMenu<frmImpStampa>(m, "mnuImpPrn"); }},
+    {"frmSettimana", [](MDIForm1 &m) { return DaMenu<frmSettimana>(m, "mnuFascieOr"); }},
+    {"frmFerie", [](MDIForm1 &m) { return DaMenu<frmFerie>(m, "mnuProgFerie"); }},
+    {"frmInsPass", [](MDIForm1 &m) { return DaMenu<frmInsPass>(m, "mnuAttPass"); }},
+    {"frmLstUtenti", [](MDIForm1 &m) { return DaMenu<frmLstUtenti>(m, "mnuUtenti"); }},
     {"frmInsCodice", [](MDIForm1 &m) {
-         m.mnuUtenti->trigger();
+         Azione(m, "mnuUtenti")->trigger();
          Aperta<frmLstUtenti>(m)->cmdNuovo_Click();
          return Visibile<frmInsCodice>(m);
      }},
     {"frmAddCod", [](MDIForm1 &m) {
-         m.mnuUtenti->trigger();
+         Azione(m, "mnuUtenti")->trigger();
          Aperta<frmLstUtenti>(m)->cmdPrecod_Click();
          return Visibile<frmAddCod>(m);
      }},
@@ -175,4 +186,70 @@ TEST(Accessibilita, OgniControlloHaUnNomeInOgniLingua)
             EXPECT_LE(Risalite(f).size(), 1) << v.nome << ": " << Risalite(f).join(QStringLiteral(", ")).toStdString();
             p.operatore.prendi();
         }
+}
+
+namespace {
+
+// The access letter of a menu text ("&&" is a plain "&"); null when none.
+QChar Lettera(const QString &t)
+{
+    for (qsizetype i = t.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < t.size(); i = t.indexOf(QLatin1Char('&'), i + 2))
+        if (t.at(i + 1) != QLatin1Char('&'))
+            return t.at(i + 1).toUpper();
+    return {};
+}
+
+QString Nome(const QAction *a)
+{
+    return a->menu() ? a->menu()->objectName() : a->objectName();
+}
+
+// "a b" for two entries of one menu that share their access letter, and
+// "menu a" for an entry a without one.
+QStringList Doppie(const QString &menu, const QList<QAction *> &voci)
+{
+    QStringList r;
+    for (qsizetype i = 0; i < voci.size(); ++i) {
+        if (voci[i]->isSeparator())
+            continue;
+        const QChar l = Lettera(voci[i]->text());
+        if (l.isNull())
+            r << menu + QLatin1Char(' ') + Nome(voci[i]);
+        for (qsizetype j = i + 1; j < voci.size(); ++j)
+            if (!voci[j]->isSeparator() && Lettera(voci[j]->text()) == l)
+                r << Nome(voci[i]) + QLatin1Char(' ') + Nome(voci[j]);
+    }
+    return r;
+}
+
+} // namespace
+
+// The menu bar, each of its menus and the tray's menu, in every language.
+// The Italian and English texts that keep a shared letter are the given ones.
+TEST(Accessibilita, OgniMenuHaLettereDistinteInOgniLingua)
+{
+    const QStringList ammesse[] = {
+        {"mnuImpCom mnuImpContZtr", "mnuLetConfInt mnuLingua", "mnuUtility mnuAttPassUty", "mnuIstrZTR mnuIstr720"},
+        {"mnuUtility mnuAttPassUty", "mnuIstrZTR mnuIstr720"},
+        {},
+        {},
+    };
+    for (int lingua = 1; lingua <= 4; ++lingua) {
+        Principale p({QStringLiteral("LINGUA=%1").arg(lingua)});
+        ASSERT_TRUE(p.errore.isEmpty()) << p.errore.toStdString();
+        ASSERT_TRUE(p.w->findChild<QAction *>("mnuInoltro"));
+        const QList<QAction *> titoli = p.w->menuBar()->actions();
+        QStringList doppie = Doppie("mnuBar", titoli);
+        for (QAction *t : titoli)
+            doppie += Doppie(Nome(t), t->menu()->actions());
+        doppie += Doppie("mnuVassoio", p.w->Tray().Menu()->actions());
+        EXPECT_EQ(doppie, ammesse[lingua - 1]) << "language " << lingua << ": " << doppie.join(", ").toStdString();
+        // A password entry keeps its letter when it turns to disabling.
+        for (const auto &[abilita, disabilita] :
+             {std::pair{&msgEnableMainPassword, &msgDisableMainPassword},
+              {&msgEnableUserPassword, &msgDisableUserPassword},
+              {&msgEnableUtilityDiagnosticsPassword, &msgDisableUtilityDiagnosticsPassword}})
+            EXPECT_EQ(Lettera(TestoMessaggio(abilita, lingua)), Lettera(TestoMessaggio(disabilita, lingua)))
+                << TestoMessaggio(disabilita, lingua).toStdString();
+    }
 }

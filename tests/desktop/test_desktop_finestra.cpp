@@ -21,7 +21,7 @@ TEST(DesktopFinestra, GuastiNotificatiUnaVoltaFincheLeNotificheSonoAttive)
     ASSERT_TRUE(p.errore.isEmpty()) << p.errore.toStdString();
     Vassoio &v = p.w->Tray();
     EXPECT_FALSE(v.Presente());   // the offscreen desktop has no tray
-    EXPECT_TRUE(p.w->mnuNotifiche->isChecked());
+    EXPECT_TRUE(Azione(*p.w, "mnuNotifiche")->isChecked());
     QSignalSpy notifiche(&v, &Vassoio::Notificato);
     emit p.w->Link().RegistrazioneGuasta(QStringLiteral("disk full"));
     emit p.w->Link().RegistrazioneGuasta(QStringLiteral("disk full"));
@@ -30,8 +30,8 @@ TEST(DesktopFinestra, GuastiNotificatiUnaVoltaFincheLeNotificheSonoAttive)
     emit p.w->Link().EventiSospesi(2);
     EXPECT_TRUE(v.Suggerimento().contains(msgEventsPending + QStringLiteral("2")));
 
-    p.w->mnuNotifiche->trigger();
-    EXPECT_FALSE(p.w->mnuNotifiche->isChecked());
+    Azione(*p.w, "mnuNotifiche")->trigger();
+    EXPECT_FALSE(Azione(*p.w, "mnuNotifiche")->isChecked());
     EXPECT_EQ(p.impostazione(QStringLiteral("NOTIFICHE")), QStringLiteral("0"));
     emit p.w->Link().EventiSospesi(0);
     emit p.w->Link().RegistrazioneGuasta(QStringLiteral("disk full"));
@@ -42,7 +42,7 @@ TEST(DesktopFinestra, GuastiNotificatiUnaVoltaFincheLeNotificheSonoAttive)
 TEST(DesktopFinestra, NotificheSpenteRestanoSpenteAlRiavvio)
 {
     Principale p({QStringLiteral("NOTIFICHE=0")});
-    EXPECT_FALSE(p.w->mnuNotifiche->isChecked());
+    EXPECT_FALSE(Azione(*p.w, "mnuNotifiche")->isChecked());
     EXPECT_FALSE(p.w->Tray().Notifiche());
 }
 
@@ -53,14 +53,14 @@ TEST(DesktopFinestra, AvvioAllAccessoDalMenuFile)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     Principale p;
     const QString voce = config.filePath(QStringLiteral("autostart/ztr.desktop"));
-    EXPECT_FALSE(p.w->mnuAvvioAccesso->isChecked());
-    p.w->mnuAvvioAccesso->trigger();
-    EXPECT_TRUE(p.w->mnuAvvioAccesso->isChecked());
+    EXPECT_FALSE(Azione(*p.w, "mnuAvvioAccesso")->isChecked());
+    Azione(*p.w, "mnuAvvioAccesso")->trigger();
+    EXPECT_TRUE(Azione(*p.w, "mnuAvvioAccesso")->isChecked());
     const QByteArray testo = Contenuto(voce);
     EXPECT_TRUE(testo.contains(" --home " + p.dir->percorso().toLocal8Bit() + " --vassoio\n")) << testo.toStdString();
-    p.w->mnuAvvioAccesso->trigger();
+    Azione(*p.w, "mnuAvvioAccesso")->trigger();
     EXPECT_FALSE(QFile::exists(voce));
-    EXPECT_FALSE(p.w->mnuAvvioAccesso->isChecked());
+    EXPECT_FALSE(Azione(*p.w, "mnuAvvioAccesso")->isChecked());
 
     // A configuration folder that cannot hold it: the operator is told.
     ASSERT_TRUE(QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively());
@@ -68,8 +68,8 @@ TEST(DesktopFinestra, AvvioAllAccessoDalMenuFile)
     ASSERT_TRUE(ostacolo.open(QIODevice::WriteOnly));
     ostacolo.close();
     p.operatore.prendi();
-    p.w->mnuAvvioAccesso->trigger();
-    EXPECT_FALSE(p.w->mnuAvvioAccesso->isChecked());
+    Azione(*p.w, "mnuAvvioAccesso")->trigger();
+    EXPECT_FALSE(Azione(*p.w, "mnuAvvioAccesso")->isChecked());
     EXPECT_TRUE(AttendiFinche([&] { return p.operatore.testi.join(' ').contains(msgSettingsNotSaved); }, 5000));
     if (prima.isNull())
         qunsetenv("XDG_CONFIG_HOME");

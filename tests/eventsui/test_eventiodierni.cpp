@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
+using test::Azione;
 using ztr::test::ScenaEventi;
 using ztr::test::Figlio;
 using ztr::test::Numeri;
@@ -228,7 +229,7 @@ TEST(NumEvOd, FiltroAvvisoEImpostazione)
     Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("40"));
     f->cmdOk_Click();
     EXPECT_EQ(NumEventiOdierni, 40);
-    EXPECT_EQ(a.m->mnuNumEvOdVis->text(), msgNumberDailyEventsDisplay + QStringLiteral(" (40)"));
+    EXPECT_EQ(Azione(*a.m, "mnuNumEvOdVis")->text(), msgNumberDailyEventsDisplay + QStringLiteral(" (40)"));
     EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("NUMEVOD=40")));
 }
 
@@ -295,14 +296,14 @@ TEST(NumEvOd, ImpostazioneNonScrittaLasciaTuttoComEra)
     ScenaEventi a;
     auto *f = new frmNumEvOd(a.m->Amb());
     f->Apri();
-    const QString didascalia = a.m->mnuNumEvOdVis->text();
+    const QString didascalia = Azione(*a.m, "mnuNumEvOdVis")->text();
     test::ImpostaPrimaDelRinomina([](const QString &) { return false; });
     Figlio<QLineEdit>(f, "txtNumEv")->setText(QStringLiteral("40"));
     f->cmdOk_Click();
     test::ImpostaPrimaDelRinomina({});
     EXPECT_EQ(a.messaggi.testi.size(), 1);
     EXPECT_EQ(NumEventiOdierni, 25);
-    EXPECT_EQ(a.m->mnuNumEvOdVis->text(), didascalia);
+    EXPECT_EQ(Azione(*a.m, "mnuNumEvOdVis")->text(), didascalia);
     EXPECT_FALSE(f->isHidden());
     EXPECT_TRUE(a.dir.leggi(QStringLiteral("Impost.stp")).contains(QStringLiteral("NUMEVOD=25")));
 }

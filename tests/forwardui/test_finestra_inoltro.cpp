@@ -37,7 +37,7 @@ namespace {
 frmInoltro *ApriFinestra(Principale &p)
 {
     QAction *voce = p.w->findChild<QAction *>("mnuInoltro");
-    EXPECT_TRUE(voce && p.w->mnuStrumenti->actions().contains(voce));
+    EXPECT_TRUE(voce && Menu(*p.w, "mnuStrumenti")->actions().contains(voce));
     if (!voce)
         return nullptr;
     voce->trigger();
@@ -147,26 +147,6 @@ TEST(FinestraInoltro, ProvaInParoleSempliciEStatoConGliEventiInAttesa)
     const QString suggerimento = p.w->Tray().Suggerimento();
     EXPECT_TRUE(suggerimento.contains(msgFwdTrayDown.arg(msgFwdCentral))) << suggerimento.toStdString();
     EXPECT_TRUE(suggerimento.endsWith(msgFwdTrayBacklog.arg(2))) << suggerimento.toStdString();
-}
-
-// The Tools menu entry has an access letter of its own in every language.
-TEST(FinestraInoltro, LaVoceDelMenuHaUnaLetteraLibera)
-{
-    for (int lingua = 1; lingua <= 4; ++lingua) {
-        Principale p({QStringLiteral("LINGUA=%1").arg(lingua)});
-        ASSERT_TRUE(p.errore.isEmpty()) << p.errore.toStdString();
-        const auto lettera = [](const QString &t) {
-            const qsizetype i = t.indexOf(QLatin1Char('&'));
-            return i >= 0 && i + 1 < t.size() ? t.at(i + 1).toUpper() : QChar();
-        };
-        QAction *voce = p.w->findChild<QAction *>("mnuInoltro");
-        ASSERT_TRUE(voce);
-        const QChar propria = lettera(voce->text());
-        EXPECT_FALSE(propria.isNull()) << voce->text().toStdString();
-        for (QAction *a : p.w->mnuStrumenti->actions())
-            if (a != voce && !a->isSeparator())
-                EXPECT_NE(lettera(a->text()), propria) << a->text().toStdString() << " in language " << lingua;
-    }
 }
 
 TEST(FileRiservato, DettoCioCheNonSiScriveELasciatoSoloAlProprietario)

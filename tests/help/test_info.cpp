@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
+using test::Azione;
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(Info, TestiInItalianoEInglese)
 TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
 {
     test::Principale p{{}, test::Principale::SoloFinestra};
-    p.w->mnuAbout->trigger();
+    Azione(*p.w, "mnuAbout")->trigger();
     auto *w = p.w->findChild<frmInfo *>();
     ASSERT_NE(w, nullptr);
     QMdiSubWindow *sub = w->Sotto();
@@ -72,7 +73,7 @@ TEST_F(Info, PosizioneFissaEUnaSolaFinestra)
     sub->resize(dimensione + QSize(50, 50));   // fixed size
     EXPECT_EQ(sub->size(), dimensione);
 
-    p.w->mnuAbout->trigger();
+    Azione(*p.w, "mnuAbout")->trigger();
     EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
     EXPECT_EQ(p.w->findChild<frmInfo *>(), w);
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
+using test::Azione;
 
 namespace {
 
@@ -127,25 +128,25 @@ TEST_F(Istruzioni, VociDelMenu)
     Manuale(3);
     test::RispostaMessaggi &risposta = p.operatore;   // fresh: nothing shown yet
 
-    p.w->mnuIstrSwZTR->trigger();
+    Azione(*p.w, "mnuIstrSwZTR")->trigger();
     Cancellazioni();
-    EXPECT_FALSE(p.w->IstruzioniSwAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::IstrSW));
     EXPECT_TRUE(p.w->Area()->subWindowList().isEmpty());
     EXPECT_EQ(risposta.testi, QStringList{msgFileNotFound});
 
-    p.w->mnuIstr720->trigger();
-    p.w->mnuIstr720->trigger();
-    EXPECT_TRUE(p.w->Istruzioni720Aperta);
+    Azione(*p.w, "mnuIstr720")->trigger();
+    Azione(*p.w, "mnuIstr720")->trigger();
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::Istr720));
     EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
-    p.w->mnuIstrZTR->trigger();
-    EXPECT_TRUE(p.w->Istruzioni710Aperta);
+    Azione(*p.w, "mnuIstrZTR")->trigger();
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::Istr710));
     EXPECT_EQ(p.w->Area()->subWindowList().size(), 2);
     EXPECT_EQ(risposta.testi.size(), 1);
 
-    p.w->objIstr720->Sotto()->close();
+    p.w->Figlia(MDIForm1::Figlie::Istr720)->Sotto()->close();
     Cancellazioni();
-    EXPECT_FALSE(p.w->Istruzioni720Aperta);
-    EXPECT_TRUE(p.w->Istruzioni710Aperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::Istr720));
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::Istr710));
     EXPECT_EQ(p.w->Area()->subWindowList().size(), 1);
 }
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
+using test::Azione;
 
 namespace {
 
@@ -61,9 +62,9 @@ protected:
 // viewers opened together step down so that every title bar shows.
 TEST_F(Visore, SiApronoSfalsatiSopraLaBarraDiStato)
 {
-    m.mnuIstrZTR->trigger();
-    m.mnuIstr720->trigger();
-    m.mnuIstrSwZTR->trigger();
+    Azione(m, "mnuIstrZTR")->trigger();
+    Azione(m, "mnuIstr720")->trigger();
+    Azione(m, "mnuIstrSwZTR")->trigger();
     const QList<QMdiSubWindow *> viste = Aperte();
     ASSERT_EQ(viste.size(), 3);
     const QPoint barra = m.Area()->mapFrom(&m, m.statusBar()->geometry().topLeft());
@@ -86,31 +87,32 @@ TEST_F(Visore, SiApronoSfalsatiSopraLaBarraDiStato)
     // A viewer closed leaves its place free for the next one.
     viste[1]->close();
     Cancellazioni();
-    m.mnuIstr720->trigger();
-    EXPECT_EQ(m.objIstr720->Sotto()->pos(), angoli[1]);
+    Azione(m, "mnuIstr720")->trigger();
+    EXPECT_EQ(m.Figlia(MDIForm1::Figlie::Istr720)->Sotto()->pos(), angoli[1]);
 }
 
 // After a viewer is closed with its close box, the next one closes with a
 // single click too.
 TEST_F(Visore, OgniChiusuraConUnClic)
 {
-    m.mnuIstrZTR->trigger();
-    m.mnuIstr720->trigger();
-    m.mnuIstrSwZTR->trigger();
+    Azione(m, "mnuIstrZTR")->trigger();
+    Azione(m, "mnuIstr720")->trigger();
+    Azione(m, "mnuIstrSwZTR")->trigger();
     ASSERT_EQ(Aperte().size(), 3);
     for (int resta = 2; resta >= 0; --resta) {
         SCOPED_TRACE(resta);
         test::CliccaChiusura(Aperte().last());
         EXPECT_EQ(Aperte().size(), resta);
     }
-    EXPECT_FALSE(m.Istruzioni710Aperta || m.Istruzioni720Aperta || m.IstruzioniSwAperta);
+    using F = MDIForm1::Figlie;
+    EXPECT_FALSE(m.Aperta(F::Istr710) || m.Aperta(F::Istr720) || m.Aperta(F::IstrSW));
 }
 
 TEST_F(Visore, PagineEZoom)
 {
-    m.mnuIstrSwZTR->trigger();
-    ASSERT_TRUE(m.objIstrSW);
-    auto *f = qobject_cast<frmIstruzioni *>(m.objIstrSW.data());
+    Azione(m, "mnuIstrSwZTR")->trigger();
+    ASSERT_TRUE(m.Figlia(MDIForm1::Figlie::IstrSW));
+    auto *f = qobject_cast<frmIstruzioni *>(m.Figlia(MDIForm1::Figlie::IstrSW));
     ASSERT_NE(f, nullptr);
     auto *v = qobject_cast<VisorePdf *>(f->ReadPdf());
     ASSERT_NE(v, nullptr);

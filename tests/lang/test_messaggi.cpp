@@ -42,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa328ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa339ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 328);
+    ASSERT_EQ(NumeroMessaggi(), 339);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -54,16 +54,16 @@ TEST_F(Messaggi, TabellaHa328ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 328);
-    EXPECT_EQ(nomi.size(), 328);
+    EXPECT_EQ(chiavi.size(), 339);
+    EXPECT_EQ(nomi.size(), 339);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(328), nullptr);
-    EXPECT_TRUE(NomeMessaggio(328).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(328, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(339), nullptr);
+    EXPECT_TRUE(NomeMessaggio(339).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(339, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

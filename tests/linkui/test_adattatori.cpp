@@ -77,7 +77,7 @@ TEST(Adattatore, LaFinestraDellaPortaAssociaUnNumeroAUnDispositivo)
     const QString com5Prima = p.impostazione(QStringLiteral("COM5"));
     const auto apri = [&w] {
         w.mnuImpCom_Click();
-        auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+        auto *f = qobject_cast<frmImpCom *>(w.Figlia(MDIForm1::Figlie::ImpCom));
         EXPECT_TRUE(f && AttendiFinche([f] { return f->Pronta(); }));
         return f;
     };

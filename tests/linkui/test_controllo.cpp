@@ -21,7 +21,7 @@ namespace {
 
 frmMessage *Avviso(MDIForm1 &w)
 {
-    return qobject_cast<frmMessage *>(w.objMessage.data());
+    return qobject_cast<frmMessage *>(w.Figlia(MDIForm1::Figlie::Message));
 }
 
 // On line over the simulator, with one check a minute.
@@ -83,7 +83,7 @@ TEST_F(Controllo, SenzaRispostaAvvisoELampeggio)
     MDIForm1 &w = *p->w;
     controlloSenzaRisposta();
     EXPECT_TRUE(MessaggioAperto);
-    EXPECT_TRUE(w.tmrFlash.isActive());
+    EXPECT_TRUE(Timer(w, "tmrFlash")->isActive());
     EXPECT_FALSE(w.Link().ControlliAttivi());
     // Until the operator answers, the status bar still shows the last identification.
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
@@ -101,8 +101,8 @@ TEST_F(Controllo, IlCarattere128ChiudeLAvvisoERiprendeIControlli)
     sim.comando(QStringLiteral("char 128"));
     ASSERT_TRUE(AttendiFinche([] { return !MessaggioAperto; }));
     EXPECT_TRUE(sim.attendi(QStringLiteral("IC")));
-    EXPECT_TRUE(AttendiFinche([&] { return !w.objMessage; }));
-    EXPECT_FALSE(w.tmrFlash.isActive());
+    EXPECT_TRUE(AttendiFinche([&] { return !w.Figlia(MDIForm1::Figlie::Message); }));
+    EXPECT_FALSE(Timer(w, "tmrFlash")->isActive());
     EXPECT_TRUE(w.Link().ControlliAttivi());
     EXPECT_FALSE(ChiusuraDaProgramma);
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
@@ -120,12 +120,12 @@ TEST_F(Controllo, LOperatoreChiudeLAvviso)
     controlloSenzaRisposta();
     Avviso(w)->findChild<QAbstractButton *>(QStringLiteral("cmdOk"))->click();
     EXPECT_FALSE(MessaggioAperto);
-    EXPECT_FALSE(w.tmrFlash.isActive());
+    EXPECT_FALSE(Timer(w, "tmrFlash")->isActive());
     EXPECT_FALSE(w.Link().ControlliAttivi());
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_R.bmp"));
     EXPECT_EQ(w.StatoMostrato(), msgMultiprotocolInterfaceNotLine.toUpper());
     EXPECT_EQ(StatoInterfaccia, 1);
-    EXPECT_TRUE(AttendiFinche([&] { return !w.objMessage; }));
+    EXPECT_TRUE(AttendiFinche([&] { return !w.Figlia(MDIForm1::Figlie::Message); }));
     // Back on line when the interface announces itself.
     sim.comando(QStringLiteral("silent off"));
     sim.comando(QStringLiteral("char 0"));
@@ -203,13 +203,13 @@ TEST_P(PortaNonDisponibile, SiSegnalaESiRiprendeConUnaNuovaPorta)
         EXPECT_FALSE(w.Link().PortaAperta());
         EXPECT_FALSE(w.Link().ControlliAttivi());
         EXPECT_EQ(Avviso(w), nullptr);
-        EXPECT_FALSE(w.tmrFlash.isActive());
+        EXPECT_FALSE(Timer(w, "tmrFlash")->isActive());
     }
     EXPECT_EQ(w.StatoMostrato(), msgConfiguredSerialPortNot.toUpper());
     EXPECT_TRUE(w.MenuPrincipaliAbilitati());
 
     w.mnuImpCom_Click();
-    auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+    auto *f = qobject_cast<frmImpCom *>(w.Figlia(MDIForm1::Figlie::ImpCom));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(AttendiFinche([f] { return f->Pronta(); }));
     EXPECT_FALSE(f->findChild<QRadioButton *>(QStringLiteral("Com0"))->isEnabled());

@@ -39,7 +39,7 @@ protected:
     }
     frmImpCom *finestra()
     {
-        auto *f = qobject_cast<frmImpCom *>(p->w->objImpCom.data());
+        auto *f = qobject_cast<frmImpCom *>(p->w->Figlia(MDIForm1::Figlie::ImpCom));
         if (f && !AttendiFinche([f] { return f->Pronta(); }))
             return nullptr;
         return f;
@@ -69,7 +69,7 @@ TEST_F(SceltaPorta, PrimoAvvioPreselezionaLaPrimaPortaENonSiAnnulla)
     QMdiSubWindow *sub = f->Sotto();
     EXPECT_FALSE(sub->close());
     EXPECT_FALSE(w.close());
-    ASSERT_TRUE(w.objImpCom);
+    ASSERT_TRUE(w.Figlia(MDIForm1::Figlie::ImpCom));
 
     // A drag on the title bar leaves the window where it is.
     const QPoint prima = sub->pos();
@@ -80,11 +80,11 @@ TEST_F(SceltaPorta, PrimoAvvioPreselezionaLaPrimaPortaENonSiAnnulla)
     EXPECT_EQ(p->impostazione(QStringLiteral("COM")), QStringLiteral("3"));
     EXPECT_EQ(PortaCom, 3);
     EXPECT_TRUE(w.MenuPrincipaliAbilitati());
-    EXPECT_FALSE(w.SerialeAperta);
+    EXPECT_FALSE(w.Aperta(MDIForm1::Figlie::ImpCom));
     EXPECT_TRUE(sim3.attendi(QStringLiteral("IC")));
     EXPECT_EQ(StatoInterfaccia, 0);
     EXPECT_EQ(w.Immagine(6), QStringLiteral("Immagini/Led_V.bmp"));
-    EXPECT_TRUE(AttendiFinche([&] { return !w.objImpCom; }));
+    EXPECT_TRUE(AttendiFinche([&] { return !w.Figlia(MDIForm1::Figlie::ImpCom); }));
     EXPECT_TRUE(p->operatore.testi.isEmpty()) << p->operatore.testi.join('|').toStdString();
 }
 
@@ -101,8 +101,8 @@ TEST_F(SceltaPorta, SenzaPorteNonSiConfermaNeSiProva)
     Pulsante(f, "cmdOk")->click();
     Pulsante(f, "cmdProva")->click();
     EXPECT_EQ(p->operatore.prendi(), QStringList({msgChooseComPort, msgChooseComPort}));
-    EXPECT_TRUE(p->w->objImpCom);
-    EXPECT_TRUE(p->w->SerialeAperta);
+    EXPECT_TRUE(p->w->Figlia(MDIForm1::Figlie::ImpCom));
+    EXPECT_TRUE(p->w->Aperta(MDIForm1::Figlie::ImpCom));
     EXPECT_EQ(p->impostazione(QStringLiteral("COM")), QStringLiteral("0"));
     EXPECT_FALSE(p->w->MenuPrincipaliAbilitati());
 }
@@ -119,7 +119,7 @@ TEST_F(SceltaPorta, ProvaConnessione)
     Pulsante(f, "cmdProva")->click();
     EXPECT_EQ(p->operatore.prendi(), QStringList{msgCannotConnectInterface});
     // The test leaves the choice open.
-    EXPECT_TRUE(p->w->objImpCom);
+    EXPECT_TRUE(p->w->Figlia(MDIForm1::Figlie::ImpCom));
     EXPECT_EQ(p->impostazione(QStringLiteral("COM")), QStringLiteral("0"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
     ASSERT_NE(f, nullptr);
     // Chosen again while open: still the one window.
     w.mnuImpCom_Click();
-    EXPECT_EQ(w.objImpCom.data(), f);
+    EXPECT_EQ(w.Figlia(MDIForm1::Figlie::ImpCom), f);
     EXPECT_TRUE(Pulsante(f, "cmdAnnulla")->isEnabled());
     EXPECT_TRUE(Com(f, 3)->isChecked());
     EXPECT_FALSE(Com(f, 2)->isChecked());
@@ -147,9 +147,9 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
     EXPECT_TRUE(sim4->dispositivo().endsWith(w.Link().Dispositivo()));
     EXPECT_EQ(StatoInterfaccia, 0);
     EXPECT_TRUE(w.Link().ControlliAttivi());
-    EXPECT_FALSE(w.SerialeAperta);
+    EXPECT_FALSE(w.Aperta(MDIForm1::Figlie::ImpCom));
     EXPECT_EQ(p->impostazione(QStringLiteral("COM")), QStringLiteral("4"));
-    EXPECT_TRUE(AttendiFinche([&] { return !w.objImpCom; }));
+    EXPECT_TRUE(AttendiFinche([&] { return !w.Figlia(MDIForm1::Figlie::ImpCom); }));
 
     // The close control of a change also cancels it.
     w.mnuImpCom_Click();
@@ -159,7 +159,7 @@ TEST_F(SceltaPorta, AnnullareUnCambioRiapreLaPortaDiPrima)
     EXPECT_TRUE(f->Sotto()->close());
     EXPECT_TRUE(sim4->attendi(QStringLiteral("IC")));
     EXPECT_EQ(PortaCom, 4);
-    EXPECT_FALSE(w.SerialeAperta);
+    EXPECT_FALSE(w.Aperta(MDIForm1::Figlie::ImpCom));
     EXPECT_TRUE(p->operatore.testi.isEmpty()) << p->operatore.testi.join('|').toStdString();
 }
 

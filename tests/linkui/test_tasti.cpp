@@ -35,9 +35,9 @@ FinestraFiglia *Apri(MDIForm1 &w, Finestra quale)
 {
     switch (quale) {
     case Finestra::ImpCom: {
-        if (!w.objImpCom)
+        if (!w.Figlia(MDIForm1::Figlie::ImpCom))
             w.mnuImpCom_Click();
-        auto *f = qobject_cast<frmImpCom *>(w.objImpCom.data());
+        auto *f = qobject_cast<frmImpCom *>(w.Figlia(MDIForm1::Figlie::ImpCom));
         return f && AttendiFinche([f] { return f->Pronta(); }) ? f : nullptr;
     }
     case Finestra::ConfInt: {
@@ -100,11 +100,11 @@ TEST_P(Gesti, FannoCioCheDiceIlPulsante)
     if (c.comDopo)
         EXPECT_EQ(p.impostazione(QStringLiteral("COM")), QLatin1String(c.comDopo));
     if (c.finestra == Finestra::ImpCom)
-        EXPECT_EQ(w.SerialeAperta, c.resta);
+        EXPECT_EQ(w.Aperta(MDIForm1::Figlie::ImpCom), c.resta);
     if (c.finestra == Finestra::Utility)
         EXPECT_EQ(DiagnosticaAperta, c.resta);
     if (c.finestra == Finestra::Tempochk)
-        EXPECT_EQ(w.ControlloAperto, c.resta);
+        EXPECT_EQ(w.Aperta(MDIForm1::Figlie::Tempochk), c.resta);
     if (c.finestra == Finestra::ConfInt && !c.resta) {
         EXPECT_TRUE(w.Link().ControlliAttivi());
     }
@@ -184,7 +184,7 @@ TEST(Aspetto, PorteNonDisponibiliGrigieConIlDispositivo)
     Simulatore sim;
     ASSERT_TRUE(sim.avviato());
     Principale p({QStringLiteral("COM=0"), QStringLiteral("COM3=") + sim.dispositivo()});
-    auto *f = qobject_cast<frmImpCom *>(p.w->objImpCom.data());
+    auto *f = qobject_cast<frmImpCom *>(p.w->Figlia(MDIForm1::Figlie::ImpCom));
     ASSERT_NE(f, nullptr);
     auto etichetta = [f](int i) { return f->findChild<QLabel *>(QStringLiteral("lblDispositivo%1").arg(i)); };
     for (int i = 0; i < 8; ++i)

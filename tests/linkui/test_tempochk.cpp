@@ -30,7 +30,7 @@ protected:
         p.Finestra();
         QApplication::setActiveWindow(w.get());
         w->mnuImpContZtr_Click();
-        f = qobject_cast<frmTempochk *>(w->objTempochk.data());
+        f = qobject_cast<frmTempochk *>(w->Figlia(MDIForm1::Figlie::Tempochk));
         ASSERT_NE(f, nullptr);
         spia = std::make_unique<QSignalSpy>(f, &frmTempochk::ModificaMin);
         txt = f->findChild<QLineEdit *>(QStringLiteral("txtMinuti"));
@@ -65,7 +65,7 @@ TEST_F(Tempochk, CaricamentoDalleImpostazioni)
     EXPECT_EQ(txt->cursorPosition(), 2);
     EXPECT_EQ(txt->toolTip(), msgMinutesMustBetween1);
     EXPECT_TRUE(txt->isEnabled());
-    EXPECT_TRUE(w->ControlloAperto);
+    EXPECT_TRUE(w->Aperta(MDIForm1::Figlie::Tempochk));
     chk->click();
     EXPECT_FALSE(txt->isEnabled());
     EXPECT_FALSE(f->findChild<QLabel *>(QStringLiteral("lblCheck"))->isEnabled());
@@ -99,7 +99,7 @@ TEST_P(RegoleMinuti, TestoEConferma)
         EXPECT_EQ(check(), QString::number(*c.esito));
         EXPECT_EQ(MinutiControllo, *c.esito);
         EXPECT_EQ(w->Link().MinutiAlControllo(), *c.esito);
-        EXPECT_FALSE(w->ControlloAperto);
+        EXPECT_FALSE(w->Aperta(MDIForm1::Figlie::Tempochk));
         EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
         EXPECT_TRUE(operatore.testi.isEmpty());
     } else {
@@ -107,7 +107,7 @@ TEST_P(RegoleMinuti, TestoEConferma)
         EXPECT_EQ(spia->count(), 0);
         EXPECT_EQ(check(), QString::number(c.iniziale));
         EXPECT_EQ(MinutiControllo, c.iniziale);
-        EXPECT_TRUE(w->ControlloAperto);
+        EXPECT_TRUE(w->Aperta(MDIForm1::Figlie::Tempochk));
         EXPECT_FALSE(f.isNull());
     }
 }
@@ -131,7 +131,7 @@ TEST_F(Tempochk, EscAnnullaSenzaCambiare)
     EXPECT_EQ(spia->at(0).at(0).value<int16_t>(), -1);
     EXPECT_EQ(check(), QStringLiteral("30"));
     EXPECT_EQ(MinutiControllo, 30);
-    EXPECT_FALSE(w->ControlloAperto);
+    EXPECT_FALSE(w->Aperta(MDIForm1::Figlie::Tempochk));
 }
 
 } // namespace

@@ -90,7 +90,8 @@ TEST_F(Pacchetto, PortaProgrammaSimulatoreLanciatoreEVoceDiMenu)
 {
     const Esito e = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb_});
     ASSERT_EQ(e.codice, 0) << e.uscita.toStdString();
-    for (const char *f : {"./opt/ztr/ztr", "./opt/ztr/ztr-sim", "./opt/ztr/ztr-modelli",
+    for (const char *f : {"./opt/ztr/ztr", "./opt/ztr/ztr-sim", "./opt/ztr/ztr-modelli", "./opt/ztr/ztr-report",
+                          "./opt/ztr/ztr-report-completo",
                           "./opt/ztr/Istruzioni/guida1.pdf", "./opt/ztr/Immagini/Ztr.bmp",
                           "./usr/bin/ztr", "./usr/share/applications/ztr.desktop",
                           "./usr/share/icons/hicolor/scalable/apps/ztr.svg",

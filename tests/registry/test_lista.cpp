@@ -236,6 +236,24 @@ TEST_F(CopiaDiLavoro, AggiornaTroncatiAllApertura)
     }
 }
 
+// A stop during the refresh leaves every code as it was, and is no failure.
+TEST_F(CopiaDiLavoro, AggiornaTroncatiFermatoLasciaICodici)
+{
+    RegistroTemp r({{"165535", "TX", "", "", "", "x"}, {"265535", "TX", "", "", "", "y"}, {"300000", "TX"}});
+    ListaUtenti lista(r.ctx, 3);
+    ASSERT_TRUE(lista.Apri());
+    std::atomic<bool> fermo{false};
+    EXPECT_FALSE(lista.AggiornaTroncati([&](int fatti, int) { fermo = fatti == 2; }, &fermo));
+    EXPECT_TRUE(lista.UltimoErrore().isEmpty()) << lista.UltimoErrore().toStdString();
+    QStringList troncati;
+    for (int i = 0; i < lista.Righe(); ++i)
+        troncati << lista.Riga(i).CodTronc;
+    EXPECT_EQ(troncati, QStringList({"x", "y", ""}));
+    fermo = false;
+    ASSERT_TRUE(lista.AggiornaTroncati({}, &fermo));
+    EXPECT_EQ(lista.Riga(1).CodTronc, "65535");
+}
+
 TEST_F(CopiaDiLavoro, DoppioniDallaCopiaDiLavoro)
 {
     RegistroTemp r({{"65535"}, {"165535"}, {"265535"}, {"1000"}});

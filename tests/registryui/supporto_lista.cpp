@@ -24,7 +24,7 @@ ProgrammaConUtenti::~ProgrammaConUtenti() = default;
 
 frmLstUtenti *ProgrammaConUtenti::ApriLista()
 {
-    w->mnuUtenti->trigger();
+    Azione(*w, "mnuUtenti")->trigger();
     frmLstUtenti *l = Aperta<frmLstUtenti>(*w);
     if (!l)
         return nullptr;

@@ -36,10 +36,10 @@ struct ProgrammaConUtenti {
     QStringList Messaggi();
 };
 
-// The list's controls, found by their names.
-template <class T> T *Controllo(frmLstUtenti *l, const char *nome)
+// A window's controls (the list's, the code entry's), found by their names.
+template <class T> T *Controllo(QWidget *finestra, const char *nome)
 {
-    T *c = l->findChild<T *>(QLatin1String(nome));
+    T *c = finestra->findChild<T *>(QLatin1String(nome));
     EXPECT_TRUE(c) << nome;
     return c;
 }

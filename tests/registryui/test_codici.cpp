@@ -47,6 +47,20 @@ void Ricevi(ProgrammaConUtenti &p, const char *codice, const char *tipo)
     emit p.w->Link().CodiceRicevuto(e);
 }
 
+// The code entry window's code box, type options (0 TX, 1 DKS) and buttons.
+QLineEdit *Codice(frmInsCodice *f)
+{
+    return Controllo<QLineEdit>(f, "txtCodice");
+}
+QRadioButton *Tipo(frmInsCodice *f, int i)
+{
+    return Controllo<QRadioButton>(f, i == 0 ? "optTipo0" : "optTipo1");
+}
+void Premi(frmInsCodice *f, const char *pulsante)
+{
+    Controllo<QPushButton>(f, pulsante)->click();
+}
+
 frmInsCodice *Nuovo(ProgrammaConUtenti &p, frmLstUtenti *l)
 {
     test::Controllo<QPushButton>(l, "cmdNuovo")->click();
@@ -83,14 +97,14 @@ TEST(InserimentoCodice, LimitiFiltroEDoppioni)
         ASSERT_TRUE(f) << c.digitato;
         EXPECT_EQ(f->windowTitle(), msgInsertCode);
         EXPECT_FALSE(l->Sotto()->isEnabled());
-        EXPECT_TRUE(f->optTipo[0]->isChecked());
-        QTest::keyClicks(f->txtCodice, c.digitato);
-        f->optTipo[c.dks ? 1 : 0]->setChecked(true);
-        f->cmdOk->click();
+        EXPECT_TRUE(Tipo(f, 0)->isChecked());
+        QTest::keyClicks(Codice(f), c.digitato);
+        Tipo(f, c.dks ? 1 : 0)->setChecked(true);
+        Premi(f, "cmdOk");
         if (!c.messaggio.isEmpty()) {
             EXPECT_EQ(p.Messaggi(), QStringList({c.messaggio})) << c.digitato;
             ASSERT_EQ(Aperta<frmInsCodice>(*p.w), f) << c.digitato;
-            f->cmdAnnulla->click();
+            Premi(f, "cmdAnnulla");
             EXPECT_TRUE(l->Sotto()->isEnabled());
             continue;
         }
@@ -113,8 +127,8 @@ TEST(InserimentoCodice, DopoOkIlCognomeDellaNuovaRigaHaIlFuoco)
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.w.get()));
     frmInsCodice *f = Nuovo(p, l);
     ASSERT_TRUE(f);
-    QTest::keyClicks(f->txtCodice, "200");
-    f->cmdOk->click();
+    QTest::keyClicks(Codice(f), "200");
+    Premi(f, "cmdOk");
     ASSERT_FALSE(Aperta<frmInsCodice>(*p.w));
     EXPECT_EQ(QApplication::focusWidget(), test::Griglia(l));
     EXPECT_EQ(test::Griglia(l)->currentIndex().column(), 2);
@@ -137,18 +151,18 @@ TEST(InserimentoCodice, CatturaDelPrimoCodiceDopoLApertura)
     frmInsCodice *f = Nuovo(p, l);
     ASSERT_TRUE(f);
     QTest::qWait(300);
-    EXPECT_EQ(f->txtCodice->text(), "");
+    EXPECT_EQ(Codice(f)->text(), "");
     // the first keypad code after opening is taken and selects DKS
     Ricevi(p, "4242", "DKS");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtCodice->text() == "4242"; }, 5000));
-    EXPECT_TRUE(f->optTipo[1]->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Codice(f)->text() == "4242"; }, 5000));
+    EXPECT_TRUE(Tipo(f, 1)->isChecked());
     EXPECT_FALSE(f->InCattura());
     // a second one is ignored
     Ricevi(p, "999", "TX");
     QTest::qWait(400);
-    EXPECT_EQ(f->txtCodice->text(), "4242");
-    EXPECT_TRUE(f->optTipo[1]->isChecked());
-    f->cmdOk->click();
+    EXPECT_EQ(Codice(f)->text(), "4242");
+    EXPECT_TRUE(Tipo(f, 1)->isChecked());
+    Premi(f, "cmdOk");
     EXPECT_EQ(Corrente(l), "4242");
     EXPECT_EQ(Corrente(l, 1), "DKS");
 }
@@ -165,14 +179,14 @@ TEST(InserimentoCodice, ModificaCambiaLaRigaSceltaAncheConTxEDks)
     frmInsCodice *f = Aperta<frmInsCodice>(*p.w);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), msgModifyCode);
-    EXPECT_EQ(f->txtCodice->text(), "");
+    EXPECT_EQ(Codice(f)->text(), "");
     // keeping code and type finds the record itself
-    QTest::keyClicks(f->txtCodice, "500");
-    f->optTipo[1]->setChecked(true);
-    f->cmdOk->click();
+    QTest::keyClicks(Codice(f), "500");
+    Tipo(f, 1)->setChecked(true);
+    Premi(f, "cmdOk");
     EXPECT_EQ(p.Messaggi(), QStringList({msgCodeAlreadyExists}));
-    f->txtCodice->setText("501");
-    f->cmdOk->click();
+    Codice(f)->setText("501");
+    Premi(f, "cmdOk");
     EXPECT_EQ(Corrente(l), "501");
     EXPECT_EQ(Corrente(l, 1), "DKS");
     EXPECT_EQ(Corrente(l, 2), "Tastiera");
@@ -331,13 +345,13 @@ TEST(RicezioneDopoIlSalvataggio, CodiceAggiuntoRegistratoDallaRigaSuccessiva)
     ASSERT_TRUE(f);
     // the code is captured from the interface
     sim.comando("R A 4321 X .");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->txtCodice->text() == "4321"; }, 10000));
-    f->cmdOk->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Codice(f)->text() == "4321"; }, 10000));
+    Premi(f, "cmdOk");
     // a registered code before the save: stored; the new one is not yet
     sim.comando("R C 100 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi() == QStringList({"100/C"}); }, 10000));
     test::Controllo<QPushButton>(l, "cmdSalva")->click();
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     sim.comando("R B 4321 X .");
     ASSERT_TRUE(QTest::qWaitFor([&] { return eventi().size() == 2; }, 10000));
     EXPECT_EQ(eventi(), QStringList({"100/C", "4321/B"}));

@@ -98,7 +98,7 @@ TEST(CsvUtenti, ImportaRiassuntoGrigliaEAnnullaLasciaIlRegistro)
     p.risposte.risposta = QMessageBox::Yes;
     test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
 }
 
@@ -122,6 +122,40 @@ TEST(CsvUtenti, RiassuntoElencaLePrimeVentiRigheScartate)
     EXPECT_EQ(righe[22], msgImportSkippedRow.arg(21).arg("x19", msgReasonInvalidCode));
     EXPECT_EQ(righe[23], msgImportMoreSkipped.arg(3));
     EXPECT_EQ(RigaGriglia(l, "1", "TX"), "Uno||");
+}
+
+// The export's count reads right for one user, and for none in French.
+TEST(CsvUtenti, IlMessaggioDellEsportazioneConcordaColNumero)
+{
+    const struct {
+        int utenti;
+        int lingua;
+        const char *testo;
+    } casi[] = {
+        {1, 1, "1 utente scritto nel file "},
+        {2, 1, "2 utenti scritti nel file "},
+        {1, 2, "1 user written to the file "},
+        {0, 2, "0 users written to the file "},
+        {0, 3, "0 utilisateur écrit dans le fichier "},
+        {2, 3, "2 utilisateurs écrits dans le fichier "},
+        {1, 4, "1 Benutzer in die Datei "},
+    };
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("utenti.csv");
+    for (const auto &c : casi) {
+        const char *codici[] = {"100", "101"};
+        QVector<Utente> utenti;
+        for (int i = 0; i < c.utenti; ++i)
+            utenti.push_back(Utente(codici[i], "TX", "Rossi"));
+        ProgrammaConUtenti p(utenti, {QStringLiteral("LINGUA=%1").arg(c.lingua)});
+        frmLstUtenti *l = p.ApriLista();
+        ASSERT_TRUE(l);
+        ASSERT_TRUE(l->Esporta(file));
+        const QStringList m = p.Messaggi();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_TRUE(m[0].startsWith(QString::fromUtf8(c.testo))) << m[0].toStdString();
+        EXPECT_TRUE(m[0].contains(QDir::toNativeSeparators(file))) << m[0].toStdString();
+    }
 }
 
 TEST(CsvUtenti, EsportaPoiImportaInUnRegistroVuotoDaGliStessiUtenti)

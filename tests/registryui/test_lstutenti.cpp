@@ -8,6 +8,7 @@
 #include "link/ricezione.h"
 #include "registry/ui/frmrepdoppioni.h"
 #include "registry/ui/grigliautenti.h"
+#include "ui/frmricercapr.h"
 #include "ui/griglie.h"
 
 #include <QAction>
@@ -67,12 +68,12 @@ TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
     ProgrammaConUtenti p(kUtenti);
     frmLstUtenti *l = p.ApriLista();
     ASSERT_TRUE(l);
-    EXPECT_TRUE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_EQ(l->windowTitle(), msgUserList2);
-    for (QAction *a : {p.w->mnuAttPass, p.w->mnuAttPassUte, p.w->mnuAttPassUty})
-        EXPECT_FALSE(a->isEnabled());
+    for (const char *voce : {"mnuAttPass", "mnuAttPassUte", "mnuAttPassUty"})
+        EXPECT_FALSE(Azione(*p.w, voce)->isEnabled()) << voce;
     // the menu entry does nothing while the list is open
-    p.w->mnuUtenti->trigger();
+    Azione(*p.w, "mnuUtenti")->trigger();
     EXPECT_EQ(p.w->findChildren<frmLstUtenti *>().size(), 1);
     // six columns in order; truncated codes refreshed for protocol 3
     auto *m = test::Griglia(l)->model();
@@ -92,11 +93,47 @@ TEST(ListaUtenti, AperturaGrigliaEChiusuraSenzaModifiche)
 
     test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_TRUE(p.Messaggi().isEmpty());
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
     EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
-    for (QAction *a : {p.w->mnuAttPass, p.w->mnuAttPassUte, p.w->mnuAttPassUty})
-        EXPECT_TRUE(a->isEnabled());
+    for (const char *voce : {"mnuAttPass", "mnuAttPassUte", "mnuAttPassUty"})
+        EXPECT_TRUE(Azione(*p.w, voce)->isEnabled()) << voce;
+}
+
+// The load's refresh of the truncated codes runs off the window's thread
+// behind its progress window; CANCEL closes the list and changes nothing.
+TEST(ListaUtenti, CaricamentoInSottofondoAnnullabile)
+{
+    // Enough stale codes that the refresh is still going when CANCEL is pressed.
+    QVector<QByteArray> codici;
+    for (int i = 0; i < 3000; ++i)
+        codici << QByteArray::number(200000 + i);
+    QVector<Utente> utenti;
+    for (const QByteArray &c : codici)
+        utenti.push_back(Utente(c.constData(), "TX", "", "", "", "x"));
+    ProgrammaConUtenti p(utenti);
+    Azione(*p.w, "mnuUtenti")->trigger();
+    frmLstUtenti *l = Aperta<frmLstUtenti>(*p.w);
+    ASSERT_TRUE(l);
+    frmRicercapr *pr = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pr = Aperta<frmRicercapr>(*p.w)) != nullptr; }, 10000));
+    EXPECT_EQ(pr->windowTitle(), msgLoadUsers);
+    EXPECT_EQ(test::Griglia(l)->model(), nullptr);
+    pr->findChild<QPushButton *>("cmdAnnulla")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.w->Aperta(MDIForm1::Figlie::LstUtenti); }, 10000));
+    EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
+    EXPECT_FALSE(Aperta<frmRicercapr>(*p.w));
+    EXPECT_TRUE(p.Messaggi().isEmpty());
+    EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
+    int stantii = 0;
+    RegistroTemp::Leggi(p.dir.percorso("Archivi/Anagrafico.orv"), p.dir.password(),
+                        [&](const RigaUtente &u) { stantii += u.CodTronc == "x"; });
+    EXPECT_EQ(stantii, 3000);
+    // Opened again and left to run, every code is refreshed.
+    l = p.ApriLista();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(Cella(l, 0, 5), "00000");
+    EXPECT_FALSE(Aperta<frmRicercapr>(*p.w));
 }
 
 // In every language each header fits its column, or the columns fill the
@@ -239,7 +276,7 @@ TEST(ListaUtenti, CellaTagliataA15EConfermataDalPulsante)
     EXPECT_TRUE(l->Lista().Modificato);
     // the open edit is stored before SAVE acts
     test::Controllo<QPushButton>(l, "cmdSalva")->click();
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     QString cognome;
     RegistroTemp::Leggi(p.dir.percorso("Archivi/Anagrafico.orv"), p.dir.password(),
                         [&](const RigaUtente &u) { if (u.Codice == "100") cognome = u.Cognome; });
@@ -301,7 +338,7 @@ TEST(ListaUtenti, ChiusuraConModificheMentreSiChiudeIlPrincipale)
     EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
     EXPECT_TRUE(p.w->isVisible());
     ASSERT_EQ(Aperta<frmLstUtenti>(*p.w), l);
-    EXPECT_TRUE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_TRUE(p.w->MenuPrincipaliAbilitati());
     // No: the changes are dropped and the main window closes
     p.risposte.risposta = QMessageBox::No;
@@ -309,7 +346,7 @@ TEST(ListaUtenti, ChiusuraConModificheMentreSiChiudeIlPrincipale)
     EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
     EXPECT_EQ(p.Registro(), prima);
     EXPECT_FALSE(QFile::exists(p.dir.percorso("Archivi/Anatmp.$$$")));
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
 }
 
 TEST(ListaUtenti, ChiusuraDallaCroceSalvaERinfrescaLaCopiaDiRicezione)
@@ -322,7 +359,7 @@ TEST(ListaUtenti, ChiusuraDallaCroceSalvaERinfrescaLaCopiaDiRicezione)
     p.risposte.risposta = QMessageBox::Yes;
     EXPECT_TRUE(l->Sotto()->close());
     EXPECT_EQ(p.Messaggi(), QStringList({msgSaveChangesUserList}));
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_TRUE(p.Registro().contains("777/TX"));
     EXPECT_TRUE(p.w->Link().UtenteRegistrato("777"));
 }
@@ -354,7 +391,7 @@ TEST(ListaUtenti, CellaApertaSenzaScrivereNonModifica)
     // ANNULLA then closes without a question.
     test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList());
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
 }
 
 TEST(ListaUtenti, AnnullaChiedeConfermaSoloSeModificata)
@@ -367,10 +404,10 @@ TEST(ListaUtenti, AnnullaChiedeConfermaSoloSeModificata)
     p.risposte.risposta = QMessageBox::No;
     test::Controllo<QPushButton>(l, "cmdChiudi")->click();
     EXPECT_EQ(p.Messaggi(), QStringList({msgAttentionAllChangesCancelled}));
-    EXPECT_TRUE(p.w->ListaUtentiAperta);
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     p.risposte.risposta = QMessageBox::Yes;
     test::Controllo<QPushButton>(l, "cmdChiudi")->click();
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_EQ(Contenuto(p.dir.percorso("Archivi/Anagrafico.orv")), prima);
 }
 
@@ -465,13 +502,13 @@ TEST(ListaUtenti, RegistroIlleggibileSegnalatoELaVoceTornaUsabile)
 {
     ProgrammaConUtenti p(kUtenti);
     QFile::remove(p.dir.percorso("Archivi/Anagrafico.orv"));
-    p.w->mnuUtenti->trigger();
+    Azione(*p.w, "mnuUtenti")->trigger();
     const QStringList messaggi = p.Messaggi();
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_TRUE(messaggi[0].contains("Anagrafico.orv")) << messaggi[0].toStdString();
     EXPECT_FALSE(Aperta<frmLstUtenti>(*p.w));
-    EXPECT_FALSE(p.w->ListaUtentiAperta);
-    EXPECT_TRUE(p.w->mnuAttPassUte->isEnabled());
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::LstUtenti));
+    EXPECT_TRUE(Azione(*p.w, "mnuAttPassUte")->isEnabled());
 }
 
 TEST(ListaUtenti, AnteprimaDellaListaEDelReportSenzaStampanti)

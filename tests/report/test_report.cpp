@@ -185,6 +185,40 @@ TEST_F(Report, ArgomentiErratiECartellaIllegibile)
     EXPECT_EQ(test::Contenuto(out).count("\r\n"), 3);
 }
 
+// A PDF and the central database are written by the complete tool beside
+// the program: without it, the spreadsheets still come, a PDF is refused
+// with the missing program's path and nothing is written.
+TEST_F(Report, SenzaLoStrumentoCompletoSoloIFogli)
+{
+    const QString solo = dir.percorso("solo/ztr-report");
+    ASSERT_TRUE(QDir().mkpath(dir.percorso("solo")));
+    ASSERT_TRUE(QFile::copy(ZTR_REPORT_PATH, solo));
+    const QStringList periodo{"--home", dir.percorso(), "--from", "31/12/2004", "--to", "01/01/2005", "--output"};
+    const auto esegui = [&](const QStringList &argomenti) {
+        QProcess p;
+        p.start(solo, periodo + argomenti);
+        Esito e;
+        if (p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit)
+            e.codice = p.exitCode();
+        e.errori = QString::fromLocal8Bit(p.readAllStandardError());
+        return e;
+    };
+    EXPECT_EQ(esegui({dir.percorso("x.xlsx")}).codice, 0);
+    EXPECT_EQ(esegui({dir.percorso("x.csv")}).codice, 0);
+    EXPECT_EQ(test::Contenuto(dir.percorso("x.csv")).count("\r\n"), 4);
+    for (const QStringList &a : {QStringList{dir.percorso("x.pdf")},
+                                 QStringList{dir.percorso("y.csv"), "--source", "central", "--central", "service=x"}}) {
+        const Esito e = esegui(a);
+        EXPECT_EQ(e.codice, 1) << a.join(' ').toStdString();
+        EXPECT_TRUE(e.errori.contains(dir.percorso("solo/ztr-report-completo"))) << e.errori.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.percorso("x.pdf")));
+    EXPECT_FALSE(QFile::exists(dir.percorso("y.csv")));
+    const Esito e = esegui({dir.percorso("y.csv"), "--source", "elsewhere"});
+    EXPECT_EQ(e.codice, 2);
+    EXPECT_TRUE(e.errori.contains("--source")) << e.errori.toStdString();
+}
+
 TEST_F(Report, XlsTroppoGrandeRifiutato)
 {
     {

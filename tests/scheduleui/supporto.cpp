@@ -20,19 +20,19 @@ Programma::Programma(const QDateTime &ora, const QString &dispositivo)
                                        : QStringList{QStringLiteral("CHECK=0"),
                                                      QStringLiteral("COM1=") + dispositivo})
 {
-    w->tmrRefresh.stop();   // the tests call the refresh themselves
+    Timer(*w, "tmrRefresh")->stop();   // the tests call the refresh themselves
     Messaggi();
 }
 
 frmSettimana *Programma::Settimana()
 {
-    w->mnuFascieOr->trigger();
+    Azione(*w, "mnuFascieOr")->trigger();
     return w->findChild<frmSettimana *>();
 }
 
 frmFerie *Programma::Ferie()
 {
-    w->mnuProgFerie->trigger();
+    Azione(*w, "mnuProgFerie")->trigger();
     return w->findChild<frmFerie *>();
 }
 

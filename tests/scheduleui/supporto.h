@@ -1,6 +1,7 @@
 #pragma once
 // The main window with the clock set, and the two schedule editors reached
 // through their menu entries.
+#include "schedule/programma.h"
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 #include "support/programma/principale.h"

@@ -88,7 +88,7 @@ TEST(frmSettimana, AggiuntaControlliGiorniEliminazione)
     Programma p(Lunedi);
     QPointer<frmSettimana> f = p.Settimana();
     ASSERT_TRUE(f);
-    EXPECT_TRUE(p.w->SettimanaAperta);
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::Settimana));
     EXPECT_FALSE(p.w->Orario().FasceAperte());
     EXPECT_TRUE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
     EXPECT_EQ(f->windowTitle(), TogliAmpersand(msgWeeklyProgramming));
@@ -187,7 +187,7 @@ TEST(frmSettimana, OkSenzaModificheSostituisceLArchivio)
     EXPECT_NE(Inode(archivio), inode);
     EXPECT_EQ(Contenuto(archivio), prima);
     EXPECT_FALSE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
-    EXPECT_FALSE(p.w->SettimanaAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::Settimana));
     EXPECT_TRUE(p.w->Orario().FasceAperte());
 }
 
@@ -212,7 +212,7 @@ TEST(frmSettimana, AnnullaEChiusuraScartanoLeModifiche)
         EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
         EXPECT_EQ(Contenuto(archivio), prima) << pulsante;
         EXPECT_FALSE(QFile::exists(p.dir->percorso("Archivi/Fascie.$$$")));
-        EXPECT_FALSE(p.w->SettimanaAperta);
+        EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::Settimana));
         EXPECT_TRUE(p.w->Orario().FasceAperte());
     }
     // Without changes there is no question.
@@ -243,7 +243,7 @@ TEST(frmSettimana, ArchivioMancante)
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].contains("Fascie.orv")) << m[0].toStdString();
     QApplication::processEvents();
-    EXPECT_FALSE(p.w->SettimanaAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::Settimana));
     EXPECT_EQ(p.w->findChild<frmSettimana *>(), nullptr);
 }
 
@@ -271,7 +271,7 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     Programma p(Lunedi);
     QPointer<frmFerie> f = p.Ferie();
     ASSERT_TRUE(f);
-    EXPECT_TRUE(p.w->FerieAperta);
+    EXPECT_TRUE(p.w->Aperta(MDIForm1::Figlie::Ferie));
     EXPECT_FALSE(p.w->Orario().FerieAperte());
     EXPECT_EQ(p.Ferie(), f.data());
     EXPECT_EQ(f->windowTitle(), TogliAmpersand(msgHolidayProgramming));
@@ -320,7 +320,7 @@ TEST(frmFerie, AggiuntaControlliEOrdine)
     EXPECT_EQ(p.Controllo<QLineEdit>(f, "txtAlGiorno")->text(), "");
     p.Premi(f, "cmdOk");
     EXPECT_TRUE(AttendiFinche([&] { return f.isNull(); }));
-    EXPECT_FALSE(p.w->FerieAperta);
+    EXPECT_FALSE(p.w->Aperta(MDIForm1::Figlie::Ferie));
     ASSERT_TRUE(p.w->Orario().FerieAperte());
     QStringList ord;
     for (const Periodo &x : p.w->Orario().Ferie())

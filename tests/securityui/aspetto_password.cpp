@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace ztr;
+using test::Azione;
 using test::Aperta;
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(AspettoPassword, CaselleDiChiusura)
     EXPECT_EQ(Aperta<frmPassProg>(m), prompt);
     test::CliccaChiusura(ins->Sotto());
     EXPECT_EQ(Aperta<frmInsPass>(m), nullptr);
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgEnableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgEnableUserPassword);
     EXPECT_TRUE(p.operatore.testi.isEmpty());
 }
 

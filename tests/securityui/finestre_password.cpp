@@ -32,6 +32,8 @@
 #include <functional>
 
 using namespace ztr;
+using test::Azione;
+using test::Menu;
 using test::Aperta;
 
 namespace {
@@ -75,7 +77,7 @@ bool Abilitato(QMenu *menu)
 
 QAction *Voce(MDIForm1 &m, int16_t tipo)
 {
-    return tipo == 1 ? m.mnuAttPass : tipo == 2 ? m.mnuAttPassUte : m.mnuAttPassUty;
+    return Azione(m, tipo == 1 ? "mnuAttPass" : tipo == 2 ? "mnuAttPassUte" : "mnuAttPassUty");
 }
 
 void RegistraUtenti(const QString &archivio, const QStringList &codici)
@@ -102,23 +104,25 @@ void AzzeraPassword()
 // The main window with its menus and texts, without the start-up.
 class FinestrePassword : public ::testing::Test {
 protected:
-    FinestrePassword()
-    {
-        QFile::copy(cartella.percorso("Archivi/Anagraficoorg.orv"),
-                    cartella.percorso("Archivi/Anagrafico.orv"));
-        AzzeraPassword();
-        CaricaMessaggi(LinguaInglese);
-        m.ImpostaTestiPrincipale();
-        m.show();
-    }
     ~FinestrePassword() override
     {
         m.ChiudiDaProgramma();
         AzzeraPassword();
     }
-    test::CartellaProgramma cartella;
-    MDIForm1 m;
-    test::RispostaMessaggi messaggi;
+    MDIForm1 &Finestra()
+    {
+        QFile::copy(cartella.percorso("Archivi/Anagraficoorg.orv"),
+                    cartella.percorso("Archivi/Anagrafico.orv"));
+        AzzeraPassword();
+        CaricaMessaggi(LinguaInglese);
+        p.Finestra();
+        p.w->ImpostaTestiPrincipale();
+        return *p.w;
+    }
+    test::Principale p{{}, test::Principale::Cartella};
+    test::CartellaProgramma &cartella = *p.dir;
+    test::RispostaMessaggi &messaggi = p.operatore;
+    MDIForm1 &m = Finestra();
 };
 
 TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
@@ -139,7 +143,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         frmInsPass *ins = Aperta<frmInsPass>(m);
         ASSERT_TRUE(ins);
         EXPECT_EQ(ins->windowTitle(), *titoliIns[i]);
-        EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
+        EXPECT_FALSE(Abilitato(Menu(m, "mnuAnagrafica")));
         // The box takes ten characters; the eleventh is refused.
         Digita(ins, "txtPass", "Ab cD67890X");
         EXPECT_EQ(Controllo<QLineEdit>(ins, "txtPass")->text(), "Ab cD67890");
@@ -157,7 +161,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         Premi(ins, "cmdOk");
         EXPECT_TRUE(messaggi.testi.isEmpty()) << messaggi.testi.join('|').toStdString();
         EXPECT_FALSE(Aperta<frmInsPass>(m));
-        EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+        EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
         EXPECT_EQ(Voce(m, tipo)->text(), *disabilita[i]);
         ASSERT_TRUE(PasswordImpostata(tipo));
         AzzeraPassword();
@@ -170,7 +174,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         ASSERT_TRUE(prog);
         EXPECT_TRUE(prog->DisattivaPW());
         EXPECT_EQ(prog->windowTitle(), *titoliProg[i]);
-        EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
+        EXPECT_FALSE(Abilitato(Menu(m, "mnuAnagrafica")));
         for (const char *sbagliata : {"ab cD", "Ab cD67890", ""}) {
             Digita(prog, "txtPass", sbagliata);
             Premi(prog, "cmdOk");
@@ -181,7 +185,7 @@ TEST_F(FinestrePassword, OgniVoceImpostaERimuoveLaSuaPassword)
         Digita(prog, "txtPass", "Ab cD  ");
         Premi(prog, "cmdOk");
         EXPECT_FALSE(Aperta<frmPassProg>(m));
-        EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+        EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
         EXPECT_EQ(Voce(m, tipo)->text(), *abilita[i]);
         EXPECT_FALSE(PasswordImpostata(tipo));
         ASSERT_TRUE(LeggiPasswordArchivio());
@@ -203,7 +207,7 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
     Premi(prog, "cmdAnnulla");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
     EXPECT_EQ(PasswordUtenti, prima);
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgDisableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgDisableUserPassword);
 
     // Setting cancelled with Escape.
     m.mnuAttPass_Click(PassDiagnostica);
@@ -214,7 +218,7 @@ TEST_F(FinestrePassword, AnnullareNonCambiaNulla)
     QTest::keyClick(Controllo<QLineEdit>(ins, "txtConfPass"), Qt::Key_Escape);
     EXPECT_TRUE(AttendiFinche([&] { return !Aperta<frmInsPass>(m); }));
     EXPECT_FALSE(PasswordImpostata(PassDiagnostica));
-    EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+    EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
     EXPECT_TRUE(messaggi.testi.isEmpty());
 }
 
@@ -247,7 +251,7 @@ TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
     Digita(ins, "txtConfPass", "   ");
     Premi(ins, "cmdOk");
     EXPECT_FALSE(PasswordImpostata(PassUtenti));
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgDisableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgDisableUserPassword);
 
     // The entry now asks for the current password, which is empty.
     m.mnuAttPass_Click(PassUtenti);
@@ -255,7 +259,7 @@ TEST_F(FinestrePassword, UnaPasswordVuotaNonSiImpostaMaLaVoceLaOffreDaTogliere)
     ASSERT_TRUE(prog);
     Premi(prog, "cmdOk");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgEnableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgEnableUserPassword);
     EXPECT_TRUE(messaggi.testi.isEmpty()) << messaggi.testi.join('|').toStdString();
 }
 
@@ -263,22 +267,22 @@ TEST_F(FinestrePassword, IlPromptUtentiAnnullatoLasciaAnagraficaAbilitata)
 {
     ASSERT_TRUE(ImpostaPassword(PassUtenti, "Lista"));
     // As the user list entry does.
-    m.mnuAnagrafica->menuAction()->setEnabled(false);
+    Menu(m, "mnuAnagrafica")->menuAction()->setEnabled(false);
     m.ApriPassProg(PassUtenti, false);
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
-    EXPECT_EQ(m.objPassProg, prog);
+    EXPECT_EQ(m.Figlia(MDIForm1::Figlie::PassProg), prog);
 
     // The close box is refused.
     prog->Sotto()->close();
     QCoreApplication::processEvents();
     ASSERT_EQ(Aperta<frmPassProg>(m), prog);
-    EXPECT_FALSE(Abilitato(m.mnuAnagrafica));
+    EXPECT_FALSE(Abilitato(Menu(m, "mnuAnagrafica")));
 
     Premi(prog, "cmdAnnulla");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
-    EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
-    EXPECT_FALSE(m.ListaUtentiAperta);
+    EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
+    EXPECT_FALSE(m.Aperta(MDIForm1::Figlie::LstUtenti));
     EXPECT_TRUE(PasswordImpostata(PassUtenti));
 }
 
@@ -287,7 +291,7 @@ TEST_F(FinestrePassword, LaDiagnosticaSiApreSoloConLaPassword)
     ASSERT_TRUE(ImpostaPassword(PassDiagnostica, "Diag"));
     for (bool giusta : {false, true}) {
         SCOPED_TRACE(giusta);
-        m.mnuUtility->setEnabled(false);   // as the diagnostics entry does
+        Azione(m, "mnuUtility")->setEnabled(false);   // as the diagnostics entry does
         m.ApriPassProg(PassDiagnostica, false);
         frmPassProg *prog = Aperta<frmPassProg>(m);
         ASSERT_TRUE(prog);
@@ -299,7 +303,7 @@ TEST_F(FinestrePassword, LaDiagnosticaSiApreSoloConLaPassword)
             Premi(prog, "cmdAnnulla");
         }
         EXPECT_FALSE(Aperta<frmPassProg>(m));
-        EXPECT_TRUE(m.mnuUtility->isEnabled());
+        EXPECT_TRUE(Azione(m, "mnuUtility")->isEnabled());
         EXPECT_EQ(Aperta<frmUtility>(m) != nullptr, giusta);
     }
     EXPECT_TRUE(messaggi.testi.isEmpty()) << messaggi.testi.join('|').toStdString();
@@ -321,7 +325,7 @@ TEST_F(FinestrePassword, UnErroreDelRegistroLasciaTuttoComEra)
     ASSERT_EQ(messaggi.testi.size(), 1);
     EXPECT_FALSE(messaggi.testi[0].isEmpty());
     EXPECT_EQ(PasswordPrincipale, prima);
-    EXPECT_EQ(m.mnuAttPass->text(), msgDisableMainPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPass")->text(), msgDisableMainPassword);
 
     // Setting: the window stays open, nothing changes.
     messaggi.testi.clear();
@@ -333,7 +337,7 @@ TEST_F(FinestrePassword, UnErroreDelRegistroLasciaTuttoComEra)
     Premi(ins, "cmdOk");
     ASSERT_EQ(messaggi.testi.size(), 1);
     EXPECT_TRUE(PasswordUtenti.isEmpty());
-    EXPECT_EQ(m.mnuAttPassUte->text(), msgEnableUserPassword);
+    EXPECT_EQ(Azione(m, "mnuAttPassUte")->text(), msgEnableUserPassword);
     EXPECT_TRUE(ins->isVisible());
 }
 
@@ -349,8 +353,10 @@ protected:
     }
     ~AvvioBloccato() override { AzzeraPassword(); }
     // Start-up up to the password prompt.
-    void Avvia(MDIForm1 &m)
+    void Avvia()
     {
+        p.w = std::make_unique<MDIForm1>();
+        MDIForm1 &m = *p.w;
         ASSERT_TRUE(sim.avviato());
         ASSERT_TRUE(PreparaAvvio());
         ASSERT_TRUE(ImpostaPassword(PassPrincipale, "Apriti"));
@@ -374,22 +380,23 @@ protected:
             n += codice.isEmpty() || rs.Campo("Codice") == codice;
         return n;
     }
-    test::CartellaProgramma cartella;
-    test::Simulatore sim;
-    test::RispostaMessaggi messaggi;
+    test::Simulatore sim;   // outlives the main window
+    test::Principale p{{}, test::Principale::Cartella};
+    test::CartellaProgramma &cartella = *p.dir;
+    test::RispostaMessaggi &messaggi = p.operatore;
 };
 
 TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
 {
-    MDIForm1 m;
-    Avvia(m);
+    ASSERT_NO_FATAL_FAILURE(Avvia());
+    MDIForm1 &m = *p.w;
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     EXPECT_EQ(prog->TipoPass(), 1);
     EXPECT_FALSE(prog->DisattivaPW());
-    EXPECT_EQ(m.mnuAttPass->text(), msgDisableMainPassword);
-    for (QMenu *menu : {m.mnuFile, m.mnuAnagrafica, m.mnuConsult, m.mnuStrumenti, m.mnuHelp})
-        EXPECT_FALSE(Abilitato(menu)) << menu->title().toStdString();
+    EXPECT_EQ(Azione(m, "mnuAttPass")->text(), msgDisableMainPassword);
+    for (const char *nome : {"mnuFile", "mnuAnagrafica", "mnuConsult", "mnuStrumenti", "mnuHelp"})
+        EXPECT_FALSE(Abilitato(Menu(m, nome))) << nome;
     EXPECT_FALSE(m.Link().PortaAperta());
 
     // An event while locked: written to the line, never read or stored.
@@ -408,7 +415,7 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
     Premi(prog, "cmdOk");
     EXPECT_FALSE(Aperta<frmPassProg>(m));
     EXPECT_TRUE(m.MenuPrincipaliAbilitati());
-    EXPECT_TRUE(Abilitato(m.mnuAnagrafica));
+    EXPECT_TRUE(Abilitato(Menu(m, "mnuAnagrafica")));
     EXPECT_TRUE(m.Link().PortaAperta());
     EXPECT_TRUE(sim.attendi("IC"));
 
@@ -420,8 +427,8 @@ TEST_F(AvvioBloccato, NienteSiRiceveFinoAllaPasswordGiusta)
 
 TEST_F(AvvioBloccato, AnnullareAllAvvioChiudeIlProgramma)
 {
-    MDIForm1 m;
-    Avvia(m);
+    ASSERT_NO_FATAL_FAILURE(Avvia());
+    MDIForm1 &m = *p.w;
     frmPassProg *prog = Aperta<frmPassProg>(m);
     ASSERT_TRUE(prog);
     // The operator cannot close the main window meanwhile.

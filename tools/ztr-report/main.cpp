@@ -1,6 +1,10 @@
 // ztr-report: the event search without a window, for scheduled exports. It
 // reads the day archives of a program folder (also while the program runs)
 // and writes the result as .xls, .xlsx, .csv or a PDF of the search listing.
+// Built twice: ztr-report loads Qt Core and the libraries of the archives and
+// of the spreadsheets only, and for a PDF or the central database runs
+// ztr-report-completo, built with ZTR_REPORT_COMPLETO, which also loads Qt's
+// graphical side and the database client.
 #include "app/globali.h"
 #include "app/impostazioni.h"
 #include "archive/archivio.h"
@@ -12,26 +16,33 @@
 #include "events/fogliopresenze.h"
 #include "events/ricerca.h"
 #include "events/righe.h"
-#include "events/testi.h"
-#include "forward/centrale.h"
 #include "lang/messaggi.h"
-#include "events/listini.h"
-#include "print/stampa.h"
 #include "util/aiuti.h"
 #include "util/orologio.h"
 #include "presenze.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <unistd.h>
+
+#ifdef ZTR_REPORT_COMPLETO
+#include "events/listini.h"
+#include "forward/centrale.h"
+#include "print/stampa.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPdfWriter>
+
+#include <optional>
+#endif
 
 using namespace ztr;
 
@@ -67,6 +78,12 @@ const char Aiuto[] =
     "or both beside the events (all). As .xlsx (one sheet each), .csv (daily or\n"
     "monthly) or .pdf (one listing each).";
 
+// The refusal of a too large .xls on one line, in English as the other errors.
+QString TroppiPerXls(qint64 righe)
+{
+    return TestoMessaggio(&msgTooManyEventsXls, LinguaInglese).arg(righe).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
 int Errore(const QString &testo, int codice)
 {
     std::fprintf(stderr, "ztr-report: %s\n", testo.toLocal8Bit().constData());
@@ -94,6 +111,9 @@ bool CaricaNomi(const Contesto &ctx, Nominativi *nomi, QString *errore)
     return CopiaArchivio(anagrafico, copia, ctx.passwordArchivi, errore) && nomi->Carica(copia, ctx.passwordArchivi, errore);
 }
 
+QString TestoScritti(int lingua, qint64 eventi, const QString &file);
+
+#ifdef ZTR_REPORT_COMPLETO
 // The site column in front of the search listing's columns.
 DescrizioneListino ListinoCentrale()
 {
@@ -108,8 +128,6 @@ DescrizioneListino ListinoCentrale()
                        nullptr, 0});
     return d;
 }
-
-QString TestoScritti(int lingua, qint64 eventi, const QString &file);
 
 // The report from the central database, to a spreadsheet or a PDF.
 int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, const QStringList &siti,
@@ -147,7 +165,7 @@ int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, co
     if (!ok)
         return Errore(errore, Fallito);
     if (troppe)
-        return Errore(TestoTroppeRigheXls(LinguaInglese, totale).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), Fallito);
+        return Errore(TroppiPerXls(totale), Fallito);
     if (fallita || (scrittore && !scrittore->Termina()))
         return Errore(scrittore->UltimoErrore(), Fallito);
     if (pdf) {
@@ -161,18 +179,30 @@ int RapportoCentrale(const ImpostazioniPostgres &imp, const FiltriRicerca &f, co
     std::fprintf(stderr, "ztr-report: %s\n", TestoScritti(lingua, scritte, file).toLocal8Bit().constData());
     return Fatto;
 }
+#else
+// The same arguments to the complete tool beside this one, in this process.
+int EseguiCompleto(char **argv)
+{
+    const QByteArray completo = QFile::encodeName(QCoreApplication::applicationDirPath()
+                                                  + QStringLiteral("/ztr-report-completo"));
+    ::execv(completo.constData(), argv);
+    return Errore(QStringLiteral("cannot run ") + QFile::decodeName(completo) + QStringLiteral(": ")
+                      + QString::fromLocal8Bit(std::strerror(errno)),
+                  Fallito);
+}
+#endif
 
-// "1 event written", "2 events written": French counts no event as one.
+// "1 event written", "2 events written".
 QString TestoScritti(int lingua, qint64 eventi, const QString &file)
 {
-    const bool uno = eventi == 1 || (eventi == 0 && lingua == LinguaFrancese);
-    return (uno ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
+    return (Singolare(eventi, lingua) ? msgEventWrittenTo : msgEventsWrittenTo).arg(eventi).arg(file);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+#ifdef ZTR_REPORT_COMPLETO
     // Only a PDF needs the graphical side of Qt (its platform plugin and
     // fonts); a spreadsheet is written by the core alone.
     bool grafica = false;
@@ -193,6 +223,9 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> applicazione(grafica ? new QGuiApplication(argc, argv)
                                                            : new QCoreApplication(argc, argv));
     QCoreApplication &app = *applicazione;
+#else
+    QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("ztr-report"));
     // As the program: nothing written is ever writable by others.
     LimitaPermessiNuoviFile();
@@ -293,6 +326,10 @@ int main(int argc, char **argv)
         return Errore(QStringLiteral("an attendance report is written as .xlsx, .csv or .pdf"), ArgomentiErrati);
     if (fogli == TuttiIFogli && !pdf && formato == FormatoFoglio::Csv)
         return Errore(QStringLiteral("a .csv holds one sheet: --attendance daily or monthly"), ArgomentiErrati);
+#ifndef ZTR_REPORT_COMPLETO
+    if (pdf || (p.isSet(sorgente) && p.value(sorgente) == QLatin1String("central")))
+        return EseguiCompleto(argv);
+#endif
 
     const QString cartella = QDir(p.isSet(home) ? p.value(home) : QCoreApplication::applicationDirPath()).absolutePath();
     ImpostaCartellaProgramma(cartella);
@@ -307,6 +344,7 @@ int main(int argc, char **argv)
     }
     CaricaMessaggi(n);
 
+#ifdef ZTR_REPORT_COMPLETO
     if (p.isSet(sorgente) && p.value(sorgente) != QLatin1String("archives")) {
         if (p.value(sorgente) != QLatin1String("central"))
             return Errore(QStringLiteral("--source is archives or central"), ArgomentiErrati);
@@ -324,6 +362,10 @@ int main(int argc, char **argv)
                 elenco << s.trimmed();
         return RapportoCentrale(imp, f, elenco, file, pdf, formato, n);
     }
+#else
+    if (p.isSet(sorgente) && p.value(sorgente) != QLatin1String("archives"))
+        return Errore(QStringLiteral("--source is archives or central"), ArgomentiErrati);
+#endif
 
     // ---- the folder
     const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
@@ -353,6 +395,7 @@ int main(int argc, char **argv)
         if (terminale)
             std::fprintf(stderr, "\r%s\r", QByteArray(60, ' ').constData());
     };
+#ifdef ZTR_REPORT_COMPLETO
     if (pdf) {
         QVector<RigaEvento> righe;
         const bool ok = CercaRighe(ricerca, f, nomi, &righe, avanzamento);
@@ -371,7 +414,9 @@ int main(int argc, char **argv)
         }
         if (!ScriviFileAtomico(file, documento, &errore))
             return Errore(errore, Fallito);
-    } else {
+    } else
+#endif
+    {
         auto scrittore = CreaScrittore(formato);
         const EsitoEsportazione esito = EsportaRicerca(ricerca, f, nomi, *scrittore, file, NomeFoglioEsportazione(),
                                                        IntestazioniEsportazione(), avanzamento, &errore);
@@ -380,7 +425,7 @@ int main(int argc, char **argv)
         case EsitoEsportazione::Fatto:
             break;
         case EsitoEsportazione::TroppeRighe:
-            return Errore(TestoTroppeRigheXls(LinguaInglese, ricerca.Trovati()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), Fallito);
+            return Errore(TroppiPerXls(ricerca.Trovati()), Fallito);
         case EsitoEsportazione::Errore:
             return Errore(errore, Fallito);
         }

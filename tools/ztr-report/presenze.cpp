@@ -2,7 +2,9 @@
 
 #include "events/fogliopresenze.h"
 #include "events/presenze.h"
+#ifdef ZTR_REPORT_COMPLETO
 #include "events/pdfpresenze.h"
+#endif
 
 #include <cstdio>
 #include <unistd.h>
@@ -25,7 +27,13 @@ int ReportPresenze(const Contesto &ctx, const FiltriRicerca &f, const Nominativi
         std::fprintf(stderr, "ztr-report: %s\n", testo.toLocal8Bit().constData());
         return codice;
     };
+#ifdef ZTR_REPORT_COMPLETO
     std::unique_ptr<FilePresenze> uscita = pdf ? CreaPdfPresenze(decimale) : CreaFilePresenze(formato, decimale);
+#else
+    // A PDF is written by the complete tool.
+    Q_ASSERT(!pdf);
+    std::unique_ptr<FilePresenze> uscita = CreaFilePresenze(formato, decimale);
+#endif
     if (!uscita->Inizia(file, fogli))
         return errore(uscita->UltimoErrore(), 1);
     CalcoloPresenze calcolo(ctx);

@@ -29,6 +29,7 @@
 #include "schedule/ui/frmferie.h"
 #include "schedule/ui/frmsettimana.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,11 +196,11 @@ bool Schermate(const QString &uscita, const QString &sim, const QString &immagin
         Clicca(Trova<frmPassProg>(w), "cmdAnnulla");
 
         // Two manuals open together, as the operator sees the work area.
-        w.mnuIstrZTR->trigger();
-        w.mnuIstrSwZTR->trigger();
+        w.findChild<QAction *>(QStringLiteral("mnuIstrZTR"))->trigger();
+        w.findChild<QAction *>(QStringLiteral("mnuIstrSwZTR"))->trigger();
         Attendi(800);
         ok &= Salva(&w, uscita + QStringLiteral("/istruzioni_") + sigla + QStringLiteral(".png"));
-        for (FinestraFiglia *f : {w.objIstr710.data(), w.objIstrSW.data()})
+        for (FinestraFiglia *f : {w.Figlia(MDIForm1::Figlie::Istr710), w.Figlia(MDIForm1::Figlie::IstrSW)})
             if (f)
                 f->ChiudiFinestra();
         Attendi(200);

@@ -1,4 +1,5 @@
 #include "app/ui/mdiform1.h"
+#include "app/ui/mdiform1_dati.h"
 
 #include "app/ambienteprogramma.h"
 #include "app/globali.h"
@@ -75,32 +76,43 @@ MDIForm1 *MDIForm1::Istanza()
     return istanza;
 }
 
+MDIForm1::Dati::Dati()
+    : link(std::make_unique<Collegamento>())
+    , ambiente(std::make_unique<AmbienteProgramma>(*link))
+{
+}
+
+MDIForm1::Dati::~Dati() = default;
+
 MDIForm1::MDIForm1(QWidget *genitore)
     : QMainWindow(genitore)
-    , link_(std::make_unique<Collegamento>())
-    , ambiente_(std::make_unique<AmbienteProgramma>(*link_))
+    , d_(std::make_unique<Dati>())
 {
     istanza = this;
     setObjectName(QStringLiteral("MDIForm1"));
-    area_ = new QMdiArea(this);
-    area_->setBackground(QColor(0x80, 0x80, 0x80));
-    setCentralWidget(area_);
-    RegistraPrincipale(this, area_);
-    connect(ambiente_.get(), &Ambiente::Cambiato, this, &MDIForm1::Ambiente_Cambiato);
+    d_->area = new QMdiArea(this);
+    d_->area->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(d_->area);
+    RegistraPrincipale(this, d_->area);
+    connect(d_->ambiente.get(), &Ambiente::Cambiato, this, &MDIForm1::Ambiente_Cambiato);
     setWindowIcon(QIcon(Percorso(QStringLiteral("Immagini/Ztr.bmp"))));
     CreaMenu();
     CreaBarraStato();
     CreaPassword();
 
-    tmrShow.setSingleShot(true);
-    tmrShow.setInterval(1000);
-    tmrRefresh.setInterval(10000);
-    tmrFlash.setInterval(300);
-    connect(&tmrShow, &QTimer::timeout, this, &MDIForm1::tmrShow_Timer);
-    connect(&tmrRefresh, &QTimer::timeout, this, &MDIForm1::tmrRefresh_Timer);
-    connect(&tmrFlash, &QTimer::timeout, this, &MDIForm1::tmrFlash_Timer);
+    auto timer = [this](const char *nome, int intervallo, void (MDIForm1::*f)()) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(nome));
+        t->setInterval(intervallo);
+        connect(t, &QTimer::timeout, this, f);
+        return t;
+    };
+    d_->tmrShow = timer("tmrShow", 1000, &MDIForm1::tmrShow_Timer);
+    d_->tmrShow->setSingleShot(true);
+    d_->tmrRefresh = timer("tmrRefresh", 10000, &MDIForm1::tmrRefresh_Timer);
+    d_->tmrFlash = timer("tmrFlash", 300, &MDIForm1::tmrFlash_Timer);
 
-    Collegamento *l = link_.get();
+    Collegamento *l = d_->link.get();
     connect(l, &Collegamento::StatoCambiato, this, &MDIForm1::Link_StatoCambiato);
     connect(l, &Collegamento::IdentificazioneRichiesta, this, &MDIForm1::RiconfiguraInterfaccia);
     connect(l, &Collegamento::ProtocolloLetto, this, &MDIForm1::AggiornaProtocollo);
@@ -110,23 +122,82 @@ MDIForm1::MDIForm1(QWidget *genitore)
     connect(l, &Collegamento::EventiSospesi, this, &MDIForm1::Link_EventiSospesi);
     connect(l, &Collegamento::ArchivioAccantonato, this, &MDIForm1::Link_ArchivioAccantonato);
     connect(l, &Collegamento::DispositivoTornato, this, &MDIForm1::Link_DispositivoTornato);
-    connect(l, &Collegamento::StatoCambiato, vassoio_, &Vassoio::Stato);
-    connect(l, &Collegamento::NonRisponde, vassoio_, &Vassoio::NonRisponde);
-    connect(l, &Collegamento::PortaPerduta, vassoio_, &Vassoio::PortaPerduta);
-    connect(l, &Collegamento::RegistrazioneGuasta, vassoio_, &Vassoio::RegistrazioneGuasta);
-    connect(l, &Collegamento::EventiSospesi, vassoio_, &Vassoio::EventiSospesi);
+    connect(l, &Collegamento::StatoCambiato, d_->vassoio, &Vassoio::Stato);
+    connect(l, &Collegamento::NonRisponde, d_->vassoio, &Vassoio::NonRisponde);
+    connect(l, &Collegamento::PortaPerduta, d_->vassoio, &Vassoio::PortaPerduta);
+    connect(l, &Collegamento::RegistrazioneGuasta, d_->vassoio, &Vassoio::RegistrazioneGuasta);
+    connect(l, &Collegamento::EventiSospesi, d_->vassoio, &Vassoio::EventiSospesi);
 }
 
 Ambiente &MDIForm1::Amb()
 {
-    return *ambiente_;
+    return *d_->ambiente;
+}
+
+Collegamento &MDIForm1::Link()
+{
+    return *d_->link;
+}
+
+FlussoPassword &MDIForm1::Password()
+{
+    return *d_->password;
+}
+
+ProgrammaOrario &MDIForm1::Orario()
+{
+    return d_->orario;
+}
+
+QMdiArea *MDIForm1::Area() const
+{
+    return d_->area;
+}
+
+Vassoio &MDIForm1::Tray()
+{
+    return *d_->vassoio;
+}
+
+FinestraFiglia *MDIForm1::Figlia(Figlie f) const
+{
+    switch (f) {
+    case Figlie::LstUtenti: return d_->objLstUtenti;
+    case Figlie::ImpCom: return d_->objImpCom;
+    case Figlie::Tempochk: return d_->objTempochk;
+    case Figlie::PassProg: return d_->objPassProg;
+    case Figlie::Message: return d_->objMessage;
+    case Figlie::Istr710: return d_->objIstr710;
+    case Figlie::Istr720: return d_->objIstr720;
+    case Figlie::IstrSW: return d_->objIstrSW;
+    case Figlie::Settimana: return d_->objSettimana;
+    case Figlie::Ferie: return d_->objFerie;
+    }
+    return nullptr;
+}
+
+bool MDIForm1::Aperta(Figlie f) const
+{
+    switch (f) {
+    case Figlie::LstUtenti: return d_->ListaUtentiAperta;
+    case Figlie::ImpCom: return d_->SerialeAperta;
+    case Figlie::Tempochk: return d_->ControlloAperto;
+    case Figlie::PassProg: return d_->objPassProg;
+    case Figlie::Message: return MessaggioAperto;
+    case Figlie::Istr710: return d_->Istruzioni710Aperta;
+    case Figlie::Istr720: return d_->Istruzioni720Aperta;
+    case Figlie::IstrSW: return d_->IstruzioniSwAperta;
+    case Figlie::Settimana: return d_->SettimanaAperta;
+    case Figlie::Ferie: return d_->FerieAperta;
+    }
+    return false;
 }
 
 MDIForm1::~MDIForm1()
 {
     // The child windows go while the link still exists: a window open to the
     // end may hold it (the configuration window suspends the checks).
-    qDeleteAll(area_->subWindowList());
+    qDeleteAll(d_->area->subWindowList());
     if (istanza == this)
         istanza = nullptr;
 }
@@ -148,89 +219,89 @@ void MDIForm1::CreaMenu()
         a->setObjectName(QString::fromLatin1(nome));
         return a;
     };
-    mnuFile = mb->addMenu(QString());
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuImpPrn = voce(mnuFile, "mnuImpPrn", nullptr);
+    d_->mnuFile = mb->addMenu(QString());
+    d_->mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    d_->mnuImpPrn = voce(d_->mnuFile, "mnuImpPrn", nullptr);
     CreaDesktop();
-    mnuLinea = separatore(mnuFile, "mnuLinea");
-    mnuExit = voce(mnuFile, "mnuExit", nullptr);
-    connect(mnuExit, &QAction::triggered, this, [this] { close(); });
+    d_->mnuLinea = separatore(d_->mnuFile, "mnuLinea");
+    d_->mnuExit = voce(d_->mnuFile, "mnuExit", nullptr);
+    connect(d_->mnuExit, &QAction::triggered, this, [this] { close(); });
 
-    mnuAnagrafica = mb->addMenu(QString());
-    mnuAnagrafica->setObjectName(QStringLiteral("mnuAnagrafica"));
-    mnuUtenti = voce(mnuAnagrafica, "mnuUtenti", &MDIForm1::mnuUtenti_Click);
-    mnuFascieOr = voce(mnuAnagrafica, "mnuFascieOr", &MDIForm1::mnuFascieOr_Click);
-    mnuProgFerie = voce(mnuAnagrafica, "mnuProgFerie", &MDIForm1::mnuProgFerie_Click);
+    d_->mnuAnagrafica = mb->addMenu(QString());
+    d_->mnuAnagrafica->setObjectName(QStringLiteral("mnuAnagrafica"));
+    d_->mnuUtenti = voce(d_->mnuAnagrafica, "mnuUtenti", &MDIForm1::mnuUtenti_Click);
+    d_->mnuFascieOr = voce(d_->mnuAnagrafica, "mnuFascieOr", &MDIForm1::mnuFascieOr_Click);
+    d_->mnuProgFerie = voce(d_->mnuAnagrafica, "mnuProgFerie", &MDIForm1::mnuProgFerie_Click);
 
-    mnuConsult = mb->addMenu(QString());
-    mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
-    mnuEventi = voce(mnuConsult, "mnuEventi", nullptr);
+    d_->mnuConsult = mb->addMenu(QString());
+    d_->mnuConsult->setObjectName(QStringLiteral("mnuConsult"));
+    d_->mnuEventi = voce(d_->mnuConsult, "mnuEventi", nullptr);
     // Failures while showing the search window are ignored.
-    connect(mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>(Amb())->Apri(); });
-    mnuEventiOdierni = voce(mnuConsult, "mnuEventiOdierni", nullptr);
-    mnuPrnLastEv = voce(mnuConsult, "mnuPrnLastEv", nullptr);
-    mnuLineaCons = separatore(mnuConsult, "mnuLineaCons");
-    mnuNumEvOdVis = voce(mnuConsult, "mnuNumEvOdVis", nullptr);
+    connect(d_->mnuEventi, &QAction::triggered, this, [this] { Unica<frmEventi>(Amb())->Apri(); });
+    d_->mnuEventiOdierni = voce(d_->mnuConsult, "mnuEventiOdierni", nullptr);
+    d_->mnuPrnLastEv = voce(d_->mnuConsult, "mnuPrnLastEv", nullptr);
+    d_->mnuLineaCons = separatore(d_->mnuConsult, "mnuLineaCons");
+    d_->mnuNumEvOdVis = voce(d_->mnuConsult, "mnuNumEvOdVis", nullptr);
 
-    mnuStrumenti = mb->addMenu(QString());
-    mnuStrumenti->setObjectName(QStringLiteral("mnuStrumenti"));
-    mnuImpCom = voce(mnuStrumenti, "mnuImpCom", &MDIForm1::mnuImpCom_Click);
-    mnuLetConfInt = voce(mnuStrumenti, "mnuLetConfInt", &MDIForm1::mnuLetConfInt_Click);
-    mnuUtility = voce(mnuStrumenti, "mnuUtility", &MDIForm1::mnuUtility_Click);
-    mnuImpContZtr = voce(mnuStrumenti, "mnuImpContZtr", &MDIForm1::mnuImpContZtr_Click);
-    mnuLinea4 = separatore(mnuStrumenti, "mnuLinea4");
-    mnuLingua = voce(mnuStrumenti, "mnuLingua", &MDIForm1::mnuLingua_Click);
-    mnuLinea3 = separatore(mnuStrumenti, "mnuLinea3");
-    mnuAttPass = voce(mnuStrumenti, "mnuAttPass", nullptr);
-    mnuAttPassUte = voce(mnuStrumenti, "mnuAttPassUte", nullptr);
-    mnuAttPassUty = voce(mnuStrumenti, "mnuAttPassUty", nullptr);
-    connect(mnuAttPass, &QAction::triggered, this, [this] { mnuAttPass_Click(1); });
-    connect(mnuAttPassUte, &QAction::triggered, this, [this] { mnuAttPass_Click(2); });
-    connect(mnuAttPassUty, &QAction::triggered, this, [this] { mnuAttPass_Click(3); });
+    d_->mnuStrumenti = mb->addMenu(QString());
+    d_->mnuStrumenti->setObjectName(QStringLiteral("mnuStrumenti"));
+    d_->mnuImpCom = voce(d_->mnuStrumenti, "mnuImpCom", &MDIForm1::mnuImpCom_Click);
+    d_->mnuLetConfInt = voce(d_->mnuStrumenti, "mnuLetConfInt", &MDIForm1::mnuLetConfInt_Click);
+    d_->mnuUtility = voce(d_->mnuStrumenti, "mnuUtility", &MDIForm1::mnuUtility_Click);
+    d_->mnuImpContZtr = voce(d_->mnuStrumenti, "mnuImpContZtr", &MDIForm1::mnuImpContZtr_Click);
+    d_->mnuLinea4 = separatore(d_->mnuStrumenti, "mnuLinea4");
+    d_->mnuLingua = voce(d_->mnuStrumenti, "mnuLingua", &MDIForm1::mnuLingua_Click);
+    d_->mnuLinea3 = separatore(d_->mnuStrumenti, "mnuLinea3");
+    d_->mnuAttPass = voce(d_->mnuStrumenti, "mnuAttPass", nullptr);
+    d_->mnuAttPassUte = voce(d_->mnuStrumenti, "mnuAttPassUte", nullptr);
+    d_->mnuAttPassUty = voce(d_->mnuStrumenti, "mnuAttPassUty", nullptr);
+    connect(d_->mnuAttPass, &QAction::triggered, this, [this] { mnuAttPass_Click(1); });
+    connect(d_->mnuAttPassUte, &QAction::triggered, this, [this] { mnuAttPass_Click(2); });
+    connect(d_->mnuAttPassUty, &QAction::triggered, this, [this] { mnuAttPass_Click(3); });
 
-    mnuHelp = mb->addMenu(QString());
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuIstrZTR = voce(mnuHelp, "mnuIstrZTR", nullptr);
-    mnuIstr720 = voce(mnuHelp, "mnuIstr720", nullptr);
-    mnuIstrSwZTR = voce(mnuHelp, "mnuIstrSwZTR", nullptr);
-    connect(mnuIstrZTR, &QAction::triggered, this, [this] { mnuIstruzioni_Click(1); });
-    connect(mnuIstrSwZTR, &QAction::triggered, this, [this] { mnuIstruzioni_Click(2); });
-    connect(mnuIstr720, &QAction::triggered, this, [this] { mnuIstruzioni_Click(3); });
-    mnuLineaH = separatore(mnuHelp, "mnuLineaH");
-    mnuAbout = voce(mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
+    d_->mnuHelp = mb->addMenu(QString());
+    d_->mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    d_->mnuIstrZTR = voce(d_->mnuHelp, "mnuIstrZTR", nullptr);
+    d_->mnuIstr720 = voce(d_->mnuHelp, "mnuIstr720", nullptr);
+    d_->mnuIstrSwZTR = voce(d_->mnuHelp, "mnuIstrSwZTR", nullptr);
+    connect(d_->mnuIstrZTR, &QAction::triggered, this, [this] { mnuIstruzioni_Click(1); });
+    connect(d_->mnuIstrSwZTR, &QAction::triggered, this, [this] { mnuIstruzioni_Click(2); });
+    connect(d_->mnuIstr720, &QAction::triggered, this, [this] { mnuIstruzioni_Click(3); });
+    d_->mnuLineaH = separatore(d_->mnuHelp, "mnuLineaH");
+    d_->mnuAbout = voce(d_->mnuHelp, "mnuAbout", &MDIForm1::mnuAbout_Click);
 
     // Listings and today's events.
-    connect(mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>(Amb())->Apri(); });
-    connect(mnuEventiOdierni, &QAction::triggered, this, [this] {
+    connect(d_->mnuImpPrn, &QAction::triggered, this, [this] { Unica<frmImpStampa>(Amb())->Apri(); });
+    connect(d_->mnuEventiOdierni, &QAction::triggered, this, [this] {
         frmEventiOdierni *v = Unica<frmEventiOdierni>(Amb());
         v->Apri();
         v->ImpostaNumRighe(NumEventiOdierni);
     });
-    connect(mnuPrnLastEv, &QAction::triggered, this, [this] {
+    connect(d_->mnuPrnLastEv, &QAction::triggered, this, [this] {
         Unica<frmPrnLastEv>(Amb())->Apri();
     });
-    connect(mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>(Amb())->Apri(); });
+    connect(d_->mnuNumEvOdVis, &QAction::triggered, this, [this] { Unica<frmNumEvOd>(Amb())->Apri(); });
 }
 
 void MDIForm1::AbilitaMenuPrincipali(bool abilita)
 {
-    for (QMenu *m : {mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp})
+    for (QMenu *m : {d_->mnuFile, d_->mnuAnagrafica, d_->mnuConsult, d_->mnuStrumenti, d_->mnuHelp})
         m->menuAction()->setEnabled(abilita);
 }
 
 void MDIForm1::AbilitaAnagrafica(bool abilita)
 {
-    mnuAnagrafica->menuAction()->setEnabled(abilita);
+    d_->mnuAnagrafica->menuAction()->setEnabled(abilita);
 }
 
 void MDIForm1::AbilitaDiagnostica(bool abilita)
 {
-    mnuUtility->setEnabled(abilita);
+    d_->mnuUtility->setEnabled(abilita);
 }
 
 bool MDIForm1::MenuPrincipaliAbilitati() const
 {
-    return mnuFile->menuAction()->isEnabled();
+    return d_->mnuFile->menuAction()->isEnabled();
 }
 
 void MDIForm1::Ambiente_Cambiato(const QString &chiave)
@@ -238,47 +309,47 @@ void MDIForm1::Ambiente_Cambiato(const QString &chiave)
     if (chiave == Ambiente::LINGUA)
         ImpostaTestiPrincipale();
     else if (chiave == Ambiente::NUMEVOD)
-        mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
+        d_->mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
                                + QString::number(NumEventiOdierni) + QLatin1Char(')'));
 }
 
 void MDIForm1::ImpostaTestiPrincipale()
 {
-    titolo_ = msgMultiprotocolInterface + QStringLiteral(" - V") + Versione;
-    setWindowTitle(titolo_);
-    mnuFile->setTitle(msgFile);
-    mnuImpPrn->setText(msgSetPrinter2);
-    mnuExit->setText(msgQuit);
-    mnuAnagrafica->setTitle(msgData);
-    mnuUtenti->setText(msgUserList);
-    mnuFascieOr->setText(msgWeeklyProgramming);
-    mnuProgFerie->setText(msgHolidayProgramming);
-    mnuConsult->setTitle(msgBrowse);
-    mnuEventi->setText(msgSearchEvents);
-    mnuEventiOdierni->setText(msgLastEvents2);
-    mnuPrnLastEv->setText(msgPrintLastEvents);
-    mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
+    d_->titolo = msgMultiprotocolInterface + QStringLiteral(" - V") + Versione;
+    setWindowTitle(d_->titolo);
+    d_->mnuFile->setTitle(msgFile);
+    d_->mnuImpPrn->setText(msgSetPrinter2);
+    d_->mnuExit->setText(msgQuit);
+    d_->mnuAnagrafica->setTitle(msgData);
+    d_->mnuUtenti->setText(msgUserList);
+    d_->mnuFascieOr->setText(msgWeeklyProgramming);
+    d_->mnuProgFerie->setText(msgHolidayProgramming);
+    d_->mnuConsult->setTitle(msgBrowse);
+    d_->mnuEventi->setText(msgSearchEvents);
+    d_->mnuEventiOdierni->setText(msgLastEvents2);
+    d_->mnuPrnLastEv->setText(msgPrintLastEvents);
+    d_->mnuNumEvOdVis->setText(msgNumberDailyEventsDisplay + QStringLiteral(" (")
                            + QString::number(NumEventiOdierni) + QLatin1Char(')'));
-    mnuStrumenti->setTitle(msgTools);
-    mnuImpCom->setText(msgSerialPortSettings2);
-    mnuLetConfInt->setText(msgReadingInterfaceSettings);
-    mnuUtility->setText(msgDiagnostics2);
-    mnuImpContZtr->setText(msgZtrControlSettings2);
-    mnuLingua->setText(msgLanguage2);
-    password_->AggiornaVoci();
+    d_->mnuStrumenti->setTitle(msgTools);
+    d_->mnuImpCom->setText(msgSerialPortSettings2);
+    d_->mnuLetConfInt->setText(msgReadingInterfaceSettings);
+    d_->mnuUtility->setText(msgDiagnostics2);
+    d_->mnuImpContZtr->setText(msgZtrControlSettings2);
+    d_->mnuLingua->setText(msgLanguage2);
+    d_->password->AggiornaVoci();
     ImpostaTestiInoltro(*this);
-    mnuHelp->setTitle(msgHelpMenu);
-    mnuIstrZTR->setText(msgZtr710HardwareInstructions);
-    mnuIstr720->setText(msgZtr720HardwareInstructions);
-    mnuIstrSwZTR->setText(msgZtrSoftwareInstructions710);
-    mnuAbout->setText(msgMultiprotocolInterfaceInformation);
-    mnuAvvioAccesso->setText(msgStartAtLogin);
-    mnuNotifiche->setText(msgDesktopNotifications);
-    vassoio_->ImpostaTesti();
+    d_->mnuHelp->setTitle(msgHelpMenu);
+    d_->mnuIstrZTR->setText(msgZtr710HardwareInstructions);
+    d_->mnuIstr720->setText(msgZtr720HardwareInstructions);
+    d_->mnuIstrSwZTR->setText(msgZtrSoftwareInstructions710);
+    d_->mnuAbout->setText(msgMultiprotocolInterfaceInformation);
+    d_->mnuAvvioAccesso->setText(msgStartAtLogin);
+    d_->mnuNotifiche->setText(msgDesktopNotifications);
+    d_->vassoio->ImpostaTesti();
     if (!Pannello(1)->text().isEmpty())
         Pannello(1)->setText(DataEstesa());
     if (!Pannello(5)->text().isEmpty())
-        ImpostaStato(TestoStato(link_->Stato()));
+        ImpostaStato(TestoStato(d_->link->Stato()));
 }
 
 namespace {
@@ -303,7 +374,7 @@ const QString &TestoDisabilita(int16_t tipo)
 
 QAction *MDIForm1::VocePassword(int16_t tipo) const
 {
-    return tipo == PassUtenti ? mnuAttPassUte : tipo == PassDiagnostica ? mnuAttPassUty : mnuAttPass;
+    return tipo == PassUtenti ? d_->mnuAttPassUte : tipo == PassDiagnostica ? d_->mnuAttPassUty : d_->mnuAttPass;
 }
 
 void MDIForm1::ImpostaVocePassword(int16_t tipo, bool disabilita)
@@ -327,14 +398,24 @@ void MDIForm1::CreaBarraStato()
             l->setMinimumWidth(Px(LarghezzaPannelli[i]));
         else if (LarghezzaPannelli[i])
             l->setFixedWidth(Px(LarghezzaPannelli[i]));
-        pannelli_[i] = l;
+        d_->pannelli[i] = l;
         sb->addWidget(l, i == 4 ? 1 : 0);
     }
 }
 
+QLabel *MDIForm1::Pannello(int n) const
+{
+    return d_->pannelli[n - 1];
+}
+
+QString MDIForm1::Immagine(int pannello) const
+{
+    return d_->immagini[pannello - 1];
+}
+
 void MDIForm1::ImpostaImmagine(int pannello, const QString &relativo)
 {
-    immagini_[pannello - 1] = relativo;
+    d_->immagini[pannello - 1] = relativo;
     QPixmap p(Percorso(relativo));
     const int h = std::max(16, Pannello(pannello)->height() - 4);
     Pannello(pannello)->setPixmap(p.isNull() ? QPixmap() : p.scaledToHeight(std::min(h, 20), Qt::SmoothTransformation));
@@ -359,11 +440,11 @@ void MDIForm1::AggiornaDataOra()
 void MDIForm1::AggiornaFascia()
 {
     // Bands or holidays that cannot be read leave the picture and the RTS line as they are.
-    const std::optional<bool> abilitata = orario_.Abilitata();
+    const std::optional<bool> abilitata = d_->orario.Abilitata();
     if (!abilitata)
         return;
     ImpostaImmagine(3, *abilitata ? QStringLiteral("Immagini/Time_En.bmp") : QStringLiteral("Immagini/Time_Dis.bmp"));
-    link_->ImpostaRTS(ProgrammaOrario::RtsAlzato(*abilitata));
+    d_->link->ImpostaRTS(ProgrammaOrario::RtsAlzato(*abilitata));
 }
 
 // ----------------------------------------------------------------- load
@@ -394,79 +475,79 @@ bool MDIForm1::Carica()
     // Process and window state.
     MessaggioAperto = false;
     ChiusuraDaProgramma = false;
-    StatoInterfaccia = link_->Stato();
-    link_->ImpostaContesto(Contesto{CartellaProgramma(), PasswordArchivi});
-    orario_.ImpostaContesto(link_->Ctx());
-    link_->ImpostaMinutiControllo(MinutiControllo);
+    StatoInterfaccia = d_->link->Stato();
+    d_->link->ImpostaContesto(Contesto{CartellaProgramma(), PasswordArchivi});
+    d_->orario.ImpostaContesto(d_->link->Ctx());
+    d_->link->ImpostaMinutiControllo(MinutiControllo);
     DiagnosticaAperta = false;
-    ListaUtentiAperta = SerialeAperta = ControlloAperto = false;
-    Istruzioni710Aperta = Istruzioni720Aperta = IstruzioniSwAperta = false;
-    SettimanaAperta = FerieAperta = false;
-    erroriCaricamento_.clear();
+    d_->ListaUtentiAperta = d_->SerialeAperta = d_->ControlloAperto = false;
+    d_->Istruzioni710Aperta = d_->Istruzioni720Aperta = d_->IstruzioniSwAperta = false;
+    d_->SettimanaAperta = d_->FerieAperta = false;
+    d_->erroriCaricamento.clear();
     CaricaDesktop();
     show();
     CopriAreaDiLavoro();
     // No input under the splash window.
     setEnabled(false);
-    splash_ = new Splash(Amb());
-    splash_->Apri();
+    d_->splash = new Splash(Amb());
+    d_->splash->Apri();
     // Status bar and texts.
     ImpostaTestiPrincipale();
     // Reception copy of the registry (a missing user archive is reported
     // once the splash window has gone).
-    if (QString errore; !link_->ApriAnagrafica(&errore))
-        erroriCaricamento_ << errore;
+    if (QString errore; !d_->link->ApriAnagrafica(&errore))
+        d_->erroriCaricamento << errore;
     // Bands and holidays.
-    if (!orario_.ApriFasce())
-        erroriCaricamento_ << orario_.UltimoErrore();
-    if (!orario_.ApriFerie())
-        erroriCaricamento_ << orario_.UltimoErrore();
+    if (!d_->orario.ApriFasce())
+        d_->erroriCaricamento << d_->orario.UltimoErrore();
+    if (!d_->orario.ApriFerie())
+        d_->erroriCaricamento << d_->orario.UltimoErrore();
     // Date, time, schedule picture and RTS line.
     AggiornaDataOra();
     ImpostaImmagine(6, QStringLiteral("Immagini/Led_G.bmp"));
     AggiornaFascia();
-    tmrShow.start();
+    d_->tmrShow->start();
     // Events the last run could not store, in the archives of their days;
     // then today's archive (a failure is told as an outage), reception armed.
     QString aParte;
-    if (const int n = link_->Recupera(&aParte); n > 0)
-        recuperati_ = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? link_->PercorsoRecupero() : aParte);
-    link_->ApriArchivioGiorno();
+    if (const int n = d_->link->Recupera(&aParte); n > 0)
+        d_->recuperati = msgEventsRecovered.arg(n).arg(aParte.isEmpty() ? d_->link->PercorsoRecupero() : aParte);
+    d_->link->ApriArchivioGiorno();
     // The forwarder to destinations beyond this PC (none unless set up).
     // The tray's tooltip shows a destination not reached and the events not yet sent.
-    ServizioInoltro *inoltro = InstallaInoltro(*this, Amb(), link_->Ctx(), mnuStrumenti);
-    connect(&inoltro->Motore(), &Inoltratore::StatoCambiato, vassoio_,
-            [this, inoltro] { vassoio_->Inoltro(inoltro->NonRaggiunte(), inoltro->Motore().InAttesa()); });
-    link_->ImpostaSoglia(1);
-    tmrRefresh.start();
+    ServizioInoltro *inoltro = InstallaInoltro(*this, Amb(), d_->link->Ctx(), d_->mnuStrumenti);
+    connect(&inoltro->Motore(), &Inoltratore::StatoCambiato, d_->vassoio,
+            [this, inoltro] { d_->vassoio->Inoltro(inoltro->NonRaggiunte(), inoltro->Motore().InAttesa()); });
+    d_->link->ImpostaSoglia(1);
+    d_->tmrRefresh->start();
     emit Caricata();
     return true;
 }
 
 void MDIForm1::tmrShow_Timer()
 {
-    tmrShow.stop();
+    d_->tmrShow->stop();
     setEnabled(true);
-    if (splash_)
-        splash_->ChiudiFinestra();
+    if (d_->splash)
+        d_->splash->ChiudiFinestra();
     CopriAreaDiLavoro();
     if (!EsisteFile(Percorso(nomi::Registro()))) {
         Messaggio(msgMissingDamagedFileReinstall, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
-    for (const QString &e : std::exchange(erroriCaricamento_, {}))
+    for (const QString &e : std::exchange(d_->erroriCaricamento, {}))
         SegnalaArchivio(e);
-    if (!recuperati_.isEmpty())
-        MessaggioNonBloccante(std::exchange(recuperati_, {}), QMessageBox::Information);
-    if (!password_->Leggi()) {
+    if (!d_->recuperati.isEmpty())
+        MessaggioNonBloccante(std::exchange(d_->recuperati, {}), QMessageBox::Information);
+    if (!d_->password->Leggi()) {
         Messaggio(msgCorruptFilePassword, QMessageBox::Critical);
         ChiudiDaProgramma();
         return;
     }
     // Captions of the password entries; the port opens at once, or after
     // the main password.
-    password_->Avvio();
+    d_->password->Avvio();
     NascondiNelVassoio();
     emit Avviata();
 }
@@ -475,7 +556,7 @@ void MDIForm1::tmrShow_Timer()
 
 void MDIForm1::ChiudiDaProgramma()
 {
-    chiusuraForzata_ = true;
+    d_->chiusuraForzata = true;
     close();
 }
 
@@ -500,37 +581,37 @@ void MDIForm1::TerminaDaSegnale()
 void MDIForm1::closeEvent(QCloseEvent *e)
 {
     // A pending password prompt or first-run port choice keeps the window open.
-    if (!chiusuraForzata_ && !MenuPrincipaliAbilitati()) {
+    if (!d_->chiusuraForzata && !MenuPrincipaliAbilitati()) {
         e->ignore();
         return;
     }
-    const bool forzata = chiusuraForzata_;
+    const bool forzata = d_->chiusuraForzata;
     // Waiting events: one more try, then the recovery file; what neither
     // takes is lost unless the operator stays.
     // On a signal no line may come in between: characters wait in the port.
     if (forzata)
-        link_->ImpostaSoglia(0);
+        d_->link->ImpostaSoglia(0);
     QStringList destinazioni;
-    if (const QStringList persi = link_->UltimoTentativo(&destinazioni); !persi.isEmpty()) {
+    if (const QStringList persi = d_->link->UltimoTentativo(&destinazioni); !persi.isEmpty()) {
         if (forzata) {
             std::fprintf(stderr, "%s", IntestazioneRecupero);
             for (const QString &r : persi)
                 std::fprintf(stderr, "%s\r\n", r.toUtf8().constData());
             std::fflush(stderr);
         } else if (Messaggio(msgEventsWouldBeLost.arg(persi.size())
-                                 .arg(destinazioni.join(QStringLiteral("\r\n")), link_->PercorsoRecupero()),
+                                 .arg(destinazioni.join(QStringLiteral("\r\n")), d_->link->PercorsoRecupero()),
                              QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
                    != QMessageBox::Yes) {
             e->ignore();
             return;
         }
     }
-    chiusuraForzata_ = true;   // the children close without their own refusals
-    for (QMdiSubWindow *s : area_->subWindowList())
+    d_->chiusuraForzata = true;   // the children close without their own refusals
+    for (QMdiSubWindow *s : d_->area->subWindowList())
         if (auto *f = qobject_cast<FinestraFiglia *>(s->widget()))
             if (!f->ChiudiFinestra() && !forzata) {
                 // The user list asked to save its changes and was told to stay.
-                chiusuraForzata_ = false;
+                d_->chiusuraForzata = false;
                 e->ignore();
                 return;
             }
@@ -540,15 +621,15 @@ void MDIForm1::closeEvent(QCloseEvent *e)
 
 void MDIForm1::Scarica()
 {
-    tmrShow.stop();
-    tmrRefresh.stop();
-    link_->FermaControlli();
-    tmrFlash.stop();
-    link_->ChiudiArchivi();
-    orario_.Chiudi();
+    d_->tmrShow->stop();
+    d_->tmrRefresh->stop();
+    d_->link->FermaControlli();
+    d_->tmrFlash->stop();
+    d_->link->ChiudiArchivi();
+    d_->orario.Chiudi();
     // The interface stays enabled after the program has ended.
-    link_->ImpostaRTS(false);
-    link_->ChiudiPorta();
+    d_->link->ImpostaRTS(false);
+    d_->link->ChiudiPorta();
 }
 
 // ------------------------------------------------------------- reception
@@ -557,14 +638,14 @@ void MDIForm1::ConOrv_Carattere(char c)
 {
     // The refresh keeps its own beat: postponing it after every line would
     // freeze the clock and the schedule while codes keep coming.
-    link_->Carattere(c);
+    d_->link->Carattere(c);
 }
 
 void MDIForm1::tmrRefresh_Timer()
 {
     AggiornaDataOra();
-    link_->Aggiorna();
-    if (SettimanaAperta || FerieAperta)
+    d_->link->Aggiorna();
+    if (d_->SettimanaAperta || d_->FerieAperta)
         return;
     AggiornaFascia();
 }
@@ -572,12 +653,12 @@ void MDIForm1::tmrRefresh_Timer()
 void MDIForm1::MostraDiagnostica()
 {
     auto *d = Unica<frmUtility>(Amb());
-    if (d != diagnostica_) {
+    if (d != d_->diagnostica) {
         // DiagnosticaAperta holds until this window closes.
-        diagnostica_ = d;
+        d_->diagnostica = d;
         DiagnosticaAperta = true;
         connect(d, &frmUtility::Chiudi, this, [this, d] {
-            if (diagnostica_ == d)
+            if (d_->diagnostica == d)
                 DiagnosticaAperta = false;
         });
     }
@@ -591,8 +672,8 @@ void MDIForm1::ApriPorta()
     if (PortaCom == 0) {
         AbilitaMenuPrincipali(false);
         auto *w = new frmImpCom(Amb(), true);
-        objImpCom = w;
-        SerialeAperta = true;
+        d_->objImpCom = w;
+        d_->SerialeAperta = true;
         connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
         w->Apri();
         return;
@@ -603,7 +684,7 @@ void MDIForm1::ApriPorta()
 void MDIForm1::AperturaPortaPrincipale()
 {
     const QString dispositivo = DispositivoCom(PortaCom);
-    if (!link_->ApriPorta(dispositivo)) {
+    if (!d_->link->ApriPorta(dispositivo)) {
         // A user outside the device's group is told how to get in.
         const QString gruppo = GruppoMancante(dispositivo);
         Messaggio(gruppo.isEmpty() ? msgSerialPortAlreadyOpen
@@ -632,12 +713,12 @@ void MDIForm1::AggiornaProtocollo(int16_t n)
 void MDIForm1::LetturaConf()
 {
     // An answer puts the link on line (protocol, state, checks).
-    if (link_->Identifica().Risposta) {
+    if (d_->link->Identifica().Risposta) {
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
-    } else if (link_->PortaAperta()) {   // a lost port is ConOrv_Perduta's to report
+    } else if (d_->link->PortaAperta()) {   // a lost port is ConOrv_Perduta's to report
         Messaggio(msgMultiprotocolInterfaceNotCorrectly, QMessageBox::Critical);
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
-        link_->ImpostaStato(Collegamento::NonInLinea);
+        d_->link->ImpostaStato(Collegamento::NonInLinea);
     }
 }
 
@@ -651,7 +732,7 @@ void MDIForm1::Link_RegistrazioneGuasta(const QString &errore)
 {
     MessaggioNonBloccante(msgEventsNotStored + QStringLiteral("\r\n\r\n") + errore
                               + QStringLiteral("\r\n\r\n") + msgEventsKeptPending
-                              + QStringLiteral("\r\n") + link_->PercorsoRecupero(),
+                              + QStringLiteral("\r\n") + d_->link->PercorsoRecupero(),
                           QMessageBox::Critical);
 }
 
@@ -677,11 +758,11 @@ void MDIForm1::Link_StatoCambiato(int16_t stato)
 
 void MDIForm1::RiconfiguraInterfaccia()
 {
-    if (!link_->Identifica().Risposta)
+    if (!d_->link->Identifica().Risposta)
         return;
-    if (MessaggioAperto && objMessage) {
+    if (MessaggioAperto && d_->objMessage) {
         ChiusuraDaProgramma = true;
-        objMessage->ChiudiFinestra();
+        d_->objMessage->ChiudiFinestra();
     }
     ImpostaImmagine(6, QStringLiteral("Immagini/Led_V.bmp"));
 }
@@ -695,21 +776,21 @@ void MDIForm1::ConOrv_Perduta()
 
 void MDIForm1::Link_DispositivoTornato()
 {
-    if (SerialeAperta || PortaCom == 0 || link_->PortaAperta())
+    if (d_->SerialeAperta || PortaCom == 0 || d_->link->PortaAperta())
         return;
     AperturaPortaPrincipale();
 }
 
 void MDIForm1::tmrCheck_Timer()
 {
-    link_->BattitoControllo();
+    d_->link->BattitoControllo();
 }
 
 void MDIForm1::Link_NonRisponde()
 {
-    tmrFlash.start();
+    d_->tmrFlash->start();
     auto *w = new frmMessage(Amb());
-    objMessage = w;
+    d_->objMessage = w;
     connect(w, &frmMessage::Chiudi, this, &MDIForm1::objMessage_Chiudi);
     w->Apri();
     MessaggioAperto = true;
@@ -717,10 +798,10 @@ void MDIForm1::Link_NonRisponde()
 
 void MDIForm1::tmrFlash_Timer()
 {
-    if (MessaggioAperto && objMessage)
-        objMessage->Attiva();
-    lampeggio_ = !lampeggio_;
-    setWindowTitle(lampeggio_ ? QStringLiteral("* ") + titolo_ + QStringLiteral(" *") : titolo_);
+    if (MessaggioAperto && d_->objMessage)
+        d_->objMessage->Attiva();
+    d_->lampeggio = !d_->lampeggio;
+    setWindowTitle(d_->lampeggio ? QStringLiteral("* ") + d_->titolo + QStringLiteral(" *") : d_->titolo);
     QApplication::alert(this, 0);
 }
 
@@ -728,27 +809,27 @@ void MDIForm1::objMessage_Chiudi()
 {
     if (ChiusuraDaProgramma) {
         ChiusuraDaProgramma = false;
-        link_->AvviaControlli();
-    } else if (link_->Stato() != Collegamento::PortaNonDisponibile) {
+        d_->link->AvviaControlli();
+    } else if (d_->link->Stato() != Collegamento::PortaNonDisponibile) {
         // A port lost meanwhile stays shown as such.
         ImpostaImmagine(6, QStringLiteral("Immagini/Led_R.bmp"));
-        link_->ImpostaStato(Collegamento::NonInLinea);
+        d_->link->ImpostaStato(Collegamento::NonInLinea);
     }
     MessaggioAperto = false;
-    tmrFlash.stop();
-    lampeggio_ = false;
-    setWindowTitle(titolo_);
+    d_->tmrFlash->stop();
+    d_->lampeggio = false;
+    setWindowTitle(d_->titolo);
 }
 
 void MDIForm1::mnuImpCom_Click()
 {
-    if (SerialeAperta)
+    if (d_->SerialeAperta)
         return;
-    link_->ChiudiPorta();
-    link_->FermaControlli();
-    SerialeAperta = true;
+    d_->link->ChiudiPorta();
+    d_->link->FermaControlli();
+    d_->SerialeAperta = true;
     auto *w = new frmImpCom(Amb());
-    objImpCom = w;
+    d_->objImpCom = w;
     connect(w, &frmImpCom::Chiudi, this, &MDIForm1::objImpCom_Chiudi);
     w->Apri();
 }
@@ -765,18 +846,18 @@ void MDIForm1::objImpCom_Chiudi(int16_t porta, int16_t modo)
                                   QMessageBox::Critical);
         AbilitaMenuPrincipali(true);
     }
-    SerialeAperta = false;
+    d_->SerialeAperta = false;
     if (PortaCom != 0)
         AperturaPortaPrincipale();
 }
 
 void MDIForm1::mnuImpContZtr_Click()
 {
-    if (ControlloAperto)
+    if (d_->ControlloAperto)
         return;
-    ControlloAperto = true;
+    d_->ControlloAperto = true;
     auto *w = new frmTempochk(Amb());
-    objTempochk = w;
+    d_->objTempochk = w;
     connect(w, &frmTempochk::ModificaMin, this, &MDIForm1::objTempochk_ModificaMin);
     w->Apri();
 }
@@ -785,8 +866,8 @@ void MDIForm1::objTempochk_ModificaMin(int16_t minuti)
 {
     // The context has saved and kept the value.
     if (minuti != -1)
-        link_->ImpostaMinutiControllo(minuti);
-    ControlloAperto = false;
+        d_->link->ImpostaMinutiControllo(minuti);
+    d_->ControlloAperto = false;
 }
 
 void MDIForm1::mnuLetConfInt_Click()
@@ -798,19 +879,19 @@ void MDIForm1::mnuLetConfInt_Click()
 
 void MDIForm1::mnuUtenti_Click()
 {
-    if (ListaUtentiAperta)
+    if (d_->ListaUtentiAperta)
         return;
-    password_->RichiestaListaUtenti();
+    d_->password->RichiestaListaUtenti();
 }
 
 void MDIForm1::MostraListaUtenti()
 {
-    ListaUtentiAperta = true;
+    d_->ListaUtentiAperta = true;
     // Passwords are stored in the registry, which the list replaces.
-    for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
+    for (QAction *a : {d_->mnuAttPass, d_->mnuAttPassUte, d_->mnuAttPassUty})
         a->setEnabled(false);
     auto *f = new frmLstUtenti(Amb());
-    objLstUtenti = f;
+    d_->objLstUtenti = f;
     connect(f, &frmLstUtenti::Chiudi, this, &MDIForm1::objLstUtenti_Chiudi);
     f->Apri();
 }
@@ -819,58 +900,58 @@ void MDIForm1::mnuUtility_Click()
 {
     if (DiagnosticaAperta)
         return;
-    password_->RichiestaDiagnostica();
+    d_->password->RichiestaDiagnostica();
 }
 
 void MDIForm1::objLstUtenti_Chiudi(int16_t modo)
 {
     // A saved list counts for reception from now on.
-    if (QString errore; modo == 1 && !link_->ApriAnagrafica(&errore))
+    if (QString errore; modo == 1 && !d_->link->ApriAnagrafica(&errore))
         SegnalaArchivio(errore);
-    ListaUtentiAperta = false;
-    for (QAction *a : {mnuAttPass, mnuAttPassUte, mnuAttPassUty})
+    d_->ListaUtentiAperta = false;
+    for (QAction *a : {d_->mnuAttPass, d_->mnuAttPassUte, d_->mnuAttPassUty})
         a->setEnabled(true);
 }
 
 void MDIForm1::objSettimana_Chiudi()
 {
-    SettimanaAperta = false;
-    if (!orario_.ApriFasce())
-        SegnalaArchivio(orario_.UltimoErrore());
-    if (!FerieAperta)
+    d_->SettimanaAperta = false;
+    if (!d_->orario.ApriFasce())
+        SegnalaArchivio(d_->orario.UltimoErrore());
+    if (!d_->FerieAperta)
         AggiornaFascia();
 }
 
 void MDIForm1::objFerie_Chiudi()
 {
-    FerieAperta = false;
-    if (!orario_.ApriFerie())
-        SegnalaArchivio(orario_.UltimoErrore());
-    if (!SettimanaAperta)
+    d_->FerieAperta = false;
+    if (!d_->orario.ApriFerie())
+        SegnalaArchivio(d_->orario.UltimoErrore());
+    if (!d_->SettimanaAperta)
         AggiornaFascia();
 }
 
 void MDIForm1::mnuFascieOr_Click()
 {
     // One editor at a time; its archive is closed meanwhile.
-    if (SettimanaAperta)
+    if (d_->SettimanaAperta)
         return;
-    orario_.ChiudiFasce();
-    SettimanaAperta = true;
+    d_->orario.ChiudiFasce();
+    d_->SettimanaAperta = true;
     auto *w = new frmSettimana(Amb());
-    objSettimana = w;
+    d_->objSettimana = w;
     connect(w, &frmSettimana::Chiudi, this, &MDIForm1::objSettimana_Chiudi);
     w->Apri();
 }
 
 void MDIForm1::mnuProgFerie_Click()
 {
-    if (FerieAperta)
+    if (d_->FerieAperta)
         return;
-    orario_.ChiudiFerie();
-    FerieAperta = true;
+    d_->orario.ChiudiFerie();
+    d_->FerieAperta = true;
     auto *w = new frmFerie(Amb());
-    objFerie = w;
+    d_->objFerie = w;
     connect(w, &frmFerie::Chiudi, this, &MDIForm1::objFerie_Chiudi);
     w->Apri();
 }
@@ -883,7 +964,7 @@ void MDIForm1::mnuLingua_Click()
 
 void MDIForm1::mnuIstruzioni_Click(int numero)
 {
-    const Visore v = VisoreIstruzioni(numero);
+    const Dati::Visore v = d_->VisoreIstruzioni(numero);
     if (v.aperta && v.obj) {
         v.obj->Attiva();
         return;
@@ -899,7 +980,7 @@ void MDIForm1::mnuIstruzioni_Click(int numero)
     w->Apri();
 }
 
-MDIForm1::Visore MDIForm1::VisoreIstruzioni(int numero)
+MDIForm1::Dati::Visore MDIForm1::Dati::VisoreIstruzioni(int numero)
 {
     switch (numero) {
     case 1: return {Istruzioni710Aperta, objIstr710};
@@ -910,7 +991,7 @@ MDIForm1::Visore MDIForm1::VisoreIstruzioni(int numero)
 
 void MDIForm1::objIstr_Chiudi(int numero)
 {
-    VisoreIstruzioni(numero).aperta = false;
+    d_->VisoreIstruzioni(numero).aperta = false;
 }
 
 void MDIForm1::mnuAbout_Click()

@@ -1,29 +1,22 @@
 #pragma once
 // The program's only top-level window: a multiple-document frame with the
 // menus, the status bar, the timers and the serial port of the interface.
-#include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
-#include <QStringList>
-#include <QTimer>
-
-#include "archive/archivio.h"
-#include "schedule/programma.h"
 
 #include <memory>
 
-class QMdiArea;
-class QMenu;
 class QAction;
+class QLabel;
+class QMdiArea;
 
 namespace ztr {
 
 class Ambiente;
 class AmbienteProgramma;
 class Collegamento;
-struct RisultatoConfig;
 class FinestraFiglia;
 class FlussoPassword;
+class ProgrammaOrario;
 class Splash;
 class Vassoio;
 
@@ -36,24 +29,11 @@ public:
 
     // Load of the window, up to the splash window's second; false when it cannot go on.
     bool Carica();
-    QMdiArea *Area() const { return area_; }
+    QMdiArea *Area() const;
 
-    // ---- menus
-    QMenu *mnuFile = nullptr, *mnuAnagrafica = nullptr, *mnuConsult = nullptr,
-          *mnuStrumenti = nullptr, *mnuHelp = nullptr;
-    QAction *mnuImpPrn = nullptr, *mnuLinea = nullptr, *mnuExit = nullptr;
-    // The desktop (checkable): start at login, notifications.
-    QAction *mnuAvvioAccesso = nullptr, *mnuNotifiche = nullptr;
-    QAction *mnuUtenti = nullptr, *mnuFascieOr = nullptr, *mnuProgFerie = nullptr;
-    QAction *mnuEventi = nullptr, *mnuEventiOdierni = nullptr, *mnuPrnLastEv = nullptr,
-            *mnuLineaCons = nullptr, *mnuNumEvOdVis = nullptr;
-    QAction *mnuImpCom = nullptr, *mnuLetConfInt = nullptr, *mnuUtility = nullptr,
-            *mnuImpContZtr = nullptr, *mnuLinea4 = nullptr, *mnuLingua = nullptr,
-            *mnuLinea3 = nullptr, *mnuAttPass = nullptr, *mnuAttPassUte = nullptr,
-            *mnuAttPassUty = nullptr;
-    QAction *mnuIstrZTR = nullptr, *mnuIstr720 = nullptr, *mnuIstrSwZTR = nullptr,
-            *mnuLineaH = nullptr, *mnuAbout = nullptr;
-    // Enables or disables mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp.
+    // ---- menus (mnuFile, mnuAnagrafica, mnuConsult, mnuStrumenti, mnuHelp)
+    // and their entries (mnuImpPrn, mnuExit, ...): children of these object names.
+    // Enables or disables the five menus.
     void AbilitaMenuPrincipali(bool abilita);
     // The Data menu (closed to the user list while a password window is open)
     // and the diagnostics entry.
@@ -68,13 +48,13 @@ public:
     void ImpostaVocePassword(int16_t tipo, bool disabilita);
     // The password flow, and its prompt shown as objPassProg (disattiva: to
     // remove the password).
-    FlussoPassword &Password() { return *password_; }
+    FlussoPassword &Password();
     void ApriPassProg(int16_t tipo, bool disattiva);
 
     // ---- status bar
-    QLabel *Pannello(int n) const { return pannelli_[n - 1]; }
+    QLabel *Pannello(int n) const;
     void ImpostaImmagine(int pannello, const QString &relativo);
-    QString Immagine(int pannello) const { return immagini_[pannello - 1]; }
+    QString Immagine(int pannello) const;
     // Panel 5: the state text for StatoInterfaccia (upper case), or empty.
     void ImpostaStato(const QString &testo);
     QString StatoMostrato() const;
@@ -83,27 +63,29 @@ public:
     void AggiornaFascia();
 
     // ---- the desktop: tray icon and notices, start at login
-    Vassoio &Tray() { return *vassoio_; }
+    Vassoio &Tray();
     // Once started (no prompt pending), the window goes to the tray, if any.
-    void AvviaNelVassoio(bool si) { avvioNelVassoio_ = si; }
+    void AvviaNelVassoio(bool si);
     void mnuAvvioAccesso_Click(bool attivo);
     void mnuNotifiche_Click(bool attive);
 
     // ---- timers and the interface link (its port ConOrv, the reception and
-    // the check timer tmrCheck)
-    QTimer tmrShow, tmrRefresh, tmrFlash;
-    Collegamento &Link() { return *link_; }
+    // the check timer tmrCheck); tmrShow, tmrRefresh and tmrFlash are direct
+    // children of these object names.
+    Collegamento &Link();
     // The context every child window is built with.
     Ambiente &Amb();
 
-    // ---- one-instance flags
-    bool ListaUtentiAperta = false, SerialeAperta = false, ControlloAperto = false,
-         Istruzioni710Aperta = false, Istruzioni720Aperta = false, IstruzioniSwAperta = false,
-         SettimanaAperta = false, FerieAperta = false;
-
-    // ---- references to the child windows created anew each time
-    QPointer<FinestraFiglia> objLstUtenti, objImpCom, objTempochk, objPassProg, objMessage,
-        objIstr710, objIstr720, objIstrSW, objSettimana, objFerie;
+    // ---- the child windows kept by reference (objLstUtenti, objImpCom, ...)
+    enum class Figlie {
+        LstUtenti, ImpCom, Tempochk, PassProg, Message, Istr710, Istr720, IstrSW, Settimana, Ferie
+    };
+    // The last window of that kind made, while it exists; else null.
+    FinestraFiglia *Figlia(Figlie f) const;
+    // Its one-instance flag (ListaUtentiAperta, SerialeAperta, ControlloAperto,
+    // Istruzioni710Aperta, ...; MessaggioAperto for Message); for PassProg,
+    // whether its window exists.
+    bool Aperta(Figlie f) const;
 
     // ---- interface link
     void ApriPorta();
@@ -115,7 +97,7 @@ public:
     void AggiornaProtocollo(int16_t numero);
 
     // ---- the schedule's archives, closed while their editors are open
-    ProgrammaOrario &Orario() { return orario_; }
+    ProgrammaOrario &Orario();
 
     // ---- child windows of one instance
     // Shows the window of that type if it exists (brought forward) or a new one.
@@ -197,32 +179,11 @@ private:
     void SegnalaArchivio(const QString &errore);
     // The frame (not only the client area) covers the desktop work area.
     void CopriAreaDiLavoro();
-    // Flag and reference of instruction viewer 1, 2 or 3.
-    struct Visore {
-        bool &aperta;
-        QPointer<FinestraFiglia> &obj;
-    };
-    Visore VisoreIstruzioni(int numero);
     void Scarica();   // unload: every step attempted, failures ignored
     QAction *VocePassword(int16_t tipo) const;
 
-    QMdiArea *area_ = nullptr;
-    QLabel *pannelli_[6] = {};
-    QString immagini_[6];
-    std::unique_ptr<Collegamento> link_;
-    std::unique_ptr<FlussoPassword> password_;
-    std::unique_ptr<AmbienteProgramma> ambiente_;
-    QPointer<Splash> splash_;
-    QPointer<FinestraFiglia> diagnostica_;   // the diagnostic window DiagnosticaAperta tells of
-    bool chiusuraForzata_ = false;
-    QString recuperati_;   // told after the splash: events of the last run stored at start
-    // Failures of the load, told once the splash window has gone.
-    QStringList erroriCaricamento_;
-    bool lampeggio_ = false;
-    QString titolo_;
-    ProgrammaOrario orario_;
-    Vassoio *vassoio_ = nullptr;
-    bool avvioNelVassoio_ = false;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 template <class W, class... A> W *MDIForm1::Unica(A &&...argomenti)

@@ -5,6 +5,7 @@
 #include "app/impostazioni.h"
 #include "ui/finestra.h"
 #include "app/ui/mdiform1.h"
+#include "app/ui/mdiform1_dati.h"
 #include "app/ui/vassoio.h"
 #include "lang/messaggi.h"
 
@@ -22,22 +23,22 @@ const QString ChiaveNotifiche = QStringLiteral("NOTIFICHE");
 
 void MDIForm1::CreaDesktop()
 {
-    vassoio_ = new Vassoio(this, CartellaProgramma(), this);
-    connect(vassoio_, &Vassoio::FineRichiesta, this, [this] {
+    d_->vassoio = new Vassoio(this, CartellaProgramma(), this);
+    connect(d_->vassoio, &Vassoio::FineRichiesta, this, [this] {
         PortaInPrimoPiano(this);
         close();
     });
-    mnuAvvioAccesso = mnuFile->addAction(QString());
-    mnuAvvioAccesso->setObjectName(QStringLiteral("mnuAvvioAccesso"));
-    mnuAvvioAccesso->setCheckable(true);
-    connect(mnuAvvioAccesso, &QAction::triggered, this, &MDIForm1::mnuAvvioAccesso_Click);
-    mnuNotifiche = mnuFile->addAction(QString());
-    mnuNotifiche->setObjectName(QStringLiteral("mnuNotifiche"));
-    mnuNotifiche->setCheckable(true);
-    connect(mnuNotifiche, &QAction::triggered, this, &MDIForm1::mnuNotifiche_Click);
+    d_->mnuAvvioAccesso = d_->mnuFile->addAction(QString());
+    d_->mnuAvvioAccesso->setObjectName(QStringLiteral("mnuAvvioAccesso"));
+    d_->mnuAvvioAccesso->setCheckable(true);
+    connect(d_->mnuAvvioAccesso, &QAction::triggered, this, &MDIForm1::mnuAvvioAccesso_Click);
+    d_->mnuNotifiche = d_->mnuFile->addAction(QString());
+    d_->mnuNotifiche->setObjectName(QStringLiteral("mnuNotifiche"));
+    d_->mnuNotifiche->setCheckable(true);
+    connect(d_->mnuNotifiche, &QAction::triggered, this, &MDIForm1::mnuNotifiche_Click);
     // The autostart file may change outside the program.
-    connect(mnuFile, &QMenu::aboutToShow, this, [this] {
-        mnuAvvioAccesso->setChecked(AvvioAutomaticoAttivo(CartellaAvvioAutomatico()));
+    connect(d_->mnuFile, &QMenu::aboutToShow, this, [this] {
+        d_->mnuAvvioAccesso->setChecked(AvvioAutomaticoAttivo(CartellaAvvioAutomatico()));
     });
 }
 
@@ -45,9 +46,9 @@ void MDIForm1::CaricaDesktop()
 {
     // "NOTIFICHE=0" turns the notices off; they are on otherwise.
     const bool attive = LeggiImpostazione(ChiaveNotifiche) != QLatin1String("0");
-    vassoio_->NotificheAttive(attive);
-    mnuNotifiche->setChecked(attive);
-    mnuAvvioAccesso->setChecked(AvvioAutomaticoAttivo(CartellaAvvioAutomatico()));
+    d_->vassoio->NotificheAttive(attive);
+    d_->mnuNotifiche->setChecked(attive);
+    d_->mnuAvvioAccesso->setChecked(AvvioAutomaticoAttivo(CartellaAvvioAutomatico()));
 }
 
 void MDIForm1::mnuAvvioAccesso_Click(bool attivo)
@@ -57,7 +58,7 @@ void MDIForm1::mnuAvvioAccesso_Click(bool attivo)
                                 {QStringLiteral("--home"), CartellaProgramma(), QStringLiteral("--vassoio")},
                                 &errore))
         MessaggioNonBloccante(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
-    mnuAvvioAccesso->setChecked(AvvioAutomaticoAttivo(CartellaAvvioAutomatico()));
+    d_->mnuAvvioAccesso->setChecked(AvvioAutomaticoAttivo(CartellaAvvioAutomatico()));
 }
 
 void MDIForm1::mnuNotifiche_Click(bool attive)
@@ -66,18 +67,23 @@ void MDIForm1::mnuNotifiche_Click(bool attive)
     if (!ScriviImpostazione(ChiaveNotifiche, ChiaveNotifiche + (attive ? QStringLiteral("=1") : QStringLiteral("=0")),
                             &errore)) {
         MessaggioNonBloccante(msgSettingsNotSaved + QStringLiteral("\r\n\r\n") + errore, QMessageBox::Critical);
-        mnuNotifiche->setChecked(vassoio_->Notifiche());
+        d_->mnuNotifiche->setChecked(d_->vassoio->Notifiche());
         return;
     }
-    vassoio_->NotificheAttive(attive);
+    d_->vassoio->NotificheAttive(attive);
+}
+
+void MDIForm1::AvviaNelVassoio(bool si)
+{
+    d_->avvioNelVassoio = si;
 }
 
 void MDIForm1::NascondiNelVassoio()
 {
     // Only a start with nothing waiting for the operator goes to the tray.
-    if (!std::exchange(avvioNelVassoio_, false) || !vassoio_->Presente() || !MenuPrincipaliAbilitati())
+    if (!std::exchange(d_->avvioNelVassoio, false) || !d_->vassoio->Presente() || !MenuPrincipaliAbilitati())
         return;
-    for (QMdiSubWindow *s : area_->subWindowList())
+    for (QMdiSubWindow *s : d_->area->subWindowList())
         if (s->isVisible())
             return;
     for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))

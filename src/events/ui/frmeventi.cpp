@@ -11,7 +11,6 @@
 #include "events/esporta.h"
 #include "events/fogliopresenze.h"
 #include "events/presenze.h"
-#include "events/testi.h"
 #include "ui/frmricercapr.h"
 #include "lang/messaggi.h"
 #include "events/listini.h"
@@ -47,6 +46,14 @@
 #include <atomic>
 
 namespace ztr {
+
+namespace {
+// Days whose archive could not be read, one "DD/MM/YYYY" a line after the text.
+QString GiorniIlleggibili(const QStringList &giorni)
+{
+    return msgUnreadableDaysSkipped + QStringLiteral("\r\n") + giorni.join(QStringLiteral("\r\n"));
+}
+} // namespace
 
 // The attendance report while it runs: the worker thread and what it tells.
 struct frmEventi::Presenze {
@@ -541,7 +548,7 @@ void frmEventi::cmdRicerca_Click()
         return;
     }
     if (!d_->ricerca.GiorniIlleggibili().isEmpty())
-        Messaggio(TestoGiorniIlleggibili(Amb().Lingua(), d_->ricerca.GiorniIlleggibili()), QMessageBox::Warning);
+        Messaggio(GiorniIlleggibili(d_->ricerca.GiorniIlleggibili()), QMessageBox::Warning);
     if (d_->DataGrid.rowCount() == 0)
         Messaggio(msgNoEventsFound, QMessageBox::Information);
     else
@@ -629,7 +636,7 @@ void frmEventi::cmdToExcel_Click()
         return;
     }
     int filtro = 0;
-    QString percorso = ChiediFile({msgMicrosoftExcelWorkingFolder, FiltroXlsx(Amb().Lingua()), FiltroCsv(Amb().Lingua())},
+    QString percorso = ChiediFile({msgMicrosoftExcelWorkingFolder, msgExcelWorkbookXlsx, msgTextSemicolonCsv},
                                   {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")}, &filtro);
     if (percorso.isEmpty())
         return;
@@ -637,7 +644,7 @@ void frmEventi::cmdToExcel_Click()
         percorso, filtro == 1 ? FormatoFoglio::Xlsx : filtro == 2 ? FormatoFoglio::Csv : FormatoFoglio::Xls);
     auto scrittore = CreaScrittore(formato);
     if (scrittore->RigheMassime() > 0 && d_->DataGrid.rowCount() > scrittore->RigheMassime()) {
-        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), d_->DataGrid.rowCount()), QMessageBox::Warning);
+        Messaggio(msgTooManyEventsXls.arg(d_->DataGrid.rowCount()), QMessageBox::Warning);
         return;
     }
     // The export replaces the old file only once it is complete.
@@ -673,7 +680,7 @@ void frmEventi::cmdToExcel_Click()
     if (d_->chiudiDopo)
         return;
     if (esito == EsitoEsportazione::TroppeRighe)
-        Messaggio(TestoTroppeRigheXls(Amb().Lingua(), d_->DataGrid.rowCount()), QMessageBox::Warning);
+        Messaggio(msgTooManyEventsXls.arg(d_->DataGrid.rowCount()), QMessageBox::Warning);
     else if (esito == EsitoEsportazione::Errore)
         Messaggio(errore, QMessageBox::NoIcon);
     else
@@ -689,7 +696,7 @@ void frmEventi::cmdPresenze_Click()
         return;
     int filtro = 0;
     const QString percorso = ChiediFile(
-        {FiltroXlsx(Amb().Lingua()), msgAttendanceCsvDay, msgAttendanceCsvMonth, msgPdfFiles},
+        {msgExcelWorkbookXlsx, msgAttendanceCsvDay, msgAttendanceCsvMonth, msgPdfFiles},
         {QStringLiteral("xlsx"), QStringLiteral("csv"), QStringLiteral("csv"), QStringLiteral("pdf")}, &filtro);
     if (percorso.isEmpty() || !ConfermaSovrascrittura(percorso))
         return;
@@ -769,7 +776,7 @@ void frmEventi::PresenzeFinite()
     if (!lavoro->ok)
         Messaggio(lavoro->errore, QMessageBox::NoIcon);
     else if (!lavoro->illeggibili.isEmpty())
-        Messaggio(TestoGiorniIlleggibili(Amb().Lingua(), lavoro->illeggibili), QMessageBox::Warning);
+        Messaggio(GiorniIlleggibili(lavoro->illeggibili), QMessageBox::Warning);
     else if (lavoro->righe == 0)
         Messaggio(msgNoEventsFound, QMessageBox::Information);
     else

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -54,8 +55,19 @@ QString TestoStato(const StatoDestinazione *s)
 }
 } // namespace
 
+struct frmInoltro::Dati {
+    ServizioInoltro &servizio;
+    QLineEdit *txtSito = nullptr, *txtPgConn = nullptr, *txtPgPassword = nullptr, *txtMqttHost = nullptr,
+              *txtMqttUtente = nullptr, *txtMqttPassword = nullptr, *txtMqttCa = nullptr, *txtMqttPrefisso = nullptr;
+    QSpinBox *txtMqttPorta = nullptr;
+    QCheckBox *chkPg = nullptr, *chkMqtt = nullptr, *chkDiscovery = nullptr;
+    QLabel *lblStatoPg = nullptr, *lblStatoMqtt = nullptr, *lblProva = nullptr;
+    QPushButton *cmdProvaPg = nullptr, *cmdProvaMqtt = nullptr;
+    QThread *prova = nullptr;   // the test under way
+};
+
 frmInoltro::frmInoltro(Ambiente &ambiente, ServizioInoltro &servizio, QWidget *genitore)
-    : FinestraFiglia(ambiente, genitore), servizio_(servizio)
+    : FinestraFiglia(ambiente, genitore), d_(new Dati{servizio})
 {
     setObjectName(QStringLiteral("frmInoltro"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,98 +86,98 @@ void frmInoltro::Costruisci()
     setWindowTitle(msgFwdTitle);
     auto *v = new QVBoxLayout(this);
     auto *sito = new QFormLayout;
-    txtSito = Campo(this, "txtSito");
-    sito->addRow(msgFwdSiteName, txtSito);
+    d_->txtSito = Campo(this, "txtSito");
+    sito->addRow(msgFwdSiteName, d_->txtSito);
     v->addLayout(sito);
 
     auto *pg = new QGroupBox(msgFwdCentral, this);
     auto *fp = new QFormLayout(pg);
-    chkPg = new QCheckBox(msgFwdOn, pg);
-    chkPg->setObjectName(QStringLiteral("chkPg"));
-    txtPgConn = Campo(pg, "txtPgConn");
-    txtPgConn->setMinimumWidth(360);
-    txtPgPassword = Campo(pg, "txtPgPassword", true);
-    cmdProvaPg = new QPushButton(msgFwdTest, pg);
-    cmdProvaPg->setObjectName(QStringLiteral("cmdProvaPg"));
-    lblStatoPg = Riga(pg, "lblStatoPg");
-    fp->addRow(chkPg);
-    fp->addRow(msgFwdConnection, txtPgConn);
-    fp->addRow(msgFwdPassword, txtPgPassword);
-    fp->addRow(cmdProvaPg, lblStatoPg);
+    d_->chkPg = new QCheckBox(msgFwdOn, pg);
+    d_->chkPg->setObjectName(QStringLiteral("chkPg"));
+    d_->txtPgConn = Campo(pg, "txtPgConn");
+    d_->txtPgConn->setMinimumWidth(360);
+    d_->txtPgPassword = Campo(pg, "txtPgPassword", true);
+    d_->cmdProvaPg = new QPushButton(msgFwdTest, pg);
+    d_->cmdProvaPg->setObjectName(QStringLiteral("cmdProvaPg"));
+    d_->lblStatoPg = Riga(pg, "lblStatoPg");
+    fp->addRow(d_->chkPg);
+    fp->addRow(msgFwdConnection, d_->txtPgConn);
+    fp->addRow(msgFwdPassword, d_->txtPgPassword);
+    fp->addRow(d_->cmdProvaPg, d_->lblStatoPg);
     v->addWidget(pg);
 
     auto *mq = new QGroupBox(msgFwdFeed, this);
     auto *fm = new QFormLayout(mq);
-    chkMqtt = new QCheckBox(msgFwdOn, mq);
-    chkMqtt->setObjectName(QStringLiteral("chkMqtt"));
-    txtMqttHost = Campo(mq, "txtMqttHost");
-    txtMqttPorta = new QSpinBox(mq);
-    txtMqttPorta->setObjectName(QStringLiteral("txtMqttPorta"));
-    txtMqttPorta->setRange(1, 65535);
-    txtMqttUtente = Campo(mq, "txtMqttUtente");
-    txtMqttPassword = Campo(mq, "txtMqttPassword", true);
-    txtMqttCa = Campo(mq, "txtMqttCa");
-    txtMqttPrefisso = Campo(mq, "txtMqttPrefisso");
-    chkDiscovery = new QCheckBox(msgFwdDiscovery, mq);
-    chkDiscovery->setObjectName(QStringLiteral("chkDiscovery"));
-    cmdProvaMqtt = new QPushButton(msgFwdTest, mq);
-    cmdProvaMqtt->setObjectName(QStringLiteral("cmdProvaMqtt"));
-    lblStatoMqtt = Riga(mq, "lblStatoMqtt");
-    fm->addRow(chkMqtt);
-    fm->addRow(msgFwdBroker, txtMqttHost);
-    fm->addRow(msgFwdPort, txtMqttPorta);
-    fm->addRow(msgFwdUser, txtMqttUtente);
-    fm->addRow(msgFwdPassword, txtMqttPassword);
-    fm->addRow(msgFwdCaFile, txtMqttCa);
-    fm->addRow(msgFwdPrefix, txtMqttPrefisso);
-    fm->addRow(chkDiscovery);
-    fm->addRow(cmdProvaMqtt, lblStatoMqtt);
+    d_->chkMqtt = new QCheckBox(msgFwdOn, mq);
+    d_->chkMqtt->setObjectName(QStringLiteral("chkMqtt"));
+    d_->txtMqttHost = Campo(mq, "txtMqttHost");
+    d_->txtMqttPorta = new QSpinBox(mq);
+    d_->txtMqttPorta->setObjectName(QStringLiteral("txtMqttPorta"));
+    d_->txtMqttPorta->setRange(1, 65535);
+    d_->txtMqttUtente = Campo(mq, "txtMqttUtente");
+    d_->txtMqttPassword = Campo(mq, "txtMqttPassword", true);
+    d_->txtMqttCa = Campo(mq, "txtMqttCa");
+    d_->txtMqttPrefisso = Campo(mq, "txtMqttPrefisso");
+    d_->chkDiscovery = new QCheckBox(msgFwdDiscovery, mq);
+    d_->chkDiscovery->setObjectName(QStringLiteral("chkDiscovery"));
+    d_->cmdProvaMqtt = new QPushButton(msgFwdTest, mq);
+    d_->cmdProvaMqtt->setObjectName(QStringLiteral("cmdProvaMqtt"));
+    d_->lblStatoMqtt = Riga(mq, "lblStatoMqtt");
+    fm->addRow(d_->chkMqtt);
+    fm->addRow(msgFwdBroker, d_->txtMqttHost);
+    fm->addRow(msgFwdPort, d_->txtMqttPorta);
+    fm->addRow(msgFwdUser, d_->txtMqttUtente);
+    fm->addRow(msgFwdPassword, d_->txtMqttPassword);
+    fm->addRow(msgFwdCaFile, d_->txtMqttCa);
+    fm->addRow(msgFwdPrefix, d_->txtMqttPrefisso);
+    fm->addRow(d_->chkDiscovery);
+    fm->addRow(d_->cmdProvaMqtt, d_->lblStatoMqtt);
     v->addWidget(mq);
 
-    lblProva = Riga(this, "lblProva");
-    v->addWidget(lblProva);
+    d_->lblProva = Riga(this, "lblProva");
+    v->addWidget(d_->lblProva);
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addStretch();
     const OkAnnulla ok = PulsantiOkAnnulla(this, pulsanti);
     v->addLayout(pulsanti);
     connect(ok.ok, &QPushButton::clicked, this, &frmInoltro::cmdOk_Click);
     connect(ok.annulla, &QPushButton::clicked, this, [this] { ChiudiFinestra(); });
-    connect(cmdProvaPg, &QPushButton::clicked, this, [this] { cmdProva_Click(QStringLiteral("postgresql")); });
-    connect(cmdProvaMqtt, &QPushButton::clicked, this, [this] { cmdProva_Click(QStringLiteral("mqtt")); });
+    connect(d_->cmdProvaPg, &QPushButton::clicked, this, [this] { cmdProva_Click(QStringLiteral("postgresql")); });
+    connect(d_->cmdProvaMqtt, &QPushButton::clicked, this, [this] { cmdProva_Click(QStringLiteral("mqtt")); });
     AdattaPulsanti(this);
 }
 
 void frmInoltro::Carica()
 {
-    const ImpostazioniInoltro i = LeggiImpostazioniInoltro(servizio_.Ctx());
-    txtSito->setText(i.sito);
-    chkPg->setChecked(i.pg.attiva);
-    txtPgConn->setText(i.pg.connessione);
+    const ImpostazioniInoltro i = LeggiImpostazioniInoltro(d_->servizio.Ctx());
+    d_->txtSito->setText(i.sito);
+    d_->chkPg->setChecked(i.pg.attiva);
+    d_->txtPgConn->setText(i.pg.connessione);
     // A password is never shown, only whether one is kept.
-    txtPgPassword->setPlaceholderText(i.pg.filePassword.isEmpty() ? QString() : msgFwdPasswordKept);
-    chkMqtt->setChecked(i.mqtt.attiva);
-    txtMqttHost->setText(i.mqtt.host);
-    txtMqttPorta->setValue(i.mqtt.porta);
-    txtMqttUtente->setText(i.mqtt.utente);
-    txtMqttPassword->setPlaceholderText(i.mqtt.filePassword.isEmpty() ? QString() : msgFwdPasswordKept);
-    txtMqttCa->setText(i.mqtt.fileCa);
-    txtMqttPrefisso->setText(i.mqtt.prefisso);
-    chkDiscovery->setChecked(i.mqtt.discovery);
+    d_->txtPgPassword->setPlaceholderText(i.pg.filePassword.isEmpty() ? QString() : msgFwdPasswordKept);
+    d_->chkMqtt->setChecked(i.mqtt.attiva);
+    d_->txtMqttHost->setText(i.mqtt.host);
+    d_->txtMqttPorta->setValue(i.mqtt.porta);
+    d_->txtMqttUtente->setText(i.mqtt.utente);
+    d_->txtMqttPassword->setPlaceholderText(i.mqtt.filePassword.isEmpty() ? QString() : msgFwdPasswordKept);
+    d_->txtMqttCa->setText(i.mqtt.fileCa);
+    d_->txtMqttPrefisso->setText(i.mqtt.prefisso);
+    d_->chkDiscovery->setChecked(i.mqtt.discovery);
 }
 
 ImpostazioniInoltro frmInoltro::Campi() const
 {
-    ImpostazioniInoltro i = LeggiImpostazioniInoltro(servizio_.Ctx());
-    i.sito = txtSito->text().trimmed();
-    i.pg.attiva = chkPg->isChecked();
-    i.pg.connessione = txtPgConn->text().trimmed();
-    i.mqtt.attiva = chkMqtt->isChecked();
-    i.mqtt.host = txtMqttHost->text().trimmed();
-    i.mqtt.porta = txtMqttPorta->value();
-    i.mqtt.utente = txtMqttUtente->text().trimmed();
-    i.mqtt.fileCa = txtMqttCa->text().trimmed();
-    i.mqtt.prefisso = txtMqttPrefisso->text().trimmed();
-    i.mqtt.discovery = chkDiscovery->isChecked();
+    ImpostazioniInoltro i = LeggiImpostazioniInoltro(d_->servizio.Ctx());
+    i.sito = d_->txtSito->text().trimmed();
+    i.pg.attiva = d_->chkPg->isChecked();
+    i.pg.connessione = d_->txtPgConn->text().trimmed();
+    i.mqtt.attiva = d_->chkMqtt->isChecked();
+    i.mqtt.host = d_->txtMqttHost->text().trimmed();
+    i.mqtt.porta = d_->txtMqttPorta->value();
+    i.mqtt.utente = d_->txtMqttUtente->text().trimmed();
+    i.mqtt.fileCa = d_->txtMqttCa->text().trimmed();
+    i.mqtt.prefisso = d_->txtMqttPrefisso->text().trimmed();
+    i.mqtt.discovery = d_->chkDiscovery->isChecked();
     return i;
 }
 
@@ -191,15 +203,15 @@ void frmInoltro::Apri()
 
 void frmInoltro::AggiornaStato()
 {
-    const QVector<StatoDestinazione> stati = servizio_.Motore().Stati();
+    const QVector<StatoDestinazione> stati = d_->servizio.Motore().Stati();
     const auto di = [&](const QString &nome) -> const StatoDestinazione * {
         for (const StatoDestinazione &s : stati)
             if (s.nome == nome)
                 return &s;
         return nullptr;
     };
-    lblStatoPg->setText(TestoStato(di(QStringLiteral("postgresql"))));
-    lblStatoMqtt->setText(TestoStato(di(QStringLiteral("mqtt"))));
+    d_->lblStatoPg->setText(TestoStato(di(QStringLiteral("postgresql"))));
+    d_->lblStatoMqtt->setText(TestoStato(di(QStringLiteral("mqtt"))));
 }
 
 void frmInoltro::cmdOk_Click()
@@ -208,47 +220,47 @@ void frmInoltro::cmdOk_Click()
     QString errore;
     if (!Valida(i, &errore)) {
         Messaggio(errore, QMessageBox::Warning);
-        txtSito->setFocus();
+        d_->txtSito->setFocus();
         return;
     }
-    if (!ScriviImpostazioniInoltro(servizio_.Ctx(), i, txtPgPassword->text(), txtMqttPassword->text(), &errore)) {
+    if (!ScriviImpostazioniInoltro(d_->servizio.Ctx(), i, d_->txtPgPassword->text(), d_->txtMqttPassword->text(), &errore)) {
         Messaggio(msgFwdNotSaved.arg(errore), QMessageBox::Critical);
         return;
     }
-    servizio_.Riavvia();
+    d_->servizio.Riavvia();
     ChiudiFinestra();
 }
 
 void frmInoltro::cmdProva_Click(const QString &nome)
 {
-    if (prova_)
+    if (d_->prova)
         return;
     ImpostazioniInoltro i = Campi();
     QString errore;
     if (!Valida(i, &errore)) {
-        lblProva->setText(errore);
+        d_->lblProva->setText(errore);
         return;
     }
     // A password typed and not saved yet is tried from a private file.
-    const QString password = nome == QLatin1String("mqtt") ? txtMqttPassword->text() : txtPgPassword->text();
+    const QString password = nome == QLatin1String("mqtt") ? d_->txtMqttPassword->text() : d_->txtPgPassword->text();
     auto riservato = std::make_shared<QString>();
     if (!password.isEmpty()) {
-        *riservato = servizio_.Ctx().Percorso(nomi::PasswordProva());
+        *riservato = d_->servizio.Ctx().Percorso(nomi::PasswordProva());
         const QByteArray riga = nome == QLatin1String("mqtt")
             ? password.toUtf8() + '\n'
             : "*:*:*:*:" + QString(password).replace(QLatin1Char('\\'), QLatin1String("\\\\"))
                                .replace(QLatin1Char(':'), QLatin1String("\\:")).toUtf8() + '\n';
         if (!ScriviFileRiservato(*riservato, riga, &errore)) {
-            lblProva->setText(errore);
+            d_->lblProva->setText(errore);
             return;
         }
         (nome == QLatin1String("mqtt") ? i.mqtt.filePassword : i.pg.filePassword) = *riservato;
     }
-    lblProva->setText(msgFwdTesting);
-    cmdProvaPg->setEnabled(false);
-    cmdProvaMqtt->setEnabled(false);
+    d_->lblProva->setText(msgFwdTesting);
+    d_->cmdProvaPg->setEnabled(false);
+    d_->cmdProvaMqtt->setEnabled(false);
     QPointer<frmInoltro> io(this);
-    prova_ = QThread::create([i, nome, riservato, io] {
+    d_->prova = QThread::create([i, nome, riservato, io] {
         std::unique_ptr<Destinazione> d = nome == QLatin1String("mqtt") ? CreaDestinazioneMqtt(i.mqtt, i.sito)
                                                                          : CreaDestinazionePostgres(i.pg);
         QString errore;
@@ -259,22 +271,22 @@ void frmInoltro::cmdProva_Click(const QString &nome)
         QMetaObject::invokeMethod(qApp, [io, ok, errore] {
             if (!io)
                 return;
-            io->lblProva->setText(ok ? msgFwdTestOk : errore);
-            io->cmdProvaPg->setEnabled(true);
-            io->cmdProvaMqtt->setEnabled(true);
+            io->d_->lblProva->setText(ok ? msgFwdTestOk : errore);
+            io->d_->cmdProvaPg->setEnabled(true);
+            io->d_->cmdProvaMqtt->setEnabled(true);
         }, Qt::QueuedConnection);
     });
-    connect(prova_, &QThread::finished, this, [this] {
-        prova_->deleteLater();
-        prova_ = nullptr;
+    connect(d_->prova, &QThread::finished, this, [this] {
+        d_->prova->deleteLater();
+        d_->prova = nullptr;
     });
-    prova_->start();
+    d_->prova->start();
 }
 
 void frmInoltro::AttendiProva()
 {
-    if (prova_)
-        prova_->wait();
+    if (d_->prova)
+        d_->prova->wait();
 }
 
 void frmInoltro::closeEvent(QCloseEvent *e)

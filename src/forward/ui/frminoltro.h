@@ -5,15 +5,7 @@
 #include "ui/finestra.h"
 #include "forward/destinazione.h"
 
-#include <QPointer>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QThread;
 
 namespace ztr {
 
@@ -44,14 +36,8 @@ private:
     ImpostazioniInoltro Campi() const;
     bool Valida(const ImpostazioniInoltro &imp, QString *errore) const;
 
-    ServizioInoltro &servizio_;
-    QLineEdit *txtSito = nullptr, *txtPgConn = nullptr, *txtPgPassword = nullptr, *txtMqttHost = nullptr,
-              *txtMqttUtente = nullptr, *txtMqttPassword = nullptr, *txtMqttCa = nullptr, *txtMqttPrefisso = nullptr;
-    QSpinBox *txtMqttPorta = nullptr;
-    QCheckBox *chkPg = nullptr, *chkMqtt = nullptr, *chkDiscovery = nullptr;
-    QLabel *lblStatoPg = nullptr, *lblStatoMqtt = nullptr, *lblProva = nullptr;
-    QPushButton *cmdProvaPg = nullptr, *cmdProvaMqtt = nullptr;
-    QThread *prova_ = nullptr;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -283,7 +283,7 @@ void frmImpCom::cmdAnnulla_Click()
 
 void frmImpCom::closeEvent(QCloseEvent *e)
 {
-    if (!chiusuraDaCodice_) {
+    if (!ChiusuraDaCodice()) {
         // The operator's close control.
         if (d_->prima) {
             e->ignore();

@@ -11,8 +11,12 @@
 
 namespace ztr {
 
+struct frmUtility::Dati {
+    QLineEdit *txtCodice = nullptr, *txtCanale = nullptr, *txtTipo = nullptr;
+};
+
 frmUtility::frmUtility(Ambiente &ambiente, QWidget *genitore)
-    : FinestraFiglia(ambiente, genitore)
+    : FinestraFiglia(ambiente, genitore), d_(std::make_unique<Dati>())
 {
     setObjectName(QStringLiteral("frmUtility"));
     auto *g = new QGridLayout(this);
@@ -29,9 +33,9 @@ frmUtility::frmUtility(Ambiente &ambiente, QWidget *genitore)
         g->addWidget(l, r, 0);
         g->addWidget(campo, r, 1);
     };
-    riga(0, "lblCodice", msgCode2 + QLatin1Char(':'), txtCodice, "txtCodice");
-    riga(1, "lblCanale", msgChannel, txtCanale, "txtCanale");
-    riga(2, "lblTipo", msgType + QLatin1Char(':'), txtTipo, "txtTipo");
+    riga(0, "lblCodice", msgCode2 + QLatin1Char(':'), d_->txtCodice, "txtCodice");
+    riga(1, "lblCanale", msgChannel, d_->txtCanale, "txtCanale");
+    riga(2, "lblTipo", msgType + QLatin1Char(':'), d_->txtTipo, "txtTipo");
     auto *ok = new QPushButton(msgOk, this);
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setDefault(true);
@@ -64,10 +68,10 @@ void frmUtility::Apri()
 
 void frmUtility::MostraEvento(const EventoDecodificato &e)
 {
-    txtCodice->setText(e.codice);
-    txtCanale->setText(e.canale + QStringLiteral(" - ")
+    d_->txtCodice->setText(e.codice);
+    d_->txtCanale->setText(e.canale + QStringLiteral(" - ")
                        + (e.canaleAbilitato ? msgEnabled : msgDisabled).toUpper());
-    txtTipo->setText(e.tipo);
+    d_->txtTipo->setText(e.tipo);
 }
 
 } // namespace ztr

@@ -1,9 +1,9 @@
 #pragma once
 // Diagnostic window: shows the last code received, its channel and type, as
-// the link reports it.
+// the link reports it, in "txtCodice", "txtCanale" and "txtTipo".
 #include "ui/finestra.h"
 
-class QLineEdit;
+#include <memory>
 
 namespace ztr {
 
@@ -22,8 +22,9 @@ signals:
     void Chiudi();
 protected:
     void closeEvent(QCloseEvent *e) override;
-public:
-    QLineEdit *txtCodice, *txtCanale, *txtTipo;
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -18,40 +18,51 @@
 
 namespace ztr {
 
+struct frmInsCodice::Dati {
+    ListaUtenti *rsAnaIns;
+    QString ModIns, CodMod;
+    QLabel *lblCodice = nullptr;
+    QLineEdit *txtCodice = nullptr;
+    QRadioButton *optTipo[2] = {};
+    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
+    bool esito = false;
+    bool inCattura = true;
+};
+
 frmInsCodice::frmInsCodice(Ambiente &ambiente, ListaUtenti *rsAnaIns, const QString &ModIns,
                            const QString &CodMod, QWidget *genitore)
-    : FinestraFiglia(ambiente, genitore), rsAnaIns_(rsAnaIns), ModIns_(ModIns), CodMod_(CodMod)
+    : FinestraFiglia(ambiente, genitore), d_(new Dati{rsAnaIns, ModIns, CodMod})
 {
     Collegamento *link = &ambiente.Link();
     setObjectName(QStringLiteral("frmInsCodice"));
     auto *g = new QGridLayout(this);
-    lblCodice = new QLabel(msgCode2, this);
-    lblCodice->setObjectName(QStringLiteral("lblCodice"));
-    txtCodice = new QLineEdit(this);
-    txtCodice->setObjectName(QStringLiteral("txtCodice"));
-    lblCodice->setBuddy(txtCodice);
-    txtCodice->setMaxLength(9);
-    txtCodice->setMinimumWidth(Px(1800));
-    g->addWidget(lblCodice, 0, 0);
-    g->addWidget(txtCodice, 0, 1);
+    d_->lblCodice = new QLabel(msgCode2, this);
+    d_->lblCodice->setObjectName(QStringLiteral("lblCodice"));
+    d_->txtCodice = new QLineEdit(this);
+    d_->txtCodice->setObjectName(QStringLiteral("txtCodice"));
+    d_->lblCodice->setBuddy(d_->txtCodice);
+    d_->txtCodice->setMaxLength(9);
+    d_->txtCodice->setMinimumWidth(Px(1800));
+    g->addWidget(d_->lblCodice, 0, 0);
+    g->addWidget(d_->txtCodice, 0, 1);
     auto *tipi = new QHBoxLayout();
     for (int i = 0; i < 2; ++i) {
-        optTipo[i] = new QRadioButton(i == 0 ? QStringLiteral("TX") : QStringLiteral("DKS"), this);
-        optTipo[i]->setObjectName(QStringLiteral("optTipo%1").arg(i));
-        tipi->addWidget(optTipo[i]);
+        d_->optTipo[i] = new QRadioButton(i == 0 ? QStringLiteral("TX") : QStringLiteral("DKS"), this);
+        d_->optTipo[i]->setObjectName(QStringLiteral("optTipo%1").arg(i));
+        tipi->addWidget(d_->optTipo[i]);
     }
-    optTipo[0]->setChecked(true);
+    d_->optTipo[0]->setChecked(true);
     g->addLayout(tipi, 1, 0, 1, 2);
     auto *h = new QHBoxLayout();
     const OkAnnulla pulsanti = PulsantiOkAnnulla(this, h);
-    cmdOk = pulsanti.ok;
-    cmdAnnulla = pulsanti.annulla;
+    d_->cmdOk = pulsanti.ok;
+    d_->cmdAnnulla = pulsanti.annulla;
     g->addLayout(h, 2, 0, 1, 2);
-    setWindowTitle(ModIns_ == QLatin1String("NUOVO") ? msgInsertCode : msgModifyCode);
+    setWindowTitle(d_->ModIns == QLatin1String("NUOVO") ? msgInsertCode : msgModifyCode);
 
-    connect(txtCodice, &QLineEdit::textChanged, this, &frmInsCodice::txtCodice_Change);
-    connect(cmdOk, &QPushButton::clicked, this, &frmInsCodice::cmdOk_Click);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmInsCodice::cmdAnnulla_Click);
+    connect(d_->txtCodice, &QLineEdit::textChanged, this, &frmInsCodice::txtCodice_Change);
+    connect(d_->cmdOk, &QPushButton::clicked, this, &frmInsCodice::cmdOk_Click);
+    connect(d_->cmdAnnulla, &QPushButton::clicked, this, &frmInsCodice::cmdAnnulla_Click);
 
     // Only codes received after the window opened count: those received
     // before are delivered first.
@@ -61,55 +72,62 @@ frmInsCodice::frmInsCodice(Ambiente &ambiente, ListaUtenti *rsAnaIns, const QStr
     }
 }
 
+frmInsCodice::~frmInsCodice() = default;
+
+bool frmInsCodice::InCattura() const
+{
+    return d_->inCattura;
+}
+
 void frmInsCodice::Apri(QWidget *sopra)
 {
     QMdiSubWindow *sub = Mostra(0, 0);
     CentraSopra(sub, sopra);
-    txtCodice->setFocus();
+    d_->txtCodice->setFocus();
 }
 
 void frmInsCodice::Link_CodiceRicevuto(const EventoDecodificato &e)
 {
-    if (!inCattura_)
+    if (!d_->inCattura)
         return;
     // Only the first code is captured.
-    inCattura_ = false;
-    txtCodice->setText(e.codice);
-    optTipo[e.tipo == QLatin1String("TX") ? 0 : 1]->setChecked(true);
+    d_->inCattura = false;
+    d_->txtCodice->setText(e.codice);
+    d_->optTipo[e.tipo == QLatin1String("TX") ? 0 : 1]->setChecked(true);
 }
 
 void frmInsCodice::txtCodice_Change()
 {
-    const QString t = txtCodice->text();
+    const QString t = d_->txtCodice->text();
     if (!t.isEmpty() && SoloCifre(t) != t)
-        txtCodice->setText(SoloCifre(t));
+        d_->txtCodice->setText(SoloCifre(t));
 }
 
 void frmInsCodice::cmdOk_Click()
 {
-    const QString codice = TogliZeriIniziali(txtCodice->text());
+    const QString codice = TogliZeriIniziali(d_->txtCodice->text());
     const qint64 valore = codice.toLongLong();
     if (valore <= 0) {
         Messaggio(msgInvalidCode, QMessageBox::Warning, QMessageBox::Ok, this);
-        txtCodice->setFocus();
+        d_->txtCodice->setFocus();
         return;
     }
-    const bool tx = optTipo[0]->isChecked();
+    const bool tx = d_->optTipo[0]->isChecked();
     const QString tipo = tx ? QStringLiteral("TX") : QStringLiteral("DKS");
     if (tx && valore > MassimoCodiceTX) {
         Messaggio(msgCodeCannotExceed251, QMessageBox::Information, QMessageBox::Ok, this);
-        txtCodice->selectAll();
+        d_->txtCodice->selectAll();
         return;
     }
     if (!tx && valore > MassimoCodiceDKS) {
         Messaggio(msgKeyboardCodeCannotExceed, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    if (rsAnaIns_ && rsAnaIns_->Esiste(codice, tipo)) {
+    if (d_->rsAnaIns && d_->rsAnaIns->Esiste(codice, tipo)) {
         Messaggio(msgCodeAlreadyExists, QMessageBox::Information, QMessageBox::Ok, this);
         return;
     }
-    Esito(codice, tipo, 1, ModIns_ == QLatin1String("NUOVO") ? QStringLiteral("-1") : CodMod_);
+    Esito(codice, tipo, 1, d_->ModIns == QLatin1String("NUOVO") ? QStringLiteral("-1") : d_->CodMod);
     ChiudiFinestra();
 }
 
@@ -122,10 +140,10 @@ void frmInsCodice::cmdAnnulla_Click()
 void frmInsCodice::Esito(const QString &codice, const QString &tipo, int16_t modalita,
                          const QString &codiceMod)
 {
-    if (esito_)
+    if (d_->esito)
         return;
-    esito_ = true;
-    inCattura_ = false;
+    d_->esito = true;
+    d_->inCattura = false;
     emit Chiudi(codice, tipo, modalita, codiceMod);
 }
 

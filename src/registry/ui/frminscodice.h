@@ -1,15 +1,12 @@
 #pragma once
 // Code entry: one new code for the user list, or a new code and type for an
 // existing user. The first code the interface reports after the window
-// opened is captured into the code box.
+// opened is captured into the code box. The controls are "lblCodice",
+// "txtCodice", "optTipo0" (TX), "optTipo1" (DKS), "cmdOk", "cmdAnnulla".
 #include "ui/finestra.h"
 
 #include <cstdint>
-
-class QLineEdit;
-class QLabel;
-class QRadioButton;
-class QPushButton;
+#include <memory>
 
 namespace ztr {
 
@@ -25,17 +22,13 @@ public:
     // Codes received on the context's link are captured.
     frmInsCodice(Ambiente &ambiente, ListaUtenti *rsAnaIns, const QString &ModIns,
                  const QString &CodMod, QWidget *genitore = nullptr);
+    ~frmInsCodice() override;
     void Apri(QWidget *sopra);
-
-    QLabel *lblCodice = nullptr;
-    QLineEdit *txtCodice = nullptr;
-    QRadioButton *optTipo[2] = {};
-    QPushButton *cmdOk = nullptr, *cmdAnnulla = nullptr;
 
     // A code from the link: the first one after the window opened is taken.
     void Link_CodiceRicevuto(const EventoDecodificato &e);
     // No code taken yet, and the window still open.
-    bool InCattura() const { return inCattura_; }
+    bool InCattura() const;
     void txtCodice_Change();
     void cmdOk_Click();
     void cmdAnnulla_Click();
@@ -49,10 +42,8 @@ protected:
 
 private:
     void Esito(const QString &codice, const QString &tipo, int16_t modalita, const QString &codiceMod);
-    ListaUtenti *rsAnaIns_;
-    QString ModIns_, CodMod_;
-    bool esito_ = false;
-    bool inCattura_ = true;
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

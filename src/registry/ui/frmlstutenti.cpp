@@ -86,8 +86,8 @@ struct frmLstUtenti::Dati {
     bool chiusuraPropria = false;
     bool occupata = false;   // a long run over the working copy is going on
     bool esitoDato = false;  // Chiudi has been raised
-    std::thread importazione;
-    std::atomic<bool> fermaImportazione{false};
+    std::thread lavoro;   // the load's refresh or an import
+    std::atomic<bool> ferma{false};
 };
 
 frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
@@ -189,20 +189,20 @@ frmLstUtenti::frmLstUtenti(Ambiente &ambiente, QWidget *genitore)
         connect(d_->link, &Collegamento::CodiceRicevuto, this, &frmLstUtenti::Link_CodiceRicevuto);
 
     d_->modello = new ModelloUtenti(*d_->lista, this);
-    d_->modello->Scritta = [this](const QString &errore) {
+    connect(d_->modello, &ModelloUtenti::Scritta, this, [this](const QString &errore) {
         if (!errore.isEmpty())
             Messaggio(errore, QMessageBox::NoIcon, QMessageBox::Ok, this);
         RiempiCombo();
-    };
-    d_->dbgrdDati->CellaCambiata = [this](QLineEdit *c) { dbgrdDati_Change(c); };
+    });
+    connect(d_->dbgrdDati, &GrigliaUtenti::CellaCambiata, this, &frmLstUtenti::dbgrdDati_Change);
 }
 
 frmLstUtenti::~frmLstUtenti()
 {
-    // An import still running is stopped; nothing it did is put in place.
-    d_->fermaImportazione = true;
-    if (d_->importazione.joinable())
-        d_->importazione.join();
+    // A run still going is stopped; nothing it did is put in place.
+    d_->ferma = true;
+    if (d_->lavoro.joinable())
+        d_->lavoro.join();
 }
 
 ListaUtenti &frmLstUtenti::Lista()
@@ -285,42 +285,76 @@ void frmLstUtenti::MostraCorrente(int colonna)
 void frmLstUtenti::tmrLoad_Timer()
 {
     d_->tmrLoad.stop();
+    const auto griglia = [this] {
+        // The view may be sorted by a click on a header; the list keeps code order.
+        d_->vista = new OrdineVista(this);
+        d_->vista->setSourceModel(d_->modello);
+        d_->dbgrdDati->setModel(d_->vista);
+        OrdinaDalClic(d_->dbgrdDati);
+        IntestazioniIntere(d_->dbgrdDati);
+        QVector<int> larghezze = {1300, 700, 2300, 2300, 2600, 1500};
+        for (int &l : larghezze)
+            l = Px(l);
+        QVector<QStringList> testi;
+        for (const QString *t : {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
+                                 &msgAdditionalInformation, &msgTruncatedCode})
+            testi << InOgniLingua(t);
+        LarghezzePerIntestazioni(d_->dbgrdDati, larghezze, testi);
+        connect(d_->dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &i, const QModelIndex &) {
+                    d_->lblMessage->clear();
+                    if (i.isValid())
+                        d_->lista->VaiA(d_->vista->mapToSource(i).row());
+                });
+        MostraCorrente(0);
+    };
     if (!d_->lista->Vuota()) {
-        frmRicercapr *pr = Avanzamento(msgLoadUsers, d_->lista->Righe());
+        // The refresh runs on a thread of its own with the list, which
+        // nothing here touches meanwhile: the progress window holds the list
+        // window disabled. CANCEL, or a close, closes the list unchanged.
+        auto *pr = new frmRicercapr();
+        pr->ImpostaTitolo(msgLoadUsers);
+        pr->MostraTesto(false);
+        pr->ImpostaMassimo(d_->lista->Righe());
+        pr->ImpostaValore(0);
+        pr->Apri(this);
+        connect(pr, &frmRicercapr::Annulla, this, [this] { d_->ferma = true; });
         d_->occupata = true;
-        const bool ok = d_->lista->AggiornaTroncati([pr](int fatti, int) {
-            pr->ImpostaValore(fatti);
-            pr->Aggiorna();
+        d_->ferma = false;
+        d_->lavoro = std::thread([this, griglia, pr = QPointer<frmRicercapr>(pr)] {
+            QElapsedTimer ultimo;
+            ultimo.start();
+            const bool ok = d_->lista->AggiornaTroncati([&](int fatti, int totale) {
+                if (ultimo.elapsed() < 50 && fatti < totale)
+                    return;
+                ultimo.start();
+                QMetaObject::invokeMethod(this, [pr, fatti] {
+                    if (pr)
+                        pr->ImpostaValore(fatti);
+                }, Qt::QueuedConnection);
+            }, &d_->ferma);
+            QMetaObject::invokeMethod(this, [this, griglia, ok, pr] {
+                d_->lavoro.join();
+                d_->occupata = false;
+                if (pr)
+                    pr->Chiudi();
+                if (!ok && d_->ferma) {
+                    if (!d_->lista->Annulla())
+                        Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+                    Chiusura(2);
+                    return;
+                }
+                if (!ok)
+                    Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
+                if (!ProtocolloConRegola(d_->lista->Protocollo()))
+                    d_->cmdDoppioni->setEnabled(false);
+                RiempiCombo();
+                griglia();
+            }, Qt::QueuedConnection);
         });
-        d_->occupata = false;
-        pr->Chiudi();
-        if (!ok)
-            Messaggio(d_->lista->UltimoErrore(), QMessageBox::NoIcon, QMessageBox::Ok, this);
-        if (!ProtocolloConRegola(d_->lista->Protocollo()))
-            d_->cmdDoppioni->setEnabled(false);
-        RiempiCombo();
+        return;
     }
-    // The view may be sorted by a click on a header; the list keeps code order.
-    d_->vista = new OrdineVista(this);
-    d_->vista->setSourceModel(d_->modello);
-    d_->dbgrdDati->setModel(d_->vista);
-    OrdinaDalClic(d_->dbgrdDati);
-    IntestazioniIntere(d_->dbgrdDati);
-    QVector<int> larghezze = {1300, 700, 2300, 2300, 2600, 1500};
-    for (int &l : larghezze)
-        l = Px(l);
-    QVector<QStringList> testi;
-    for (const QString *t : {&msgCode2, &msgType, &msgUserSurname, &msgUserFirstName,
-                             &msgAdditionalInformation, &msgTruncatedCode})
-        testi << InOgniLingua(t);
-    LarghezzePerIntestazioni(d_->dbgrdDati, larghezze, testi);
-    connect(d_->dbgrdDati->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &i, const QModelIndex &) {
-                d_->lblMessage->clear();
-                if (i.isValid())
-                    d_->lista->VaiA(d_->vista->mapToSource(i).row());
-            });
-    MostraCorrente(0);
+    griglia();
 }
 
 // ---------------------------------------------------------------- search
@@ -548,7 +582,7 @@ void frmLstUtenti::cmdEsporta_Click()
 bool frmLstUtenti::Importa(const QString &file)
 {
     d_->dbgrdDati->ConfermaModifica();
-    if (d_->importazione.joinable())
+    if (d_->lavoro.joinable())
         return false;
     QFile f(file);
     QByteArray dati;
@@ -568,12 +602,12 @@ bool frmLstUtenti::Importa(const QString &file)
     pr->ImpostaMassimo(1);
     pr->ImpostaValore(0);
     pr->Apri(this);
-    connect(pr, &frmRicercapr::Annulla, this, [this] { d_->fermaImportazione = true; });
+    connect(pr, &frmRicercapr::Annulla, this, [this] { d_->ferma = true; });
     d_->occupata = true;
-    d_->fermaImportazione = false;
+    d_->ferma = false;
     const Contesto ctx = Amb().ContestoArchivi();
     const int protocollo = d_->lista->Protocollo();
-    d_->importazione = std::thread([this, ctx, protocollo, dati, file, pr = QPointer<frmRicercapr>(pr)] {
+    d_->lavoro = std::thread([this, ctx, protocollo, dati, file, pr = QPointer<frmRicercapr>(pr)] {
         auto esito = std::make_shared<EsitoImportazioneCsv>();
         auto nuovi = std::make_shared<ListaUtenti::Insiemi>();
         QString errore;
@@ -589,7 +623,7 @@ bool frmLstUtenti::Importa(const QString &file)
                     pr->ImpostaValore(fatti);
                 }
             }, Qt::QueuedConnection);
-        }, &d_->fermaImportazione, &errore);
+        }, &d_->ferma, &errore);
         const bool letti = esito->aggiunti == 0 || d_->lista->LeggiInsiemi(*nuovi);
         QMetaObject::invokeMethod(this, [this, esito, nuovi, errore, letti, file, pr] {
             FineImportazione(*esito, *nuovi, letti ? errore : d_->lista->UltimoErrore(), file);
@@ -603,7 +637,7 @@ bool frmLstUtenti::Importa(const QString &file)
 void frmLstUtenti::FineImportazione(const EsitoImportazioneCsv &esito, ListaUtenti::Insiemi &nuovi,
                                     const QString &errore, const QString &file)
 {
-    d_->importazione.join();
+    d_->lavoro.join();
     d_->occupata = false;
     if (esito.aggiunti > 0) {
         d_->lista->MettiInsiemi(nuovi, esito.primoAggiunto);
@@ -631,7 +665,8 @@ bool frmLstUtenti::Esporta(const QString &file)
                   QMessageBox::Critical, QMessageBox::Ok, this);
         return false;
     }
-    Messaggio(msgExportedUsers.arg(utenti.size()).arg(QDir::toNativeSeparators(file)),
+    const QString &esportati = Singolare(utenti.size(), Amb().Lingua()) ? msgExportedUser : msgExportedUsers;
+    Messaggio(esportati.arg(utenti.size()).arg(QDir::toNativeSeparators(file)),
               QMessageBox::Information, QMessageBox::Ok, this);
     return true;
 }
@@ -760,9 +795,9 @@ void frmLstUtenti::closeEvent(QCloseEvent *e)
     }
     // The close box, or the main window closing; not in the middle of a run
     // over the working copy, which the progress window lets the screen repaint.
-    // An import is stopped first (nothing of it is added).
+    // A run is stopped first: an import adds nothing, the load closes the list.
     if (d_->occupata) {
-        d_->fermaImportazione = true;
+        d_->ferma = true;
         e->ignore();
         return;
     }

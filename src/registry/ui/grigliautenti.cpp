@@ -22,10 +22,7 @@ public:
         if (e) {
             e->setObjectName(QStringLiteral("cella"));
             GrigliaUtenti *g = griglia_;
-            QObject::connect(e, &QLineEdit::textChanged, e, [g, e] {
-                if (g->CellaCambiata)
-                    g->CellaCambiata(e);
-            });
+            QObject::connect(e, &QLineEdit::textChanged, e, [g, e] { emit g->CellaCambiata(e); });
         }
         return e;
     }
@@ -99,8 +96,7 @@ bool ModelloUtenti::setData(const QModelIndex &i, const QVariant &v, int ruolo)
     *campi[i.column() - 2] = v.toString();
     const bool ok = lista_.ScriviCampi(i.row(), r.Cognome, r.Nome, r.Note);
     emit dataChanged(index(i.row(), 0), index(i.row(), 5));
-    if (Scritta)
-        Scritta(ok ? QString() : lista_.UltimoErrore());
+    emit Scritta(ok ? QString() : lista_.UltimoErrore());
     return ok;
 }
 

@@ -3,7 +3,6 @@
 // in code order; surname, name and notes editable, at most 15 characters.
 #include <QAbstractTableModel>
 #include <QTableView>
-#include <functional>
 
 class QLineEdit;
 
@@ -12,6 +11,7 @@ namespace ztr {
 class ListaUtenti;
 
 class ModelloUtenti : public QAbstractTableModel {
+    Q_OBJECT
 public:
     explicit ModelloUtenti(ListaUtenti &lista, QObject *genitore = nullptr);
     int rowCount(const QModelIndex &p = {}) const override;
@@ -22,20 +22,25 @@ public:
     bool setData(const QModelIndex &i, const QVariant &v, int ruolo) override;
     // The record set was re-read or changed in its rows.
     void Ricarica();
+
+signals:
     // After a row was written: the error text when it could not be.
-    std::function<void(const QString &errore)> Scritta;
+    void Scritta(const QString &errore);
 
 private:
     ListaUtenti &lista_;
 };
 
 class GrigliaUtenti : public QTableView {
+    Q_OBJECT
 public:
     explicit GrigliaUtenti(QWidget *genitore = nullptr);
     // Stores an edit still open in a cell (before a button acts).
     void ConfermaModifica();
-    // Called on every change of an edited cell's text.
-    std::function<void(QLineEdit *)> CellaCambiata;
+
+signals:
+    // Every change of an edited cell's text.
+    void CellaCambiata(QLineEdit *cella);
 };
 
 } // namespace ztr

@@ -17,23 +17,34 @@
 
 namespace ztr {
 
+struct FinestraOrario::Dati {
+    std::unique_ptr<EditorOrario> editor;
+    Testi testi;
+    QTableWidget *griglia = nullptr;
+    QLabel *lbl1 = nullptr, *lbl2 = nullptr;
+    QLineEdit *txt1 = nullptr, *txt2 = nullptr;
+    QPushButton *cmdAggiungi = nullptr, *cmdModifica = nullptr, *cmdElimina = nullptr, *cmdOk = nullptr,
+                *cmdAnnulla = nullptr;
+    bool finito = false;   // the copy is already put in place or discarded
+    bool chiusa = false;   // Chiudi raised
+};
+
 FinestraOrario::FinestraOrario(Ambiente &ambiente, std::unique_ptr<EditorOrario> editor, const Testi &t)
     : FinestraFiglia(ambiente)
-    , editor_(std::move(editor))
-    , testi_(t)
+    , d_(new Dati{std::move(editor), t})
 {
     setObjectName(QString::fromLatin1(t.nome));
     setWindowTitle(t.titolo);
     auto *v = new QVBoxLayout(this);
 
-    griglia_ = new QTableWidget(this);
-    griglia_->setObjectName(QString::fromLatin1(t.griglia));
-    griglia_->setAccessibleName(t.titolo);
-    griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    griglia_->setSelectionMode(QAbstractItemView::SingleSelection);
-    griglia_->verticalHeader()->hide();
-    griglia_->setMinimumSize(Px(t.larghezza), Px(3000));
-    v->addWidget(griglia_);
+    d_->griglia = new QTableWidget(this);
+    d_->griglia->setObjectName(QString::fromLatin1(t.griglia));
+    d_->griglia->setAccessibleName(t.titolo);
+    d_->griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d_->griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    d_->griglia->verticalHeader()->hide();
+    d_->griglia->setMinimumSize(Px(t.larghezza), Px(3000));
+    v->addWidget(d_->griglia);
 
     auto *g = new QGridLayout();
     auto box = [this, &t](const char *nomeLbl, const QString &testo, const char *nomeTxt,
@@ -45,12 +56,12 @@ FinestraOrario::FinestraOrario(Ambiente &ambiente, std::unique_ptr<EditorOrario>
         txt->setMaxLength(t.lunghezza);
         lbl->setBuddy(txt);
     };
-    box(t.lbl1, t.etichetta1, t.txt1, lbl1_, txt1_);
-    box(t.lbl2, t.etichetta2, t.txt2, lbl2_, txt2_);
-    g->addWidget(lbl1_, 0, 0);
-    g->addWidget(txt1_, 0, 1);
-    g->addWidget(lbl2_, 0, 2);
-    g->addWidget(txt2_, 0, 3);
+    box(t.lbl1, t.etichetta1, t.txt1, d_->lbl1, d_->txt1);
+    box(t.lbl2, t.etichetta2, t.txt2, d_->lbl2, d_->txt2);
+    g->addWidget(d_->lbl1, 0, 0);
+    g->addWidget(d_->txt1, 0, 1);
+    g->addWidget(d_->lbl2, 0, 2);
+    g->addWidget(d_->txt2, 0, 3);
     g->setColumnStretch(4, 1);
     v->addLayout(g);
 
@@ -63,44 +74,69 @@ FinestraOrario::FinestraOrario(Ambiente &ambiente, std::unique_ptr<EditorOrario>
         h->addWidget(b);
         return b;
     };
-    cmdAggiungi_ = pulsante("cmdAggiungi", msgAdd, &FinestraOrario::cmdAggiungi_Click);
-    cmdModifica_ = pulsante("cmdModifica", msgModify, &FinestraOrario::cmdModifica_Click);
-    cmdElimina_ = pulsante("cmdElimina", msgDelete, &FinestraOrario::cmdElimina_Click);
+    d_->cmdAggiungi = pulsante("cmdAggiungi", msgAdd, &FinestraOrario::cmdAggiungi_Click);
+    d_->cmdModifica = pulsante("cmdModifica", msgModify, &FinestraOrario::cmdModifica_Click);
+    d_->cmdElimina = pulsante("cmdElimina", msgDelete, &FinestraOrario::cmdElimina_Click);
     h->addStretch(1);
-    cmdOk_ = pulsante("cmdOk", msgOk, &FinestraOrario::cmdOk_Click);
-    cmdAnnulla_ = pulsante("cmdAnnulla", msgCancel, &FinestraOrario::cmdAnnulla_Click);
+    d_->cmdOk = pulsante("cmdOk", msgOk, &FinestraOrario::cmdOk_Click);
+    d_->cmdAnnulla = pulsante("cmdAnnulla", msgCancel, &FinestraOrario::cmdAnnulla_Click);
     v->addLayout(h);
-    EscPremeAnnulla(this, cmdAnnulla_);
+    EscPremeAnnulla(this, d_->cmdAnnulla);
 }
 
 FinestraOrario::~FinestraOrario() = default;
 
+bool FinestraOrario::Modificato() const
+{
+    return d_->editor->Modificato();
+}
+
+QTableWidget *FinestraOrario::Griglia() const
+{
+    return d_->griglia;
+}
+
+QLineEdit *FinestraOrario::Txt1() const
+{
+    return d_->txt1;
+}
+
+QLineEdit *FinestraOrario::Txt2() const
+{
+    return d_->txt2;
+}
+
+EditorOrario &FinestraOrario::Editor() const
+{
+    return *d_->editor;
+}
+
 void FinestraOrario::Apri()
 {
-    if (!editor_->Apri()) {
-        Messaggio(editor_->UltimoErrore(), QMessageBox::Critical);
-        finito_ = true;
+    if (!d_->editor->Apri()) {
+        Messaggio(d_->editor->UltimoErrore(), QMessageBox::Critical);
+        d_->finito = true;
         emit Chiudi();
         deleteLater();
         return;
     }
     Aggiorna(0);
-    cmdModifica_->setEnabled(editor_->NumeroRecord() > 0);
+    d_->cmdModifica->setEnabled(d_->editor->NumeroRecord() > 0);
     // Centred across the work area, a quarter of the way down.
     QMdiSubWindow *sub = Mostra(0, 0);
     const QWidget *area = AreaFinestre();
     sub->move(std::max(0, (area->width() - sub->width()) / 2),
               std::max(0, (area->height() - sub->height()) / 4));
-    txt1_->setFocus();
+    d_->txt1->setFocus();
 }
 
 void FinestraOrario::Aggiorna(int riga)
 {
-    const int colonna = std::max(0, griglia_->currentColumn());
-    const QSignalBlocker blocco(griglia_);
+    const int colonna = std::max(0, d_->griglia->currentColumn());
+    const QSignalBlocker blocco(d_->griglia);
     Riempi();
-    if (riga >= 0 && riga < griglia_->rowCount())
-        griglia_->setCurrentCell(riga, colonna);
+    if (riga >= 0 && riga < d_->griglia->rowCount())
+        d_->griglia->setCurrentCell(riga, colonna);
 }
 
 void FinestraOrario::Avverti(QLineEdit *box, const QString &testo)
@@ -113,27 +149,27 @@ void FinestraOrario::Avverti(QLineEdit *box, const QString &testo)
 
 void FinestraOrario::Esegui(bool nuovo)
 {
-    const QString primo = txt1_->text();
-    QString secondo = txt2_->text();
-    if (primo.isEmpty() || (secondo.isEmpty() && !testi_.bastaIlPrimo))
+    const QString primo = d_->txt1->text();
+    QString secondo = d_->txt2->text();
+    if (primo.isEmpty() || (secondo.isEmpty() && !d_->testi.bastaIlPrimo))
         return;
-    const int riga = griglia_->currentRow();
+    const int riga = d_->griglia->currentRow();
     if (!nuovo && riga < 0)
         return;
     const Esito esito = Scrivi(nuovo, riga, primo, secondo);
-    if (secondo != txt2_->text())
-        txt2_->setText(secondo);   // an empty last day takes the first
+    if (secondo != d_->txt2->text())
+        d_->txt2->setText(secondo);   // an empty last day takes the first
     switch (esito) {
     case Esito::Fatto:
-        Aggiorna(editor_->Posizione());
-        cmdModifica_->setEnabled(true);
+        Aggiorna(d_->editor->Posizione());
+        d_->cmdModifica->setEnabled(true);
         break;
-    case Esito::InizioNonValido: Avverti(txt1_, testi_.formato); break;
-    case Esito::FineNonValida: Avverti(txt2_, testi_.formato); break;
-    case Esito::FinePrimaInizio: Avverti(txt2_, testi_.ordine); break;
-    case Esito::GiaPresente: Messaggio(testi_.presente, QMessageBox::Warning); break;
+    case Esito::InizioNonValido: Avverti(d_->txt1, d_->testi.formato); break;
+    case Esito::FineNonValida: Avverti(d_->txt2, d_->testi.formato); break;
+    case Esito::FinePrimaInizio: Avverti(d_->txt2, d_->testi.ordine); break;
+    case Esito::GiaPresente: Messaggio(d_->testi.presente, QMessageBox::Warning); break;
     case Esito::Errore:
-        Messaggio(editor_->UltimoErrore(), QMessageBox::Critical);
+        Messaggio(d_->editor->UltimoErrore(), QMessageBox::Critical);
         Aggiorna(riga);
         break;
     }
@@ -151,67 +187,67 @@ void FinestraOrario::cmdModifica_Click()
 
 void FinestraOrario::cmdElimina_Click()
 {
-    const int riga = griglia_->currentRow();
-    if (editor_->NumeroRecord() == 0 || riga < 0)
+    const int riga = d_->griglia->currentRow();
+    if (d_->editor->NumeroRecord() == 0 || riga < 0)
         return;
-    if (Messaggio(testi_.elimina, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+    if (Messaggio(d_->testi.elimina, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (!editor_->Elimina(riga)) {
-        Messaggio(editor_->UltimoErrore(), QMessageBox::Critical);
+    if (!d_->editor->Elimina(riga)) {
+        Messaggio(d_->editor->UltimoErrore(), QMessageBox::Critical);
     } else {
         // The deleted row's values are gone from the boxes too.
-        txt1_->clear();
-        txt2_->clear();
+        d_->txt1->clear();
+        d_->txt2->clear();
     }
-    Aggiorna(std::min(riga, editor_->NumeroRecord() - 1));
-    if (editor_->NumeroRecord() == 0)
-        cmdModifica_->setEnabled(false);
+    Aggiorna(std::min(riga, d_->editor->NumeroRecord() - 1));
+    if (d_->editor->NumeroRecord() == 0)
+        d_->cmdModifica->setEnabled(false);
 }
 
 void FinestraOrario::cmdOk_Click()
 {
     // The copy replaces the archive even when nothing changed. When that
     // fails the archive is as it was and the window stays open on the copy.
-    if (!editor_->Conferma()) {
-        Messaggio(editor_->UltimoErrore(), QMessageBox::Critical);
+    if (!d_->editor->Conferma()) {
+        Messaggio(d_->editor->UltimoErrore(), QMessageBox::Critical);
         return;
     }
-    finito_ = true;
+    d_->finito = true;
     ChiudiFinestra();
 }
 
 void FinestraOrario::cmdAnnulla_Click()
 {
-    if (editor_->Modificato()
+    if (d_->editor->Modificato()
         && Messaggio(msgAttentionAllChangesCancelled, QMessageBox::Question,
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!editor_->Scarta())
-        Messaggio(editor_->UltimoErrore(), QMessageBox::Critical);
-    finito_ = true;
+    if (!d_->editor->Scarta())
+        Messaggio(d_->editor->UltimoErrore(), QMessageBox::Critical);
+    d_->finito = true;
     ChiudiFinestra();
 }
 
 void FinestraOrario::closeEvent(QCloseEvent *e)
 {
-    if (!finito_) {
-        if (chiusuraDaCodice_) {
+    if (!d_->finito) {
+        if (ChiusuraDaCodice()) {
             // The program ends: nothing is saved and the copy stays until the next opening.
-            editor_->Chiudi();
+            d_->editor->Chiudi();
         } else {
-            if (editor_->Modificato()
+            if (d_->editor->Modificato()
                 && Messaggio(msgAttentionAllChangesCancelled, QMessageBox::Question,
                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
                 e->ignore();
                 return;
             }
-            editor_->Scarta();
+            d_->editor->Scarta();
         }
-        finito_ = true;
+        d_->finito = true;
     }
-    if (!chiusa_) {
-        chiusa_ = true;
+    if (!d_->chiusa) {
+        d_->chiusa = true;
         emit Chiudi();
     }
     FinestraFiglia::closeEvent(e);

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -21,7 +20,7 @@ public:
     // Opens the working copy and shows the window; when the copy cannot be
     // made the operator is told why and the window closes (Chiudi is raised).
     void Apri();
-    bool Modificato() const { return editor_->Modificato(); }
+    bool Modificato() const;
 
     // Event handlers (public so that tests can drive them).
     void cmdAggiungi_Click();
@@ -56,21 +55,18 @@ protected:
 
     void closeEvent(QCloseEvent *e) override;
 
-    QTableWidget *griglia_ = nullptr;
-    QLineEdit *txt1_ = nullptr, *txt2_ = nullptr;
-    QPushButton *cmdModifica_ = nullptr;
-    std::unique_ptr<EditorOrario> editor_;
+    // The grid, the two text boxes and the editor of the working copy.
+    QTableWidget *Griglia() const;
+    QLineEdit *Txt1() const;
+    QLineEdit *Txt2() const;
+    EditorOrario &Editor() const;
 
 private:
     void Esegui(bool nuovo);
     // The box is selected, the warning shown and the focus given back.
     void Avverti(QLineEdit *box, const QString &testo);
-    Testi testi_;
-    QLabel *lbl1_ = nullptr, *lbl2_ = nullptr;
-    QPushButton *cmdAggiungi_ = nullptr, *cmdElimina_ = nullptr, *cmdOk_ = nullptr,
-                *cmdAnnulla_ = nullptr;
-    bool finito_ = false;   // the copy is already put in place or discarded
-    bool chiusa_ = false;   // Chiudi raised
+    struct Dati;
+    std::unique_ptr<Dati> d_;
 };
 
 } // namespace ztr

@@ -19,21 +19,21 @@ frmFerie::frmFerie(Ambiente &ambiente)
                            msgHolidayIntervalAlreadyPresent, msgEliminateCurrentHolidayInterval,
                            true, 4800})
 {
-    griglia_->setColumnCount(2);
-    griglia_->setHorizontalHeaderLabels({msgFromDay + QLatin1Char(':'), msgToDay + QLatin1Char(':')});
-    griglia_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    connect(griglia_, &QTableWidget::currentCellChanged, this,
+    Griglia()->setColumnCount(2);
+    Griglia()->setHorizontalHeaderLabels({msgFromDay + QLatin1Char(':'), msgToDay + QLatin1Char(':')});
+    Griglia()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    connect(Griglia(), &QTableWidget::currentCellChanged, this,
             [this](int r, int c) { dbgrdFerie_RowColChange(r, c); });
 }
 
 void frmFerie::Riempi()
 {
     const QVector<Periodo> ferie = Ferie().Periodi();
-    griglia_->clearContents();
-    griglia_->setRowCount(ferie.size());
+    Griglia()->clearContents();
+    Griglia()->setRowCount(ferie.size());
     for (int r = 0; r < ferie.size(); ++r) {
-        griglia_->setItem(r, 0, new QTableWidgetItem(ferie[r].DalGiorno));
-        griglia_->setItem(r, 1, new QTableWidgetItem(ferie[r].AlGiorno));
+        Griglia()->setItem(r, 0, new QTableWidgetItem(ferie[r].DalGiorno));
+        Griglia()->setItem(r, 1, new QTableWidgetItem(ferie[r].AlGiorno));
     }
 }
 
@@ -45,11 +45,11 @@ Esito frmFerie::Scrivi(bool nuovo, int riga, const QString &primo, QString &seco
 void frmFerie::dbgrdFerie_RowColChange(int riga, int)
 {
     auto testo = [this, riga](int c) {
-        const QTableWidgetItem *i = riga >= 0 ? griglia_->item(riga, c) : nullptr;
+        const QTableWidgetItem *i = riga >= 0 ? Griglia()->item(riga, c) : nullptr;
         return i ? i->text() : QString();
     };
-    txt1_->setText(testo(0));
-    txt2_->setText(testo(1));
+    Txt1()->setText(testo(0));
+    Txt2()->setText(testo(1));
 }
 
 } // namespace ztr

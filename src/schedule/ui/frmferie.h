@@ -17,7 +17,7 @@ protected:
     void Riempi() override;
 
 private:
-    EditorFerie &Ferie() { return static_cast<EditorFerie &>(*editor_); }
+    EditorFerie &Ferie() { return static_cast<EditorFerie &>(Editor()); }
 };
 
 } // namespace ztr

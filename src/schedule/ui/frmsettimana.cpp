@@ -31,34 +31,34 @@ frmSettimana::frmSettimana(Ambiente &ambiente)
                              &msgSaturday, &msgSunday})
         intestazioni << g->left(3);
     intestazioni << msgFrom << msgTo;
-    griglia_->setColumnCount(9);
-    griglia_->setHorizontalHeaderLabels(intestazioni);
+    Griglia()->setColumnCount(9);
+    Griglia()->setHorizontalHeaderLabels(intestazioni);
     // The seven day columns share the space the two time columns leave.
-    QHeaderView *h = griglia_->horizontalHeader();
+    QHeaderView *h = Griglia()->horizontalHeader();
     for (int c = 0; c < 7; ++c)
         h->setSectionResizeMode(c, QHeaderView::Stretch);
     for (int c : {7, 8}) {
         h->setSectionResizeMode(c, QHeaderView::Fixed);
         const int testo = std::max(h->fontMetrics().horizontalAdvance(intestazioni[c]),
-                                   griglia_->fontMetrics().horizontalAdvance(QStringLiteral("00:00")));
-        griglia_->setColumnWidth(c, testo + Px(300));
+                                   Griglia()->fontMetrics().horizontalAdvance(QStringLiteral("00:00")));
+        Griglia()->setColumnWidth(c, testo + Px(300));
     }
-    connect(griglia_, &QTableWidget::currentCellChanged, this,
+    connect(Griglia(), &QTableWidget::currentCellChanged, this,
             [this](int r, int c) { dbgrdSettimana_RowColChange(r, c); });
-    connect(griglia_, &QTableWidget::cellDoubleClicked, this, &frmSettimana::dbgrdSettimana_DblClick);
+    connect(Griglia(), &QTableWidget::cellDoubleClicked, this, &frmSettimana::dbgrdSettimana_DblClick);
 }
 
 void frmSettimana::Riempi()
 {
     const QVector<Fascia> fasce = Fasce().Fasce();
-    griglia_->clearContents();
-    griglia_->setRowCount(fasce.size());
+    Griglia()->clearContents();
+    Griglia()->setRowCount(fasce.size());
     for (int r = 0; r < fasce.size(); ++r) {
         const Fascia &f = fasce[r];
         for (int c = 0; c < 9; ++c) {
             auto *cella = new QTableWidgetItem(c < 7 ? f.giorni[c] : c == 7 ? f.Da : f.A);
             cella->setTextAlignment(Qt::AlignCenter);
-            griglia_->setItem(r, c, cella);
+            Griglia()->setItem(r, c, cella);
         }
     }
 }
@@ -72,8 +72,8 @@ void frmSettimana::dbgrdSettimana_RowColChange(int riga, int colonna)
 {
     if ((colonna != 7 && colonna != 8) || riga < 0)
         return;
-    txt1_->setText(griglia_->item(riga, 7) ? griglia_->item(riga, 7)->text() : QString());
-    txt2_->setText(griglia_->item(riga, 8) ? griglia_->item(riga, 8)->text() : QString());
+    Txt1()->setText(Griglia()->item(riga, 7) ? Griglia()->item(riga, 7)->text() : QString());
+    Txt2()->setText(Griglia()->item(riga, 8) ? Griglia()->item(riga, 8)->text() : QString());
 }
 
 void frmSettimana::dbgrdSettimana_DblClick(int riga, int colonna)

@@ -20,7 +20,7 @@ protected:
     void Riempi() override;
 
 private:
-    EditorFasce &Fasce() { return static_cast<EditorFasce &>(*editor_); }
+    EditorFasce &Fasce() { return static_cast<EditorFasce &>(Editor()); }
 };
 
 } // namespace ztr

@@ -115,7 +115,7 @@ void frmPassProg::Esci(int16_t modo)
 void frmPassProg::closeEvent(QCloseEvent *e)
 {
     // The operator's close box is refused; only the buttons leave.
-    if (!chiusuraDaCodice_) {
+    if (!ChiusuraDaCodice()) {
         e->ignore();
         return;
     }

@@ -77,7 +77,7 @@ bool Principale::Carica()
 void Principale::Consegna()
 {
     // On a slow machine the splash timer may already have run during the load.
-    if (w->tmrShow.isActive())
+    if (Timer(*w, "tmrShow")->isActive())
         w->tmrShow_Timer();
     // The start-up's window events (the splash gone, the frame shown and active).
     QApplication::processEvents();
@@ -105,6 +105,32 @@ void ProgrammaConSimulatore::Avvia()
     ASSERT_TRUE(p.Carica());
     w().tmrShow_Timer();
     ASSERT_TRUE(sim.attendi(QStringLiteral("IC")));
+}
+
+namespace {
+template <class T> T *Trovato(MDIForm1 &m, const char *nome, Qt::FindChildOptions opzioni)
+{
+    T *t = m.findChild<T *>(QString::fromLatin1(nome), opzioni);
+    if (!t)
+        ADD_FAILURE() << "main window without " << nome;
+    return t;
+}
+} // namespace
+
+QMenu *Menu(MDIForm1 &m, const char *nome)
+{
+    return Trovato<QMenu>(m, nome, Qt::FindChildrenRecursively);
+}
+
+QAction *Azione(MDIForm1 &m, const char *nome)
+{
+    return Trovato<QAction>(m, nome, Qt::FindChildrenRecursively);
+}
+
+QTimer *Timer(MDIForm1 &m, const char *nome)
+{
+    // A child window may have a timer of the same name.
+    return Trovato<QTimer>(m, nome, Qt::FindDirectChildrenOnly);
 }
 
 Principale::~Principale()

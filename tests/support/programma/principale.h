@@ -10,9 +10,13 @@
 #include "support/messaggi.h"
 #include "support/simulatore.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 #include <memory>
 
@@ -68,6 +72,13 @@ struct ProgrammaConSimulatore {
     void Avvia();
     MDIForm1 &w() { return *p.w; }
 };
+
+// The main window's menus (mnuFile, ...), their entries (mnuExit, ...) and
+// its timers (tmrShow, ...), found by their object names; a missing one
+// fails the test.
+QMenu *Menu(MDIForm1 &m, const char *nome);
+QAction *Azione(MDIForm1 &m, const char *nome);
+QTimer *Timer(MDIForm1 &m, const char *nome);
 
 // The visible child window of a kind inside the main window, or null.
 template <class W> W *Aperta(MDIForm1 &m)
