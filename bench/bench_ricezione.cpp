@@ -24,7 +24,9 @@
 #include <QThread>
 
 #include <sqlcipher/sqlite3.h>
+#include <algorithm>
 #include <unistd.h>
+#include <vector>
 
 using namespace ztr;
 
@@ -334,22 +336,38 @@ QString PortaLibera()
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 
+// The middle value of a few.
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // P1 with both destinations of the forwarder on: 0 with a PostgreSQL server
 // and a mosquitto broker taking the events, 1 with both down (nothing
-// listens on their ports). Reception must keep the stock shell's pace.
-// Second argument 1: the program folder on SenzaDisco(), as for P1.
+// listens on their ports), 2 without destinations (the same installation,
+// the reference of the program itself). Reception must keep the stock
+// shell's pace. Second argument 1: the program folder on SenzaDisco(), as
+// for P1.
+//
+// Each burst is followed by the shell storing the same number of rows, once
+// the forwarder has sent the burst on: the shell does not share the disk and
+// the processors with the forwarder's tail, and the two are timed under the
+// same load of the machine. The ratio is of the medians.
 void RicezioneConDestinazioni(benchmark::State &s)
 {
-    const bool giu = s.range(0) == 1;
+    const int modo = int(s.range(0));
+    const bool su = modo == 0, giu = modo == 1;
     Installazione inst(10000, s.range(1) ? SenzaDisco() : QString());
-    bench::PostgresBench pg;
+    bench::PostgresBench pg(su);
     QTemporaryDir broker;
     const QString mosquitto = QStringLiteral(ZTR_SOURCE_DIR "/tools/servizi/mosquitto.sh");
     const QString porta = PortaLibera();
-    QByteArray righe = "INOLTRO_SITO=banco\r\nINOLTRO_PG=1\r\nINOLTRO_MQTT=1\r\nINOLTRO_MQTTHOST=127.0.0.1\r\n";
+    QByteArray righe;
     if (giu) {
-        righe += "INOLTRO_PGCONN=host=127.0.0.1 port=1 dbname=ztr user=ztr_sito\r\nINOLTRO_MQTTPORTA=1\r\n";
-    } else {
+        righe = "INOLTRO_SITO=banco\r\nINOLTRO_PG=1\r\nINOLTRO_MQTT=1\r\nINOLTRO_MQTTHOST=127.0.0.1\r\n"
+                "INOLTRO_PGCONN=host=127.0.0.1 port=1 dbname=ztr user=ztr_sito\r\nINOLTRO_MQTTPORTA=1\r\n";
+    } else if (su) {
         if (!inst.ok || !pg.ok || !pg.Database(QStringLiteral("ricezione"))
             || QProcess::execute(QStringLiteral("bash"), {mosquitto, QStringLiteral("prepara"), broker.path(), porta,
                                                           PortaLibera(), PortaLibera()}) != 0
@@ -361,40 +379,57 @@ void RicezioneConDestinazioni(benchmark::State &s)
         pg.FilePassword(inst.percorso(QStringLiteral("Archivi/ztr.pgpass")));
         QFile::copy(broker.path() + QStringLiteral("/password"), inst.percorso(QStringLiteral("Archivi/mqtt.pass")));
         QFile::setPermissions(inst.percorso(QStringLiteral("Archivi/mqtt.pass")), QFile::ReadOwner | QFile::WriteOwner);
-        righe += "INOLTRO_PGCONN=" + pg.Connessione(QStringLiteral("ricezione")).toUtf8() + "\r\nINOLTRO_MQTTPORTA="
+        righe = "INOLTRO_SITO=banco\r\nINOLTRO_PG=1\r\nINOLTRO_MQTT=1\r\nINOLTRO_MQTTHOST=127.0.0.1\r\n"
+                "INOLTRO_PGCONN=" + pg.Connessione(QStringLiteral("ricezione")).toUtf8() + "\r\nINOLTRO_MQTTPORTA="
             + porta.toUtf8() + "\r\nINOLTRO_MQTTUTENTE=ztr\r\n";
+    }
+    if (!inst.ok) {
+        s.SkipWithError("installation failed");
+        return;
     }
     Programma prog(inst, righe);
     if (!prog.pronto) {
         s.SkipWithError("the program did not identify the interface");
         return;
     }
+    // Waits until the central database holds n events; what it holds.
+    auto inoltrati = [&](qint64 n) {
+        QString c;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && (pg.Psql(QStringLiteral("ricezione"), {QStringLiteral("-c"),
+                   QStringLiteral("SELECT count(*) FROM ztr_eventi")}, &c), c.toLongLong() < n))
+            QThread::msleep(100);
+        return c.toLongLong();
+    };
     int seme = 0;
-    double wall = 0, cpu = 0;
+    std::vector<double> raffiche, shell;
+    qint64 inviati = 0;
     for (auto _ : s) {
+        double wall = 0, cpu = 0;
         if (!prog.Raffica(inst.Raffica(RigheRaffica, seme++), wall, cpu)) {
             s.SkipWithError("burst not handled");
             return;
         }
         s.SetIterationTime(wall);
-    }
-    const double shell = Shell(inst, RigheRaffica);
-    if (!giu) {
+        raffiche.push_back(wall);
         // Every event reaches the central database (the forwarder runs on).
-        QString n;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000 && (pg.Psql(QStringLiteral("ricezione"), {QStringLiteral("-c"),
-                   QStringLiteral("SELECT count(*) FROM ztr_eventi")}, &n), n.toLongLong() < RigheRaffica * s.iterations()))
-            QThread::msleep(200);
-        s.counters["forwarded"] = n.toDouble();
-        QProcess::execute(QStringLiteral("bash"), {mosquitto, QStringLiteral("ferma"), broker.path()});
+        if (su)
+            inviati = inoltrati(RigheRaffica * qint64(raffiche.size()));
+        shell.push_back(Shell(inst, RigheRaffica));
     }
-    s.counters["lines_per_s"] = RigheRaffica / wall;
-    s.counters["shell_lines_per_s"] = shell > 0 ? RigheRaffica / shell : 0;
-    s.counters["ratio_to_shell"] = shell > 0 ? wall / shell : 0;
+    if (su) {
+        s.counters["forwarded"] = double(inviati);
+        QProcess::execute(QStringLiteral("bash"), {mosquitto, QStringLiteral("ferma"), broker.path()});
+        if (inviati != RigheRaffica * qint64(raffiche.size()))
+            s.SkipWithError(QStringLiteral("forwarded %1 events").arg(inviati).toUtf8().constData());
+    }
+    const double mr = Mediana(raffiche), ms = Mediana(shell);
+    s.counters["lines_per_s"] = RigheRaffica / mr;
+    s.counters["shell_lines_per_s"] = ms > 0 ? RigheRaffica / ms : 0;
+    s.counters["ratio_to_shell"] = ms > 0 ? mr / ms : 0;
 }
-BENCHMARK(RicezioneConDestinazioni)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Iterations(1)->Repetitions(3)->UseManualTime()
+BENCHMARK(RicezioneConDestinazioni)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(3)->Repetitions(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // Start-up to the first "&IC", of which one second is the splash timer.

@@ -20,9 +20,13 @@ inline QString LeggiTesto(const QString &f)
 
 class PostgresBench {
 public:
-    PostgresBench()
+    // avvia false: no server (a run that only needs the object).
+    explicit PostgresBench(bool avvia = true)
     {
         dir_ = QDir::tempPath() + QStringLiteral("/ztr-bench-pg-") + QString::number(getpid());
+        if (!avvia)
+            return;
+        avviato_ = true;
         ok = QProcess::execute(QStringLiteral("bash"), {QStringLiteral(ZTR_SOURCE_DIR "/tools/pg_prova.sh"),
                                                         QStringLiteral("avvia"), dir_}) == 0;
         porta = LeggiTesto(dir_ + QStringLiteral("/porta"));
@@ -30,7 +34,8 @@ public:
     }
     ~PostgresBench()
     {
-        QProcess::execute(QStringLiteral("bash"), {QStringLiteral(ZTR_SOURCE_DIR "/tools/pg_prova.sh"),
+        if (avviato_)
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(ZTR_SOURCE_DIR "/tools/pg_prova.sh"),
                                                    QStringLiteral("ferma"), dir_});
     }
     // psql as superuser; true when it succeeded.
@@ -72,6 +77,7 @@ public:
 
 private:
     QString dir_;
+    bool avviato_ = false;
 };
 
 } // namespace ztr::bench
