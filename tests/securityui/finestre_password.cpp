@@ -351,7 +351,11 @@ protected:
                                "COM1=" + sim.dispositivo()});
         AzzeraPassword();
     }
-    ~AvvioBloccato() override { AzzeraPassword(); }
+    ~AvvioBloccato() override
+    {
+        p.w.reset();
+        AzzeraPassword();
+    }
     // Start-up up to the password prompt.
     void Avvia()
     {

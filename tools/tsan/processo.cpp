@@ -17,7 +17,9 @@
 // still checked.
 extern "C" const char *__tsan_default_options()
 {
-    return "ignore_noninstrumented_modules=1";
+    // The longest access history, so that the stack of an older write is
+    // restored and can meet its suppression.
+    return "ignore_noninstrumented_modules=1:history_size=7";
 }
 
 // Qt starts a child process with clone(CLONE_VM | CLONE_VFORK): the child runs
