@@ -359,8 +359,12 @@ void RicezioneConDestinazioni(benchmark::State &s)
     const int modo = int(s.range(0));
     const bool su = modo == 0, giu = modo == 1;
     Installazione inst(10000, s.range(1) ? SenzaDisco() : QString());
-    bench::PostgresBench pg(su);
-    QTemporaryDir broker;
+    // The servers stand for machines elsewhere: their writes stay off the
+    // site's disk (with ext4's ordered data, a sync of the site's log would
+    // also write out the server's dirty pages of that transaction).
+    const QString altrove = SenzaDisco().isEmpty() ? QDir::tempPath() : SenzaDisco();
+    bench::PostgresBench pg(su, altrove);
+    QTemporaryDir broker(altrove + QStringLiteral("/ztr-bench-broker-XXXXXX"));
     const QString mosquitto = QStringLiteral(ZTR_SOURCE_DIR "/tools/servizi/mosquitto.sh");
     const QString porta = PortaLibera();
     QByteArray righe;

@@ -20,10 +20,12 @@ inline QString LeggiTesto(const QString &f)
 
 class PostgresBench {
 public:
-    // avvia false: no server (a run that only needs the object).
-    explicit PostgresBench(bool avvia = true)
+    // avvia false: no server (a run that only needs the object). base: the
+    // folder its data go under (the temporary folder when empty).
+    explicit PostgresBench(bool avvia = true, const QString &base = {})
     {
-        dir_ = QDir::tempPath() + QStringLiteral("/ztr-bench-pg-") + QString::number(getpid());
+        dir_ = (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/ztr-bench-pg-")
+            + QString::number(getpid());
         if (!avvia)
             return;
         avviato_ = true;
