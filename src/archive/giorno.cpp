@@ -119,6 +119,8 @@ bool CreaDaModello(const Contesto &ctx, const QString &file, qint64 ultimo, QStr
     return ok;
 }
 
+constexpr qint64 GiorniCercatiUnoAUno = 400;
+
 // YYYYMMDD of DD?MM?YYYY.
 QString Ordinabile(const QString &giorno)
 {
@@ -133,6 +135,19 @@ QStringList GiorniArchiviati(const Contesto &ctx, const QString &primo, const QS
     const QString da = Ordinabile(primo), a = Ordinabile(ultimo);
     QString inizio = primo;
     inizio.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // A short range is looked up day by day: a folder holds years of days,
+    // and listing it costs more than a few hundred lookups.
+    const QDate dal(da.left(4).toInt(), da.mid(4, 2).toInt(), da.right(2).toInt()),
+        al(a.left(4).toInt(), a.mid(4, 2).toInt(), a.right(2).toInt());
+    if (dal.isValid() && al.isValid() && dal <= al && dal.daysTo(al) < GiorniCercatiUnoAUno) {
+        QStringList r;
+        for (QDate d = dal; d <= al; d = d.addDays(1)) {
+            const QString giorno = d.toString(QStringLiteral("dd-MM-yyyy"));
+            if (EsisteFile(PercorsoGiorno(ctx, giorno)))
+                r << giorno;
+        }
+        return r;
+    }
     std::vector<std::pair<QString, QString>> giorni;   // YYYYMMDD, DD-MM-YYYY
     const QStringList file = QDir(ctx.Percorso(nomi::Archivi())).entryList({nomi::FiltroGiorni()}, QDir::Files);
     for (const QString &f : file) {
