@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 #ifdef ZTR_REPORT_COMPLETO
@@ -342,6 +343,12 @@ int main(int argc, char **argv)
     } else if (n < 1 || n > 4) {
         n = LinguaDiSistema();
     }
+    // The key's derivation is most of a short run's own work: it starts now,
+    // beside the rest of the setup, and the first open finds it done.
+    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
+    std::jthread chiave;
+    if (!ctx.passwordArchivi.isEmpty() && !(p.isSet(sorgente) && p.value(sorgente) == QLatin1String("central")))
+        chiave = std::jthread([&ctx] { DerivaChiave(ctx.Percorso(nomi::Registro()), ctx.passwordArchivi); });
     CaricaMessaggi(n);
 
 #ifdef ZTR_REPORT_COMPLETO
@@ -368,7 +375,6 @@ int main(int argc, char **argv)
 #endif
 
     // ---- the folder
-    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
     if (ctx.passwordArchivi.isEmpty())
         return Errore(QStringLiteral("not a program folder, or unreadable: ") + cartella, Fallito);
     Nominativi nomi;
