@@ -854,6 +854,11 @@ bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const Q
     return CopiaFile(sorgente, destinazione, errore);
 }
 
+void PreparaArchivi()
+{
+    PreparaLibreria();
+}
+
 bool DerivaChiave(const QString &percorso, const QString &password)
 {
     const QByteArray sale = SaleDi(percorso);

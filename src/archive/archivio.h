@@ -238,6 +238,9 @@ bool ConsolidaArchivio(const QString &percorso, const QString &password, QString
 bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const QString &password,
                    QString *errore = nullptr);
 
+// Sets up the archives' library and cipher (OpenSSL's methods fetched), as
+// the first open otherwise does; for a caller to run beside other work.
+void PreparaArchivi();
 // Derives the key of the archive file percorso for password, and keeps it for
 // the connections this process opens to any archive with the same salt; the
 // costly step of a first open, for a caller to run on a thread of its own

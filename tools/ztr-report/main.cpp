@@ -343,12 +343,14 @@ int main(int argc, char **argv)
     } else if (n < 1 || n > 4) {
         n = LinguaDiSistema();
     }
-    // The key's derivation is most of a short run's own work: it starts now,
-    // beside the rest of the setup, and the first open finds it done.
+    // The key's derivation is most of a short run's own work: it is done
+    // first, with the cipher's setup beside it on a thread of its own, and
+    // the first open finds both done.
     const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
-    std::jthread chiave;
-    if (!ctx.passwordArchivi.isEmpty() && !(p.isSet(sorgente) && p.value(sorgente) == QLatin1String("central")))
-        chiave = std::jthread([&ctx] { DerivaChiave(ctx.Percorso(nomi::Registro()), ctx.passwordArchivi); });
+    if (!ctx.passwordArchivi.isEmpty() && !(p.isSet(sorgente) && p.value(sorgente) == QLatin1String("central"))) {
+        const std::jthread preparazione(PreparaArchivi);
+        DerivaChiave(ctx.Percorso(nomi::Registro()), ctx.passwordArchivi);
+    }
     CaricaMessaggi(n);
 
 #ifdef ZTR_REPORT_COMPLETO
