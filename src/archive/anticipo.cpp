@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -28,6 +29,47 @@ struct File {
     sqlite3_int64 dimensione;   // file size while the lock is held; -1 unknown
 };
 
+// Windows left by closed files, for the next ones: the heap keeps the
+// layout it had, and the pages the cipher locked stay the ones it reuses.
+class Scorta
+{
+public:
+    char *Prendi()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (n_ > 0)
+                return liberi_[--n_];
+        }
+        return static_cast<char *>(std::malloc(Finestra));
+    }
+    void Rendi(char *p)
+    {
+        if (!p)
+            return;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (n_ < Massimo) {
+                liberi_[n_++] = p;
+                return;
+            }
+        }
+        std::free(p);
+    }
+
+private:
+    static constexpr int Massimo = 8;
+    std::mutex m_;
+    char *liberi_[Massimo] = {};
+    int n_ = 0;
+};
+
+Scorta &Finestre()
+{
+    static Scorta *s = new Scorta;   // used by connections until exit
+    return *s;
+}
+
 File *F(sqlite3_file *f)
 {
     return reinterpret_cast<File *>(f);
@@ -48,7 +90,7 @@ int Chiudi(sqlite3_file *p)
 {
     File *f = F(p);
     const int rc = f->sotto->pMethods ? f->sotto->pMethods->xClose(f->sotto) : SQLITE_OK;
-    sqlite3_free(f->dati);
+    Finestre().Rendi(f->dati);
     f->dati = nullptr;
     return rc;
 }
@@ -72,7 +114,8 @@ int Leggi(sqlite3_file *p, void *buffer, int n, sqlite3_int64 posizione)
     const int quanti = resto < Finestra ? int(resto) : Finestra;
     if (posizione + n > inizio + quanti)   // past the end or across windows: as the layer below answers
         return s->pMethods->xRead(s, buffer, n, posizione);
-    if (!f->dati && !(f->dati = static_cast<char *>(sqlite3_malloc(Finestra))))
+    // Ciphertext only: not the library's allocator, which locks its memory.
+    if (!f->dati && !(f->dati = Finestre().Prendi()))
         return s->pMethods->xRead(s, buffer, n, posizione);
     const int rc = s->pMethods->xRead(s, f->dati, quanti, inizio);
     if (rc != SQLITE_OK) {

@@ -394,7 +394,7 @@ public:
 
 private:
     static constexpr uintptr_t MassimoPagine = 16;   // larger ranges: straight to the system
-    static constexpr int MassimoInattive = 32;
+    static constexpr int MassimoInattive = PagineInattiveMassime;
 
     std::pair<uintptr_t, uintptr_t> Pagine(const void *indirizzo, size_t n) const
     {

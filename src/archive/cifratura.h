@@ -16,7 +16,9 @@ bool InstallaCifratura();
 // True once installed.
 bool CifraturaInstallata();
 // Memory pages the process holds locked through mlock() now, in use or kept
-// idle for the next buffers.
+// idle for the next buffers; of the idle ones, at most this many are kept
+// (two readers' connections reuse about as many).
 size_t PagineBloccateOra();
+constexpr int PagineInattiveMassime = 64;
 
 } // namespace ztr

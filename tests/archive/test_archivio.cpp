@@ -355,7 +355,7 @@ bool BloccataDalSistema(const void *indirizzo)
 TEST(PagineBloccate, UnaPaginaRestaBloccataFinchéUnBufferLaUsa)
 {
     const size_t pagina = size_t(sysconf(_SC_PAGESIZE));
-    constexpr int Pagine = 80;
+    constexpr int Pagine = PagineInattiveMassime + 48;
     auto *area = static_cast<char *>(std::aligned_alloc(pagina, pagina * Pagine));
     ASSERT_NE(area, nullptr);
     std::memset(area, 0, pagina * Pagine);
@@ -379,11 +379,11 @@ TEST(PagineBloccate, UnaPaginaRestaBloccataFinchéUnBufferLaUsa)
         ASSERT_EQ(mlock(area + i * pagina, 32), 0);
         ASSERT_EQ(munlock(area + i * pagina, 32), 0);
     }
-    EXPECT_LE(PagineBloccateOra(), prima + 33);
+    EXPECT_LE(PagineBloccateOra(), prima + PagineInattiveMassime + 1);
     int ancora = 0;
     for (int i = 0; i < Pagine; ++i)
         ancora += BloccataDalSistema(area + i * pagina);
-    EXPECT_LE(ancora, 33);
+    EXPECT_LE(ancora, PagineInattiveMassime + 1);
 
     // Locked by the system directly, unlocked here; and a large range.
     ASSERT_EQ(syscall(SYS_mlock, area + 40 * pagina, pagina), 0);
