@@ -1,5 +1,7 @@
 #include "archive/cifratura.h"
 
+#include "archive/derivazione.h"
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -154,13 +156,21 @@ int Hmac(void *ctx, unsigned char *chiave, int n, unsigned char *in, int nIn, un
     return SQLITE_OK;
 }
 
-// OpenSSL's PBKDF2, as the library's provider calls it.
+// PBKDF2-HMAC-SHA1 as the library's provider computes it; every connection
+// derives its page MAC key so (two rounds), and OpenSSL's function would
+// look up its method in a store all connections lock.
 int Deriva(void *, const unsigned char *pass, int nPass, unsigned char *sale, int nSale, int iterazioni, int n,
            unsigned char *chiave)
 {
-    return PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char *>(pass), nPass, sale, nSale, iterazioni, n, chiave) == 1
-        ? SQLITE_OK
-        : SQLITE_ERROR;
+    if (nPass < 0 || nSale < 0 || n < 1)
+        return SQLITE_ERROR;
+    QByteArray k = Pbkdf2Sha1(QByteArray::fromRawData(reinterpret_cast<const char *>(pass), nPass),
+                                    QByteArray::fromRawData(reinterpret_cast<const char *>(sale), nSale), iterazioni, n);
+    const bool ok = k.size() == n;
+    if (ok)
+        std::memcpy(chiave, k.constData(), size_t(n));
+    OPENSSL_cleanse(k.data(), size_t(k.size()));
+    return ok ? SQLITE_OK : SQLITE_ERROR;
 }
 
 int Cifra(void *ctx, int modo, unsigned char *chiave, int n, unsigned char *iv, unsigned char *in, int nIn,

@@ -144,8 +144,9 @@ private:
 
 bool EsisteFile(const QString &percorso)
 {
-    const QFileInfo i(percorso);
-    return i.exists() && i.isFile();
+    // One call: a search asks it of every day archive.
+    struct stat st {};
+    return !percorso.isEmpty() && ::stat(QFile::encodeName(percorso).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool EsisteCartella(const QString &percorso)
