@@ -50,14 +50,19 @@ QByteArray ChiaveGrezza(const QString &password, const QByteArray &sale)
 // every allocation of every connection no longer takes one global lock, so
 // day archives read on several threads at once do not wait for each other;
 // the pages are encrypted with contexts kept per connection.
-void PreparaLibreria()
+void PreparaSqlite()
 {
     static const bool pronta = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        InstallaCifratura();
-        return true;
+        return sqlite3_initialize() == SQLITE_OK;
     }();
     (void)pronta;
+}
+
+void PreparaLibreria()
+{
+    PreparaSqlite();
+    InstallaCifratura();
 }
 
 QString ErroreSqlite(sqlite3 *db)
@@ -88,10 +93,11 @@ bool LeggiSale(sqlite3 *db, QByteArray *sale, QString *errore)
     return true;
 }
 
-// The salt of an archive file, read through a connection of its own.
+// The salt of an archive file, read through a connection of its own (with
+// no key: the cipher need not be installed yet).
 QByteArray SaleDi(const QString &percorso)
 {
-    PreparaLibreria();
+    PreparaSqlite();
     sqlite3 *db = nullptr;
     QByteArray sale;
     QString errore;
@@ -846,6 +852,17 @@ bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const Q
     if (EsisteFile(destinazione) && !ConsolidaArchivio(destinazione, password, errore))
         return false;
     return CopiaFile(sorgente, destinazione, errore);
+}
+
+void PreparaArchivi()
+{
+    PreparaLibreria();
+}
+
+bool DerivaChiave(const QString &percorso, const QString &password)
+{
+    const QByteArray sale = SaleDi(percorso);
+    return sale.size() == LunghezzaSale && !ChiaveGrezza(password, sale).isEmpty();
 }
 
 bool CreaModelli(const QString &cartellaArchivi, const QString &password, QString *errore)

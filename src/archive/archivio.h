@@ -238,6 +238,16 @@ bool ConsolidaArchivio(const QString &percorso, const QString &password, QString
 bool CopiaArchivio(const QString &sorgente, const QString &destinazione, const QString &password,
                    QString *errore = nullptr);
 
+// Sets up the archives' library and cipher (OpenSSL's methods fetched), as
+// the first open otherwise does; for a caller to run beside other work.
+void PreparaArchivi();
+// Derives the key of the archive file percorso for password, and keeps it for
+// the connections this process opens to any archive with the same salt; the
+// costly step of a first open, for a caller to run on a thread of its own
+// while it does other work. False when the file has no salt to read (the
+// open then says why).
+bool DerivaChiave(const QString &percorso, const QString &password);
+
 // Creates in cartellaArchivi every template that is missing, with the password.
 // All of them carry one salt (that of a template already there, else a new
 // one), so opening any archive of the installation derives the key once.

@@ -435,6 +435,10 @@ bool InstallaCifratura()
         mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
         if (!mac)
             return;
+        // The first fetch of an algorithm fills OpenSSL's store of the
+        // provider's methods: done here, not at the first page read.
+        EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
+        EVP_MD_free(EVP_MD_fetch(nullptr, "SHA1", nullptr));
         // Held for the life of the process: the library would otherwise drop
         // the provider when its last keyed connection closes.
         sqlcipher_activate();

@@ -108,19 +108,18 @@ public:
         for (int i = 0; i < celle.size(); ++i) {
             if (i)
                 riga_ += ';';
-            QByteArray c = celle[i].toUtf8();
-            if (InizioDiFormula(celle[i]))
-                c.prepend('\'');
-            if (c.contains(';') || c.contains('"') || c.contains('\r') || c.contains('\n')) {
-                c.replace("\"", "\"\"");
-                c = '"' + c + '"';
-            }
-            riga_ += c;
+            Cella(celle[i].toUtf8());
         }
-        riga_ += "\r\n";
-        if (riga_.size() < 65536)
-            return true;
-        return Scarica();
+        return FineRiga();
+    }
+    bool AggiungiRigaUtf8(const QByteArray *celle, int n) override
+    {
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                riga_ += ';';
+            Cella(celle[i]);
+        }
+        return FineRiga();
     }
     bool Termina() override
     {
@@ -130,6 +129,36 @@ public:
     }
 
 private:
+    // A text that a spreadsheet would take for a formula is kept as text;
+    // one with the separator, a quote or a line end is quoted.
+    void Cella(const QByteArray &c)
+    {
+        const char primo = c.isEmpty() ? '\0' : c.front();
+        const bool formula = primo == '=' || primo == '+' || primo == '-' || primo == '@';
+        bool citata = false;
+        for (const char k : c)
+            citata = citata || k == ';' || k == '"' || k == '\r' || k == '\n';
+        if (!citata) {
+            if (formula)
+                riga_ += '\'';
+            riga_ += c;
+            return;
+        }
+        riga_ += '"';
+        if (formula)
+            riga_ += '\'';
+        for (const char k : c) {
+            if (k == '"')
+                riga_ += '"';
+            riga_ += k;
+        }
+        riga_ += '"';
+    }
+    bool FineRiga()
+    {
+        riga_ += "\r\n";
+        return riga_.size() < 65536 || Scarica();
+    }
     bool Scarica()
     {
         if (!ScriviTutto(f_, riga_.constData(), riga_.size(), &errore_))
@@ -624,6 +653,15 @@ bool ScrittoreXls::Termina()
 // ----------------------------------------------------------- result rows
 
 } // namespace
+
+bool ScrittoreFoglio::AggiungiRigaUtf8(const QByteArray *celle, int n)
+{
+    QStringList t;
+    t.reserve(n);
+    for (int i = 0; i < n; ++i)
+        t << QString::fromUtf8(celle[i]);
+    return AggiungiRiga(t);
+}
 
 std::unique_ptr<ScrittoreFoglio> CreaScrittore(FormatoFoglio formato)
 {

@@ -24,6 +24,9 @@ public:
     virtual ~ScrittoreFoglio() = default;
     virtual bool Inizia(const QString &percorso, const QString &foglio, const QStringList &intestazioni) = 0;
     virtual bool AggiungiRiga(const QStringList &celle) = 0;
+    // The same row as n UTF-8 texts; a writer that takes them as they are
+    // saves the conversions.
+    virtual bool AggiungiRigaUtf8(const QByteArray *celle, int n);
     // Completes and closes the file.
     virtual bool Termina() = 0;
     // Rows a sheet can hold below its header; 0 when unbounded.

@@ -2,6 +2,8 @@
 
 #include "archive/file.h"
 
+#include <iterator>
+
 namespace ztr {
 
 namespace {
@@ -19,7 +21,8 @@ public:
     explicit DestinazioneFoglio(ScrittoreFoglio &s) : s_(s) {}
     bool Aggiungi(const EventoTrovato &e) override
     {
-        if (!s_.AggiungiRiga(Celle(e))) {
+        const QByteArray celle[] = {e.cognome, e.nome, e.tipo, e.canale, e.abCh, e.data, e.ora, e.ztrDis};
+        if (!s_.AggiungiRigaUtf8(celle, int(std::size(celle)))) {
             errore_ = s_.UltimoErrore();
             return false;
         }

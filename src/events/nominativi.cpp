@@ -5,25 +5,38 @@
 
 namespace ztr {
 
-namespace {
-QString Chiave(const QString &codice, const QString &tipo)
+void Nominativi::ChiaveUtf8(const QByteArray &codice, const QByteArray &tipo, QByteArray *chiave)
 {
-    return codice + QChar(0x1f) + tipo;
+    chiave->clear();
+    chiave->append(codice).append('\x1f').append(tipo);
 }
-} // namespace
 
 bool Nominativi::Carica(Archivio &copia, QString *errore)
 {
     nomi_.clear();
-    Recordset rs;
-    if (!rs.Apri(copia, sql::CodiceTipoCognomeNome, Recordset::Snapshot)) {
+    Lettura q;
+    if (!q.Prepara(copia, sql::CodiceTipoCognomeNome)) {
         if (errore)
-            *errore = rs.UltimoErrore();
+            *errore = q.UltimoErrore();
         return false;
     }
-    nomi_.reserve(rs.NumeroRecord());
-    for (rs.VaiAlPrimo(); !rs.FineSet(); rs.VaiAlSuccessivo())
-        Aggiungi(rs.Campo(0), rs.Campo(1), rs.Campo(2), rs.Campo(3));
+    // The fields point into the statement: copied before the next row.
+    const auto testo = [&q](int c) {
+        const QByteArray v = q.Campo(c);
+        return QByteArray(v.constData(), v.size());
+    };
+    QByteArray chiave;
+    while (q.Avanza()) {
+        ChiaveUtf8(q.Campo(0), q.Campo(1), &chiave);
+        if (!nomi_.contains(chiave))
+            nomi_.insert(chiave, {testo(2), testo(3)});
+    }
+    if (!q.UltimoErrore().isEmpty()) {
+        nomi_.clear();
+        if (errore)
+            *errore = q.UltimoErrore();
+        return false;
+    }
     return true;
 }
 
@@ -41,14 +54,25 @@ bool Nominativi::Carica(const QString &archivio, const QString &password, QStrin
 
 void Nominativi::Aggiungi(const QString &codice, const QString &tipo, const QString &cognome, const QString &nome)
 {
-    const QString k = Chiave(codice, tipo);
-    if (!nomi_.contains(k))
-        nomi_.insert(k, {cognome, nome});
+    QByteArray chiave;
+    ChiaveUtf8(codice.toUtf8(), tipo.toUtf8(), &chiave);
+    if (!nomi_.contains(chiave))
+        nomi_.insert(chiave, {cognome.toUtf8(), nome.toUtf8()});
+}
+
+const std::pair<QByteArray, QByteArray> &Nominativi::CercaUtf8(const QByteArray &chiave) const
+{
+    static const std::pair<QByteArray, QByteArray> nessuno;
+    const auto i = nomi_.constFind(chiave);
+    return i == nomi_.constEnd() ? nessuno : *i;
 }
 
 std::pair<QString, QString> Nominativi::CercaNominativo(const QString &codice, const QString &tipo) const
 {
-    return nomi_.value(Chiave(codice, tipo));
+    QByteArray chiave;
+    ChiaveUtf8(codice.toUtf8(), tipo.toUtf8(), &chiave);
+    const auto &n = CercaUtf8(chiave);
+    return {QString::fromUtf8(n.first), QString::fromUtf8(n.second)};
 }
 
 void Nominativi::Completa(RigaEvento &r) const

@@ -4,6 +4,7 @@
 // printout, the search and ztr-report.
 #include "events/righe.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <utility>
@@ -28,8 +29,14 @@ public:
     void Completa(RigaEvento &r) const;
     int Numero() const { return int(nomi_.size()); }
 
+    // The same lookup on UTF-8 texts, with nothing converted: the key of a
+    // code and type built in chiave (reused from call to call), then the
+    // names found, two empty texts when there is none.
+    static void ChiaveUtf8(const QByteArray &codice, const QByteArray &tipo, QByteArray *chiave);
+    const std::pair<QByteArray, QByteArray> &CercaUtf8(const QByteArray &chiave) const;
+
 private:
-    QHash<QString, std::pair<QString, QString>> nomi_;
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> nomi_;   // UTF-8, by ChiaveUtf8
 };
 
 } // namespace ztr

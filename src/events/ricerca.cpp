@@ -320,8 +320,6 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, Destin
     annullata_ = false;
     errore_.clear();
 
-    // Names by code and type as UTF-8, so that a match costs one hash lookup.
-    QHash<QByteArray, std::pair<QByteArray, QByteArray>> nomiUtf8;
     Avanzamento av;
     bool ok = true;
     QByteArray chiave;
@@ -344,15 +342,11 @@ bool RicercaEventi::Cerca(const FiltriRicerca &f, const Nominativi &nomi, Destin
             const auto campo = [&](EventiLetti::CampoEvento k) { return g.Campo(i, k); };
             e.codice = campo(EventiLetti::Codice);
             e.tipo = campo(EventiLetti::Tipo);
-            chiave.clear();
-            chiave.append(e.codice).append('\x1f').append(e.tipo);
-            auto it = nomiUtf8.constFind(chiave);
-            if (it == nomiUtf8.constEnd()) {
-                const auto n = nomi.CercaNominativo(QString::fromUtf8(e.codice), QString::fromUtf8(e.tipo));
-                it = nomiUtf8.insert(chiave, {n.first.toUtf8(), n.second.toUtf8()});
-            }
-            e.cognome = it->first;
-            e.nome = it->second;
+            // One hash lookup of UTF-8 texts a match.
+            Nominativi::ChiaveUtf8(e.codice, e.tipo, &chiave);
+            const auto &n = nomi.CercaUtf8(chiave);
+            e.cognome = n.first;
+            e.nome = n.second;
             e.data = campo(EventiLetti::Data);
             e.ora = campo(EventiLetti::Ora);
             e.canale = campo(EventiLetti::Canale);

@@ -73,6 +73,32 @@ TEST_F(EsportaRicercaTest, StessoFileDellaRicercaNelRisultatoEsportata)
     EXPECT_TRUE(csv[4].contains("06-03-2004;07:00:00")) << csv[4].constData();
 }
 
+// The writer takes the search's UTF-8 texts as they are: every cell that the
+// export of the result archive quotes or marks as text is written the same.
+TEST_F(EsportaRicercaTest, CelleDaCitareOFormuleComeNellEsportazioneDelRisultato)
+{
+    const QStringList cognomi{"=SUM(A1)", "+39", "-1", "@x", "a\r\nb", "\"", "Lefèvre; Zoë", "x=1", "'", ""};
+    QVector<EventoProva> eventi;
+    for (int i = 0; i < cognomi.size(); ++i) {
+        const QString codice = QString::number(500 + i);
+        nomi.Aggiungi(codice, "TX", cognomi[i], i % 2 ? cognomi[cognomi.size() - 1 - i] : QString("Ü"));
+        eventi.push_back({codice, QString("10:00:%1").arg(i, 2, 10, QChar('0'))});
+    }
+    test::CreaGiorno(dir.percorso(), dir.password(), "07-03-2004", eventi);
+    f.dataOrig = f.dataFine = "07/03/2004";
+    ASSERT_TRUE(ricerca.Azzera());
+    ASSERT_TRUE(ricerca.Cerca(f, nomi));
+    auto w = CreaScrittore(FormatoFoglio::Csv);
+    ASSERT_EQ(EsportaRisultati(ricerca.FileRisultati(), dir.password(), *w, dir.percorso("archivio.csv"),
+                               NomeFoglioEsportazione(), IntestazioniEsportazione(), {}, nullptr),
+              EsitoEsportazione::Fatto);
+    ASSERT_EQ(Diretta(FormatoFoglio::Csv, dir.percorso("diretto.csv")), EsitoEsportazione::Fatto);
+    const QByteArray diretto = test::Contenuto(dir.percorso("diretto.csv"));
+    EXPECT_EQ(diretto, test::Contenuto(dir.percorso("archivio.csv")));
+    EXPECT_TRUE(diretto.contains("\r\n'=SUM(A1);Ü;TX;")) << diretto.constData();
+    EXPECT_TRUE(diretto.contains("\r\n\"a\r\nb\";Ü;TX;")) << diretto.constData();
+}
+
 TEST_F(EsportaRicercaTest, XlsTroppoGrandeRifiutatoSenzaScrivereEContatoTutto)
 {
     // A sheet holds 65,535 rows: 94 days of 700 events do not fit.

@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 #ifdef ZTR_REPORT_COMPLETO
@@ -342,6 +343,14 @@ int main(int argc, char **argv)
     } else if (n < 1 || n > 4) {
         n = LinguaDiSistema();
     }
+    // The key's derivation is most of a short run's own work: it is done
+    // first, with the cipher's setup beside it on a thread of its own, and
+    // the first open finds both done.
+    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
+    if (!ctx.passwordArchivi.isEmpty() && !(p.isSet(sorgente) && p.value(sorgente) == QLatin1String("central"))) {
+        const std::jthread preparazione(PreparaArchivi);
+        DerivaChiave(ctx.Percorso(nomi::Registro()), ctx.passwordArchivi);
+    }
     CaricaMessaggi(n);
 
 #ifdef ZTR_REPORT_COMPLETO
@@ -368,7 +377,6 @@ int main(int argc, char **argv)
 #endif
 
     // ---- the folder
-    const Contesto ctx{cartella, LeggiPasswordArchivi(cartella + QLatin1Char('/') + nomi::Archivi())};
     if (ctx.passwordArchivi.isEmpty())
         return Errore(QStringLiteral("not a program folder, or unreadable: ") + cartella, Fallito);
     Nominativi nomi;
