@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include <dlfcn.h>
 
@@ -533,7 +534,7 @@ QByteArray ScrittoreXls::Foglio() const
 
 // The compound-file library is opened the first time a .xls is finished, so
 // that programs which never write one do not load it and what it pulls in.
-// Its headers only declare the functions resolved here.
+// Its headers serve only as the declarations of the functions resolved here.
 struct Gsf {
     decltype(&gsf_output_memory_new) memoriaNuova;
     decltype(&gsf_output_memory_get_bytes) memoriaDati;
