@@ -1,4 +1,6 @@
 #include "archive/archivio.h"
+
+#include "archive/anticipo.h"
 #include "archive/cifratura.h"
 #include "archive/derivazione.h"
 #include "archive/file.h"
@@ -184,18 +186,20 @@ bool Archivio::Apri(const QString &percorso, const QString &password, Scrittura 
         errore_ = e;
         return false;
     }
-    const bool lettura = scrittura == Scrittura::Lettura;
+    const bool istantanea = scrittura == Scrittura::Istantanea;
+    const bool lettura = scrittura == Scrittura::Lettura || istantanea;
     PreparaLibreria();
     if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_,
                         (lettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        lettura ? VfsLetturaAnticipata() : nullptr) != SQLITE_OK) {
         errore_ = ErroreSqlite(db_);
         Chiudi();
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
     // Closing keeps the error text.
-    if (!Chiave(password, false) || !Esegui(QString::fromLatin1(sql::ProvaLettura))
+    if (!Chiave(password, false) || (istantanea && !Esegui(QString::fromLatin1(sql::IniziaTransazione)))
+        || !Esegui(QString::fromLatin1(sql::ProvaLettura))
         || (!lettura
             && !Esegui(QString::fromLatin1(scrittura == Scrittura::Durevole ? sql::SincroniaPiena
                                                                               : sql::SincroniaSpenta)))) {

@@ -32,7 +32,10 @@ public:
     // Provvisoria: scratch archives whose content may be rebuilt
     // (synchronous OFF; a crash of the program still leaves them whole).
     // Lettura: opened read-only, nothing written to the file on opening.
-    enum class Scrittura { Durevole, Provvisoria, Lettura };
+    // Istantanea: read-only too, and in one read transaction from the test
+    // read on opening until the archive is closed: one lock and one view for
+    // a connection that is read once and closed.
+    enum class Scrittura { Durevole, Provvisoria, Lettura, Istantanea };
 
     Archivio() = default;
     ~Archivio();

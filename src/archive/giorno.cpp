@@ -185,7 +185,7 @@ bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &d
     // leaves: an archive in WAL mode is read on a connection that can, so
     // that a past day is left with nothing beside it (what a log left by a
     // crash held is then in the file).
-    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Lettura)
+    if (db.Apri(PercorsoGiorno(ctx, giorno), ctx.passwordArchivi, Archivio::Scrittura::Istantanea)
         && !InModoWal(db))
         return true;
     return ApriGiorno(ctx, giorno, db, errore);
