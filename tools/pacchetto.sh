@@ -66,6 +66,19 @@ dipendenze=$(cd "$lavoro" && dpkg-shlibdeps -O debian/ztr/opt/ztr/ztr debian/ztr
     debian/ztr/opt/ztr/ztr-report debian/ztr/opt/ztr/ztr-report-completo debian/ztr/opt/ztr/ztr-modelli \
     | sed -n 's/^shlibs:Depends=//p')
 dipendenze="$dipendenze, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation"
+# The .xls writer opens libgsf at run time, out of dpkg-shlibdeps' sight: the
+# package holding the SONAME the build was configured with.
+gsf=$(sed -n 's/^ZTR_GSF_SONAME:[A-Z]*=//p' "$build/CMakeCache.txt")
+gsf_pacchetto=""
+if [ -n "$gsf" ]; then
+    gsf_pacchetto=$( { dpkg -S "*/$gsf" 2>/dev/null || true; } \
+        | sed -n "s|^\([^:, ]*\)\(:[a-z0-9]*\)\?: .*/${gsf//./\\.}\$|\1|p" | sort -u)
+fi
+if [ -z "$gsf_pacchetto" ] || [ "$(printf '%s\n' "$gsf_pacchetto" | wc -l)" -ne 1 ]; then
+    echo "pacchetto.sh: no single package holds the library '${gsf:-ZTR_GSF_SONAME missing in $build/CMakeCache.txt}'" >&2
+    exit 1
+fi
+dipendenze="$dipendenze, $gsf_pacchetto"
 
 cat > "$radice/DEBIAN/control" <<CONTROL
 Package: ztr

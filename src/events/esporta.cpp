@@ -21,7 +21,11 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 namespace ztr {
 
@@ -528,43 +532,120 @@ QByteArray ScrittoreXls::Foglio() const
     return out;
 }
 
+// The compound-file library is opened the first time a .xls is finished, so
+// that programs which never write one do not load it and what it pulls in.
+// Its headers serve only as the declarations of the functions resolved here.
+struct Gsf {
+    decltype(&gsf_output_memory_new) memoriaNuova;
+    decltype(&gsf_output_memory_get_bytes) memoriaDati;
+    decltype(&gsf_outfile_msole_new) msoleNuovo;
+    decltype(&gsf_outfile_new_child) figlio;
+    decltype(&gsf_output_write) scrivi;
+    decltype(&gsf_output_close) chiudi;
+    decltype(&gsf_output_error) errore;
+    decltype(&gsf_output_size) dimensione;
+    decltype(&g_object_unref) rilascia;
+};
+
+struct LibreriaGsf {
+    std::mutex mutex;
+    std::map<QByteArray, Gsf> aperte;   // never closed
+    QByteArray nomeProva;
+};
+
+LibreriaGsf &libreriaGsf()
+{
+    static LibreriaGsf l;
+    return l;
+}
+
+// The functions of the library, or nullptr and the reason in *errore.
+const Gsf *CaricaGsf(QString *errore)
+{
+    LibreriaGsf &l = libreriaGsf();
+    std::lock_guard blocco(l.mutex);
+    const QByteArray nome = l.nomeProva.isEmpty() ? QByteArrayLiteral(ZTR_GSF_SONAME) : l.nomeProva;
+    if (const auto it = l.aperte.find(nome); it != l.aperte.end())
+        return &it->second;
+    const auto fallito = [&] {
+        const char *e = dlerror();
+        *errore = TestoCaricato(msgXlsLibraryUnavailable)
+                      .arg(QString::fromLocal8Bit(nome), e ? QString::fromLocal8Bit(e) : QString());
+        return nullptr;
+    };
+    void *h = dlopen(nome.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+        return fallito();
+    Gsf g;
+    decltype(&gsf_init) inizia = nullptr;
+    bool ok = true;
+    const auto risolvi = [&](auto &funzione, const char *simbolo) {
+        if (!ok)
+            return;
+        dlerror();
+        void *s = dlsym(h, simbolo);
+        ok = s != nullptr;
+        funzione = reinterpret_cast<std::remove_reference_t<decltype(funzione)>>(s);
+    };
+    risolvi(inizia, "gsf_init");
+    risolvi(g.memoriaNuova, "gsf_output_memory_new");
+    risolvi(g.memoriaDati, "gsf_output_memory_get_bytes");
+    risolvi(g.msoleNuovo, "gsf_outfile_msole_new");
+    risolvi(g.figlio, "gsf_outfile_new_child");
+    risolvi(g.scrivi, "gsf_output_write");
+    risolvi(g.chiudi, "gsf_output_close");
+    risolvi(g.errore, "gsf_output_error");
+    risolvi(g.dimensione, "gsf_output_size");
+    risolvi(g.rilascia, "g_object_unref");   // from its own gobject
+    if (!ok) {
+        const auto esito = fallito();
+        dlclose(h);
+        return esito;
+    }
+    inizia();
+    return &l.aperte.emplace(nome, g).first->second;
+}
+
 bool ScrittoreXls::Termina()
 {
-    static std::once_flag inizio;
-    std::call_once(inizio, [] { gsf_init(); });
+    const Gsf *gsf = CaricaGsf(&errore_);
+    if (!gsf)
+        return false;
     const QByteArray foglio = Foglio();
     qsizetype posizione = 0;
     QByteArray globali = Globali(&posizione);
     const quint32 inizioFoglio = quint32(globali.size());
     for (int i = 0; i < 4; ++i)
         globali[posizione + i] = char((inizioFoglio >> (8 * i)) & 0xff);
-    // The compound file is made in memory, then written out in one go.
-    GsfOutput *uscita = gsf_output_memory_new();
-    GsfOutfile *ole = gsf_outfile_msole_new(uscita);
-    GsfOutput *flusso = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    bool ok = flusso && gsf_output_write(flusso, size_t(globali.size()), reinterpret_cast<const guint8 *>(globali.constData()))
-        && gsf_output_write(flusso, size_t(foglio.size()), reinterpret_cast<const guint8 *>(foglio.constData()));
+    // The compound file is made in memory, then written out in one go. Plain
+    // casts stand for the type-checked ones: each object begins with its base.
+    GsfOutput *uscita = gsf->memoriaNuova();
+    GsfOutfile *ole = gsf->msoleNuovo(uscita);
+    GsfOutput *oleUscita = reinterpret_cast<GsfOutput *>(ole);
+    GsfOutput *flusso = gsf->figlio(ole, "Workbook", FALSE);
+    bool ok = flusso && gsf->scrivi(flusso, size_t(globali.size()), reinterpret_cast<const guint8 *>(globali.constData()))
+        && gsf->scrivi(flusso, size_t(foglio.size()), reinterpret_cast<const guint8 *>(foglio.constData()));
     const auto erroreDi = [&](GsfOutput *o) {
-        const GError *e = o ? gsf_output_error(o) : nullptr;
+        const GError *e = o ? gsf->errore(o) : nullptr;
         if (e && errore_.isEmpty())
             errore_ = QString::fromUtf8(e->message);
     };
     if (flusso) {
-        ok = gsf_output_close(flusso) && ok;
+        ok = gsf->chiudi(flusso) && ok;
         erroreDi(flusso);
-        g_object_unref(flusso);
+        gsf->rilascia(flusso);
     }
-    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-    erroreDi(GSF_OUTPUT(ole));
-    g_object_unref(ole);
+    ok = gsf->chiudi(oleUscita) && ok;
+    erroreDi(oleUscita);
+    gsf->rilascia(ole);
     if (ok) {
         QFile f(percorso_);
-        const auto *dati = reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(uscita)));
+        const auto *dati = reinterpret_cast<const char *>(gsf->memoriaDati(reinterpret_cast<GsfOutputMemory *>(uscita)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             errore_ = f.errorString();
-        ok = f.isOpen() && ScriviTutto(f, dati, gsf_output_size(uscita), &errore_);
+        ok = f.isOpen() && ScriviTutto(f, dati, gsf->dimensione(uscita), &errore_);
     }
-    g_object_unref(uscita);
+    gsf->rilascia(uscita);
     if (!ok && errore_.isEmpty())
         errore_ = QStringLiteral("cannot write ") + percorso_;
     return ok;
@@ -664,6 +745,13 @@ EsitoEsportazione EsportaRisultati(const QString &risultati, const QString &pass
     if (!nuovo.Conferma(&e))
         return fallito(e);
     return EsitoEsportazione::Fatto;
+}
+
+void test::ImpostaLibreriaXls(const QString &nome)
+{
+    LibreriaGsf &l = libreriaGsf();
+    std::lock_guard blocco(l.mutex);
+    l.nomeProva = QFile::encodeName(nome);
 }
 
 } // namespace ztr

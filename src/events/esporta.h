@@ -70,4 +70,11 @@ QStringList IntestazioniEsportazione();
 QList<int> LarghezzeEsportazione(const QStringList &intestazioni);
 QString NomeFoglioEsportazione();
 
+namespace test {
+// The file the .xls writer opens its compound-file library from instead of
+// the installed one (a missing or wrong file to simulate a broken
+// installation); an empty name restores the installed one.
+void ImpostaLibreriaXls(const QString &nome);
+} // namespace test
+
 } // namespace ztr

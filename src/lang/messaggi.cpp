@@ -10,7 +10,7 @@
 
 namespace ztr {
 
-// The 339 message keys, empty until the first CaricaMessaggi.
+// The 340 message keys, empty until the first CaricaMessaggi.
 QString msgMultiprotocolInterface;
 QString msgEventSearch;
 QString msgSearching;
@@ -337,6 +337,7 @@ QString msgKeyDerivationFailed;
 QString msgCreationFailed;
 QString msgOpenFailed;
 QString msgWriteFailed;
+QString msgXlsLibraryUnavailable;
 QString msgPrinterNotAvailable;
 QString msgPrintingFailed;
 QString msgEventsRecovered;

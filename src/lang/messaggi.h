@@ -27,7 +27,7 @@ bool Singolare(qint64 n, int lingua);
 QString TestoCaricato(const QString &chiave);
 
 // Read access to the table itself, independent of the current language.
-// Number of message keys (339).
+// Number of message keys (340).
 int NumeroMessaggi();
 // The key of row indice (0 to NumeroMessaggi() - 1), or nullptr outside.
 QString *ChiaveMessaggio(int indice);
@@ -328,6 +328,8 @@ extern QString msgKeyDerivationFailed;
 extern QString msgCreationFailed;
 extern QString msgOpenFailed;
 extern QString msgWriteFailed;
+// %1 the library's file, %2 the system's text.
+extern QString msgXlsLibraryUnavailable;
 extern QString msgPrinterNotAvailable;
 extern QString msgPrintingFailed;
 // Waiting events at the end and at the next start.

@@ -11,7 +11,7 @@ struct RigaMessaggio {
     const char16_t *testi[4];
 };
 
-inline constexpr int NumeroRigheMessaggi = 339;
+inline constexpr int NumeroRigheMessaggi = 340;
 
 // Defined in messaggi_tabella.cpp, one row per key of messaggi.h.
 extern const RigaMessaggio TabellaMessaggi[];

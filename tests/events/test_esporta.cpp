@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dlfcn.h>
+
 using namespace ztr;
 
 namespace {
@@ -34,6 +36,18 @@ QJsonObject LeggiFoglio(const QString &percorso)
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// What the loader says of a library that is not the compound-file one.
+QString ErroreDelCaricatore(const QByteArray &nome)
+{
+    void *h = dlopen(nome.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (h && dlsym(h, "gsf_init"))
+        return {};
+    const QString e = QString::fromLocal8Bit(dlerror());
+    if (h)
+        dlclose(h);
+    return e;
 }
 
 QStringList Riga(const QJsonObject &foglio, int r)
@@ -284,4 +298,39 @@ TEST_F(EsportaTest, UnaScritturaFallitaLasciaIlVecchioFile)
         ASSERT_EQ(Esporta(formato, percorso), EsitoEsportazione::Fatto);
         EXPECT_GT(QFileInfo(percorso).size(), 65536);
     }
+}
+
+TEST_F(EsportaTest, XlsSenzaLaLibreriaFallisceELasciaIlVecchioFile)
+{
+    CaricaMessaggi(LinguaTedesco);
+    Risultato({{"5", "08:00:00"}});
+    const QString percorso = dir.percorso("vecchio.xls");
+    QFile vecchio(percorso);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("il vecchio contenuto");
+    vecchio.close();
+    // Not an ELF file, though long enough to hold a header.
+    const QString finta = dir.percorso("libfinta.so.1");
+    QFile f(finta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(256, 'x'));
+    f.close();
+    // Missing, not a library, a library without the functions.
+    for (const QString &libreria : {QStringLiteral("libztr-mancante.so.0"), finta, QStringLiteral("libm.so.6")}) {
+        SCOPED_TRACE(libreria.toStdString());
+        const QString caricatore = ErroreDelCaricatore(QFile::encodeName(libreria));
+        ASSERT_FALSE(caricatore.isEmpty());
+        test::ImpostaLibreriaXls(libreria);
+        QString errore;
+        EXPECT_EQ(Esporta(FormatoFoglio::Xls, percorso, &errore), EsitoEsportazione::Errore);
+        // The operator's text names the library and carries the loader's own words.
+        EXPECT_EQ(errore, msgXlsLibraryUnavailable.arg(libreria, caricatore));
+        EXPECT_EQ(test::Contenuto(percorso), "il vecchio contenuto");
+        EXPECT_EQ(QDir(dir.percorso()).entryList({"*vecchio.xls*"}, QDir::Files | QDir::Hidden),
+                  QStringList{"vecchio.xls"});
+    }
+    // The installed library once more: a failure is not kept, the export replaces the file.
+    test::ImpostaLibreriaXls({});
+    ASSERT_EQ(Esporta(FormatoFoglio::Xls, percorso), EsitoEsportazione::Fatto);
+    EXPECT_TRUE(test::Contenuto(percorso).startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
 }

@@ -42,9 +42,9 @@ protected:
 
 } // namespace
 
-TEST_F(Messaggi, TabellaHa339ChiaviDistinteConNome)
+TEST_F(Messaggi, TabellaHa340ChiaviDistinteConNome)
 {
-    ASSERT_EQ(NumeroMessaggi(), 339);
+    ASSERT_EQ(NumeroMessaggi(), 340);
     QSet<const QString *> chiavi;
     QSet<QString> nomi;
     for (int i = 0; i < NumeroMessaggi(); ++i) {
@@ -54,16 +54,16 @@ TEST_F(Messaggi, TabellaHa339ChiaviDistinteConNome)
         EXPECT_TRUE(nome.startsWith("msg")) << i;
         nomi.insert(nome);
     }
-    EXPECT_EQ(chiavi.size(), 339);
-    EXPECT_EQ(nomi.size(), 339);
+    EXPECT_EQ(chiavi.size(), 340);
+    EXPECT_EQ(nomi.size(), 340);
     EXPECT_EQ(NomeMessaggio(0), "msgMultiprotocolInterface");
     EXPECT_EQ(ChiaveMessaggio(0), &msgMultiprotocolInterface);
     EXPECT_EQ(NomeMessaggio(215), "msgRecord");
     EXPECT_EQ(ChiaveMessaggio(215), &msgRecord);
     EXPECT_EQ(ChiaveMessaggio(-1), nullptr);
-    EXPECT_EQ(ChiaveMessaggio(339), nullptr);
-    EXPECT_TRUE(NomeMessaggio(339).isEmpty());
-    EXPECT_TRUE(TestoMessaggio(339, 1).isEmpty());
+    EXPECT_EQ(ChiaveMessaggio(340), nullptr);
+    EXPECT_TRUE(NomeMessaggio(340).isEmpty());
+    EXPECT_TRUE(TestoMessaggio(340, 1).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 0).isEmpty());
     EXPECT_TRUE(TestoMessaggio(0, 5).isEmpty());
     QString estranea;

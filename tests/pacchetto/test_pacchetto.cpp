@@ -108,7 +108,7 @@ TEST_F(Pacchetto, PortaProgrammaSimulatoreLanciatoreEVoceDiMenu)
     EXPECT_TRUE(voce.contains(QLatin1String("\nExec=ztr\n")));
     EXPECT_TRUE(voce.contains(QLatin1String("\nIcon=ztr\n")));
     const Esito info = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Depends")});
-    for (const char *p : {"libsqlcipher", "qt6-translations-l10n", "fonts-liberation"})
+    for (const char *p : {"libsqlcipher", "libgsf-1-", "qt6-translations-l10n", "fonts-liberation"})
         EXPECT_TRUE(info.uscita.contains(QLatin1String(p))) << p << ": " << info.uscita.toStdString();
     const Esito curatore = Esegui(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Maintainer")});
     EXPECT_FALSE(curatore.uscita.contains(QLatin1String("localhost"))) << curatore.uscita.toStdString();

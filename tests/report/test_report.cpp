@@ -364,3 +364,22 @@ TEST_F(Report, NienteScrivibileDagliAltri)
         EXPECT_FALSE(scrivibile(archivi + "/" + f)) << f.toStdString();
     EXPECT_FALSE(scrivibile(dir.percorso("nuova")));
 }
+
+// The libraries the loader maps before ztr-report runs: the .xls writer's
+// compound-file library (and its object system) is opened only when a .xls is written.
+TEST(ReportAvvio, LaLibreriaDegliXlsNonECaricataAllAvvio)
+{
+    QProcess p;
+    p.start("readelf", {"-d", "-W", ZTR_REPORT_PATH});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QStringList necessarie;
+    const QRegularExpression necessaria(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+    for (auto it = necessaria.globalMatch(QString::fromLocal8Bit(p.readAllStandardOutput())); it.hasNext();)
+        necessarie << it.next().captured(1);
+    ASSERT_TRUE(necessarie.contains("libQt6Core.so.6")) << necessarie.join(' ').toStdString();
+    for (const QString &l : necessarie)
+        EXPECT_FALSE(l.startsWith("libgsf") || l.startsWith("libgobject") || l.startsWith("libglib")
+                     || l.startsWith("libgio"))
+            << l.toStdString();
+}
