@@ -15,7 +15,8 @@ class Archivio;
 bool ApriGiorno(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore = nullptr);
 // The same for reading only: nothing is written to the file on opening, and
 // what is read until db is closed is one view of the archive, so close it
-// once read. An archive in WAL mode is opened as ApriGiorno does.
+// once read. An archive in WAL mode, or one that a reader alone cannot open
+// (a log left by a crash to bring in), is opened as ApriGiorno does.
 bool ApriGiornoInLettura(const Contesto &ctx, const QString &giorno, Archivio &db, QString *errore = nullptr);
 
 // The days from primo to ultimo (DD/MM/YYYY or DD-MM-YYYY, both included)
