@@ -248,6 +248,7 @@ TEST_F(EsportaTest, LimiteDelleRigheXls)
 
 TEST_F(EsportaTest, ErroriDiScritturaDettiDalSistema)
 {
+    CaricaMessaggi(LinguaInglese);   // as when the case runs alone: a full disk in the system's own words
     Risultato({{"5", "08:00:00"}});
     for (FormatoFoglio formato : {FormatoFoglio::Xls, FormatoFoglio::Xlsx, FormatoFoglio::Csv}) {
         QString errore;
