@@ -165,7 +165,7 @@ int Deriva(void *, const unsigned char *pass, int nPass, unsigned char *sale, in
     if (nPass < 0 || nSale < 0 || n < 1)
         return SQLITE_ERROR;
     QByteArray k = Pbkdf2Sha1(QByteArray::fromRawData(reinterpret_cast<const char *>(pass), nPass),
-                                    QByteArray::fromRawData(reinterpret_cast<const char *>(sale), nSale), iterazioni, n);
+                              QByteArray::fromRawData(reinterpret_cast<const char *>(sale), nSale), iterazioni, n);
     const bool ok = k.size() == n;
     if (ok)
         std::memcpy(chiave, k.constData(), size_t(n));

@@ -245,6 +245,37 @@ TEST(Giorno, LasciareUnGiornoTenutoDaAltriEDetto)
     EXPECT_FALSE(QFileInfo::exists(PercorsoGiorno(ctx, data) + "-wal"));
 }
 
+// A short range looks its days up one by one, a long one lists the folder:
+// both find the same archives, and only archives of a day.
+TEST(Giorno, GiorniArchiviatiUgualiCercatiUnoAUnoOElencati)
+{
+    test::CartellaTemp dir;
+    const Contesto ctx = dir.contesto();
+    const QString modello = dir.percorso("Archivi/Eventiorg.orv");
+    for (const char *g : {"28-02-2004", "29-02-2004", "01-03-2004", "05-03-2004", "31-12-2004", "01-01-2005"})
+        ASSERT_TRUE(QFile::copy(modello, PercorsoGiorno(ctx, g)));
+    for (const char *nome : {"Eventi_02-03-2004.orv.danneggiato-20040303-080000", "Eventi_3-3-2004.orv",
+                             "eventi_04-03-2004.orv", "Eventi_04-03-2004.ORV"})
+        ASSERT_TRUE(QFile::copy(modello, dir.percorso(QString("Archivi/") + nome)));
+    ASSERT_TRUE(QDir().mkpath(PercorsoGiorno(ctx, "03-03-2004")));   // a folder of that name
+    const QStringList tutti = GiorniArchiviati(ctx, "01/01/2000", "31/12/2010");
+    EXPECT_EQ(tutti, (QStringList{"28-02-2004", "29-02-2004", "01-03-2004", "05-03-2004", "31-12-2004", "01-01-2005"}));
+    const struct {
+        const char *da, *a;
+    } intervalli[] = {{"28/02/2004", "05/03/2004"}, {"29/02/2004", "29/02/2004"}, {"02/03/2004", "04/03/2004"},
+                      {"30/12/2004", "02/01/2005"}, {"01/01/2004", "31/12/2004"}, {"06/03/2004", "05/03/2004"}};
+    for (const auto &i : intervalli) {
+        QStringList attesi;
+        for (const QString &g : tutti) {
+            const QString o = g.mid(6, 4) + g.mid(3, 2) + g.left(2);
+            const QString da(i.da), a(i.a);
+            if (o >= da.mid(6, 4) + da.mid(3, 2) + da.left(2) && o <= a.mid(6, 4) + a.mid(3, 2) + a.left(2))
+                attesi << g;
+        }
+        EXPECT_EQ(GiorniArchiviati(ctx, i.da, i.a), attesi) << i.da << " - " << i.a;
+    }
+}
+
 TEST(File, MaiScrivibiliDaAltriQualunqueSiaLaUmask)
 {
     test::CartellaTemp dir;
